@@ -1,0 +1,100 @@
+#include "common/number_text.h"
+
+namespace zl {
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Exponents are kept within this bound while they are read; any number that
+// far out is beyond every range, and the bound keeps the sums from wrapping.
+constexpr long kExponentBound = 1000000;
+
+}  // namespace
+
+std::size_t scan_number(std::string_view text, NumberText& out) {
+  NumberText n;
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    n.negative = text[i] == '-';
+    ++i;
+  }
+  bool any_digit = false;
+  long frac_digits = 0;
+  while (i < text.size() && is_digit(text[i])) {
+    if (!(n.digits.empty() && text[i] == '0')) n.digits += text[i];
+    any_digit = true;
+    ++i;
+  }
+  if (i < text.size() && text[i] == '.') {
+    std::size_t j = i + 1;
+    bool frac_any = false;
+    std::string frac;
+    while (j < text.size() && is_digit(text[j])) {
+      frac += text[j];
+      frac_any = true;
+      ++j;
+    }
+    if (any_digit || frac_any) {
+      i = j;
+      for (char c : frac) {
+        if (!(n.digits.empty() && c == '0')) n.digits += c;
+        ++frac_digits;
+      }
+      any_digit = true;
+    }
+  }
+  if (!any_digit) return 0;
+  long exp10 = 0;
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'D' || text[i] == 'e' ||
+                          text[i] == 'd')) {
+    std::size_t j = i + 1;
+    bool neg = false;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
+      neg = text[j] == '-';
+      ++j;
+    }
+    if (j < text.size() && is_digit(text[j])) {
+      while (j < text.size() && is_digit(text[j])) {
+        if (exp10 < kExponentBound) exp10 = exp10 * 10 + (text[j] - '0');
+        ++j;
+      }
+      if (neg) exp10 = -exp10;
+      i = j;
+    }
+  }
+  n.exp10 = exp10 - frac_digits;
+  if (n.digits.empty()) {
+    n.exp10 = 0;
+  } else {
+    // Trailing zeros move into the exponent, so that DIGITS is minimal.
+    while (n.digits.size() > 1 && n.digits.back() == '0') {
+      n.digits.pop_back();
+      ++n.exp10;
+    }
+  }
+  out = n;
+  return i;
+}
+
+bool parse_whole_text(std::string_view text, NumberText& out) {
+  NumberText n;
+  const std::size_t len = scan_number(text, n);
+  if (len == 0 || len != text.size()) return false;
+  out = n;
+  return true;
+}
+
+std::optional<Count> to_count(const NumberText& n) {
+  if (n.digits.empty()) return Count{0};
+  if (n.exp10 < 0) return std::nullopt;  // DIGITS ends in a non-zero digit
+  if (static_cast<long>(n.digits.size()) + n.exp10 > 5) return std::nullopt;
+  long v = 0;
+  for (char c : n.digits) v = v * 10 + (c - '0');
+  for (long k = 0; k < n.exp10; ++k) v *= 10;
+  if (n.negative) v = -v;
+  if (v < -32768 || v > 32767) return std::nullopt;
+  return static_cast<Count>(v);
+}
+
+}  // namespace zl

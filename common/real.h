@@ -1,0 +1,250 @@
+// The Real: every filter quantity of the system.
+//
+// A binary floating-point number with a fixed significand of `Bits` bits,
+// round to nearest (ties to even) on every operation, and the exponent range
+// [MinExp, MaxExp] of a significand taken in [1, 2). The programs use
+// Real = BasicReal<56, -128, 126>: magnitudes from 2^-128 (about 2.9e-39) to
+// just below 2^127 (about 1.7e38), with no subnormal numbers: a result too
+// small for the range becomes 0. The same algorithms also run on Real113, a
+// 113-bit type with a wide exponent range, as a reference for the rounding
+// error of the 56-bit results.
+//
+// The arithmetic is Boost.Multiprecision's cpp_bin_float, whose operations
+// are correctly rounded. This wrapper adds the failures of the system: a
+// result too large gives "Overflow", a division by zero "Division by zero",
+// the square root of a negative value "Illegal function call". Nothing is
+// checked before an operation by the callers; the operation itself raises.
+#ifndef ZLADDER_COMMON_REAL_H_
+#define ZLADDER_COMMON_REAL_H_
+
+#include <boost/multiprecision/cpp_bin_float.hpp>
+#include <boost/multiprecision/cpp_int.hpp>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "common/failure.h"
+
+namespace zl {
+
+namespace mp = boost::multiprecision;
+
+// A signed 16-bit whole number: orders, counts, indices, answers, flags.
+using Count = std::int16_t;
+
+template <unsigned Bits, int MinExp, int MaxExp>
+class BasicReal {
+ public:
+  static constexpr unsigned kBits = Bits;
+  using Backend = mp::number<
+      mp::cpp_bin_float<Bits, mp::digit_base_2, void, std::int32_t, MinExp,
+                        MaxExp>,
+      mp::et_off>;
+
+  BasicReal() : v_(0) {}
+  // Exact for every whole number below 2^Bits in magnitude.
+  BasicReal(int i) : v_(i) {}  // NOLINT(google-explicit-constructor)
+
+  // The value of `b`; raises "Overflow" when it is not finite.
+  static BasicReal from_backend(const Backend& b) {
+    BasicReal r;
+    r.v_ = b;
+    r.check();
+    return r;
+  }
+  // Another precision's value, rounded to nearest; raises "Overflow" when it
+  // is beyond this type's range.
+  template <unsigned B2, int Lo2, int Hi2>
+  static BasicReal rounded_from(const BasicReal<B2, Lo2, Hi2>& other) {
+    return from_backend(Backend(other.backend()));
+  }
+  // m * 2^e, rounded to nearest.
+  static BasicReal scaled(const mp::cpp_int& m, int e) {
+    return from_backend(mp::ldexp(Backend(m), e));
+  }
+
+  const Backend& backend() const { return v_; }
+
+  // The decimal number digits * 10^exp10 (digits: decimal digits only, at
+  // least one), correctly rounded to nearest, ties to even. Empty when the
+  // value is too large for the type; a value too small for it gives 0.
+  static std::optional<BasicReal> from_decimal(bool negative,
+                                               std::string_view digits,
+                                               long exp10);
+
+  // The exact value as sign * mant * 2^exp2, mant a whole number with no
+  // trailing zero bits (mant = 0 and exp2 = 0 for zero).
+  void decompose(bool& negative, mp::cpp_int& mant, int& exp2) const;
+
+  bool is_zero() const { return v_.is_zero(); }
+  bool is_negative() const { return v_.backend().sign() && !v_.is_zero(); }
+  // For reports of test and benchmark figures only, never for the results.
+  double to_double() const { return v_.template convert_to<double>(); }
+
+  BasicReal operator-() const {
+    BasicReal r;
+    r.v_ = -v_;
+    return r;
+  }
+  friend BasicReal operator+(const BasicReal& a, const BasicReal& b) {
+    return from_backend(a.v_ + b.v_);
+  }
+  friend BasicReal operator-(const BasicReal& a, const BasicReal& b) {
+    return from_backend(a.v_ - b.v_);
+  }
+  friend BasicReal operator*(const BasicReal& a, const BasicReal& b) {
+    return from_backend(a.v_ * b.v_);
+  }
+  friend BasicReal operator/(const BasicReal& a, const BasicReal& b) {
+    if (b.v_.is_zero()) raise(FailureKind::kDivisionByZero);
+    return from_backend(a.v_ / b.v_);
+  }
+  BasicReal& operator+=(const BasicReal& b) { return *this = *this + b; }
+  BasicReal& operator-=(const BasicReal& b) { return *this = *this - b; }
+  BasicReal& operator*=(const BasicReal& b) { return *this = *this * b; }
+  BasicReal& operator/=(const BasicReal& b) { return *this = *this / b; }
+
+  friend bool operator==(const BasicReal& a, const BasicReal& b) {
+    return a.v_ == b.v_;
+  }
+  friend bool operator!=(const BasicReal& a, const BasicReal& b) {
+    return a.v_ != b.v_;
+  }
+  friend bool operator<(const BasicReal& a, const BasicReal& b) {
+    return a.v_ < b.v_;
+  }
+  friend bool operator<=(const BasicReal& a, const BasicReal& b) {
+    return a.v_ <= b.v_;
+  }
+  friend bool operator>(const BasicReal& a, const BasicReal& b) {
+    return a.v_ > b.v_;
+  }
+  friend bool operator>=(const BasicReal& a, const BasicReal& b) {
+    return a.v_ >= b.v_;
+  }
+
+  friend BasicReal abs(const BasicReal& a) {
+    BasicReal r;
+    r.v_ = mp::abs(a.v_);
+    return r;
+  }
+  // Raises "Illegal function call" for a negative argument.
+  friend BasicReal sqrt(const BasicReal& a) {
+    if (a.v_ < 0) raise(FailureKind::kIllegalFunctionCall);
+    return from_backend(mp::sqrt(a.v_));
+  }
+  // a * 2^e, exact unless the range is left.
+  friend BasicReal ldexp(const BasicReal& a, int e) {
+    return from_backend(mp::ldexp(a.v_, e));
+  }
+  // 10^x, correctly rounded but for results within a few units of the
+  // 2*Bits+32-th bit of a rounding boundary: the power is formed in that
+  // wider precision and then rounded once.
+  friend BasicReal pow10(const BasicReal& x) {
+    using Wide = mp::number<mp::cpp_bin_float<2 * Bits + 32, mp::digit_base_2,
+                                              void, std::int32_t, -100000,
+                                              100000>,
+                            mp::et_off>;
+    const Wide w = mp::pow(Wide(10), Wide(x.v_));
+    if (mp::isinf(w) || w > Wide((std::numeric_limits<Backend>::max)())) {
+      raise(FailureKind::kOverflow);
+    }
+    return from_backend(Backend(w));
+  }
+
+ private:
+  void check() const {
+    if (!mp::isfinite(v_)) raise(FailureKind::kOverflow);
+  }
+
+  Backend v_;
+};
+
+using Real = BasicReal<56, -128, 126>;
+using Real113 = BasicReal<113, -16382, 16383>;
+
+// The absolute step tolerance of the root searches: 10^-15 formed in single
+// precision (24-bit significand) and widened exactly, 9444733 * 2^-73.
+template <class T>
+T tolerance() {
+  return T::scaled(9444733, -73);
+}
+
+// The pi of REALIZ: four times the single-precision arctangent of 1 as the
+// system computes it, 3294199 * 2^-20 = 3.1415929794311523 (one unit in the
+// last single-precision place above the float nearest to pi).
+template <class T>
+T single_pi() {
+  return T::scaled(3294199, -20);
+}
+
+template <unsigned Bits, int MinExp, int MaxExp>
+std::optional<BasicReal<Bits, MinExp, MaxExp>>
+BasicReal<Bits, MinExp, MaxExp>::from_decimal(bool negative,
+                                              std::string_view digits,
+                                              long exp10) {
+  mp::cpp_int num = 0;
+  for (char c : digits) num = num * 10 + (c - '0');
+  if (num == 0) return BasicReal();
+  // Decimal exponents this far out are beyond every range handled here;
+  // the limits keep the exact integers small.
+  const long ndig = static_cast<long>(digits.size());
+  if (exp10 + ndig > 6000) return std::nullopt;
+  if (exp10 + ndig < -6000) return BasicReal();
+  mp::cpp_int den = 1;
+  if (exp10 >= 0) {
+    num *= mp::pow(mp::cpp_int(10), static_cast<unsigned>(exp10));
+  } else {
+    den = mp::pow(mp::cpp_int(10), static_cast<unsigned>(-exp10));
+  }
+  // Scale so that the whole quotient has at least Bits + 2 bits; the rest of
+  // the division only tells whether anything is left (the sticky bit).
+  const long nbits = static_cast<long>(mp::msb(num)) + 1;
+  const long dbits = static_cast<long>(mp::msb(den)) + 1;
+  const long shift = static_cast<long>(Bits) + 2 - (nbits - dbits) + 1;
+  if (shift > 0) {
+    num <<= static_cast<unsigned>(shift);
+  } else {
+    den <<= static_cast<unsigned>(-shift);
+  }
+  mp::cpp_int q, r;
+  mp::divide_qr(num, den, q, r);
+  const bool sticky = r != 0;
+  const long qbits = static_cast<long>(mp::msb(q)) + 1;
+  const long drop = qbits - static_cast<long>(Bits);  // at least 2
+  mp::cpp_int kept = q >> static_cast<unsigned>(drop);
+  const mp::cpp_int rest = q - (kept << static_cast<unsigned>(drop));
+  const mp::cpp_int half = mp::cpp_int(1) << static_cast<unsigned>(drop - 1);
+  if (rest > half || (rest == half && (sticky || mp::bit_test(kept, 0)))) {
+    kept += 1;
+  }
+  const long e = drop - shift;
+  Backend b = mp::ldexp(Backend(kept), static_cast<int>(e));
+  if (!mp::isfinite(b)) return std::nullopt;
+  BasicReal out;
+  out.v_ = negative ? Backend(-b) : b;
+  return out;
+}
+
+template <unsigned Bits, int MinExp, int MaxExp>
+void BasicReal<Bits, MinExp, MaxExp>::decompose(bool& negative,
+                                                mp::cpp_int& mant,
+                                                int& exp2) const {
+  negative = is_negative();
+  if (v_.is_zero()) {
+    mant = 0;
+    exp2 = 0;
+    return;
+  }
+  int e = 0;
+  const Backend f = mp::frexp(mp::abs(v_), &e);  // f in [0.5, 1)
+  mant = mp::cpp_int(mp::ldexp(f, static_cast<int>(Bits)));
+  exp2 = e - static_cast<int>(Bits);
+  const unsigned tz = mp::lsb(mant);
+  mant >>= tz;
+  exp2 += static_cast<int>(tz);
+}
+
+}  // namespace zl
+
+#endif  // ZLADDER_COMMON_REAL_H_
