@@ -1,0 +1,16 @@
+// MODES: natural modes of an equal-ripple LC ladder filter, then REALIZ.
+#include "common/console.h"
+#include "common/hand_over.h"
+#include "common/program.h"
+#include "common/terminal.h"
+#include "modes/modes_program.h"
+
+int main() {
+  zl::ProcessTerminal terminal;
+  zl::Console console(terminal);
+  return zl::run_program(console, [&] {
+    zl::run_modes(console, ".");
+    console.flush();
+    zl::in_step("HAND-OVER", [] { zl::hand_over("REALIZ"); });
+  });
+}
