@@ -1,0 +1,19 @@
+// REALIZ from "DAT1.FIL" to the component list.
+#ifndef ZLADDER_REALIZ_REALIZ_PROGRAM_H_
+#define ZLADDER_REALIZ_REALIZ_PROGRAM_H_
+
+#include <filesystem>
+
+#include "common/console.h"
+
+namespace zl {
+
+// Reads "DAT1.FIL" from `dir`, asks for the structure, extracts the elements,
+// asks for the impedance level and the unit, runs the second pass of a
+// doubly terminated ladder and prints the report. Failures are raised with
+// the step where they occurred.
+void run_realiz(Console& console, const std::filesystem::path& dir);
+
+}  // namespace zl
+
+#endif  // ZLADDER_REALIZ_REALIZ_PROGRAM_H_
