@@ -1,0 +1,153 @@
+#include "tests/support/process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace zl::test {
+
+namespace {
+
+double now_seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
+}
+
+}  // namespace
+
+ProcessResult run_program(const std::filesystem::path& program,
+                          const std::filesystem::path& dir,
+                          const std::string& input, int timeout_seconds) {
+  int in[2], out[2], err[2];
+  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) {
+    throw std::runtime_error("pipe");
+  }
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork");
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    const std::string p = program.string();
+    char* const argv[] = {const_cast<char*>(p.c_str()), nullptr};
+    execv(p.c_str(), argv);
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  signal(SIGPIPE, SIG_IGN);
+  fcntl(in[1], F_SETFL, O_NONBLOCK);
+  ProcessResult r;
+  std::size_t written = 0;
+  if (input.empty()) {
+    close(in[1]);
+    in[1] = -1;
+  }
+  const double deadline = now_seconds() + timeout_seconds;
+  bool killed = false;
+  // poll() passes over entries whose fd is negative: a closed stream is -1.
+  int* const streams[2] = {&out[0], &err[0]};
+  std::string* const sinks[2] = {&r.out, &r.err};
+  while (out[0] >= 0 || err[0] >= 0) {
+    pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0},
+                     {in[1], POLLOUT, 0}};
+    const int left_ms = static_cast<int>((deadline - now_seconds()) * 1000);
+    if (left_ms <= 0) {
+      kill(pid, SIGKILL);
+      killed = true;
+      break;
+    }
+    if (poll(fds, 3, left_ms) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buf[65536];
+      const ssize_t got = read(fds[i].fd, buf, sizeof buf);
+      if (got > 0) {
+        sinks[i]->append(buf, static_cast<std::size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        close(*streams[i]);
+        *streams[i] = -1;
+      }
+    }
+    if (fds[2].fd >= 0 && fds[2].revents != 0) {
+      const ssize_t w =
+          write(in[1], input.data() + written, input.size() - written);
+      if (w > 0) written += static_cast<std::size_t>(w);
+      if ((w < 0 && errno != EAGAIN) || written >= input.size()) {
+        close(in[1]);  // all given, or the program stopped reading
+        in[1] = -1;
+      }
+    }
+  }
+  for (int fd : {in[1], out[0], err[0]}) {
+    if (fd >= 0) close(fd);
+  }
+  int st = 0;
+  waitpid(pid, &st, 0);
+  if (killed) {
+    r.status = 128 + SIGKILL;
+  } else if (WIFEXITED(st)) {
+    r.status = WEXITSTATUS(st);
+  } else if (WIFSIGNALED(st)) {
+    r.status = 128 + WTERMSIG(st);
+  }
+  return r;
+}
+
+WorkFolder::WorkFolder() {
+  std::string tmpl =
+      (std::filesystem::temp_directory_path() / "zladder-test.XXXXXX").string();
+  if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp");
+  path_ = tmpl;
+}
+
+WorkFolder::~WorkFolder() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+void WorkFolder::write(const std::string& name, const std::string& text) const {
+  std::ofstream f(path_ / name, std::ios::binary);
+  f << text;
+}
+
+std::string WorkFolder::read(const std::string& name) const {
+  return read_file(path_ / name);
+}
+
+bool WorkFolder::exists(const std::string& name) const {
+  return std::filesystem::exists(path_ / name);
+}
+
+std::filesystem::path bin(const std::string& name) {
+  return std::filesystem::path(ZL_BIN_DIR) / name;
+}
+
+std::filesystem::path source(const std::string& relative) {
+  return std::filesystem::path(ZL_SOURCE_DIR) / relative;
+}
+
+std::string read_file(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+}  // namespace zl::test
