@@ -23,7 +23,7 @@ struct Structure {
 // separator, so that leading and trailing separators make no item. The value
 // of an item is its longest leading part that forms a number ("2.0" is 2,
 // "2x" is 2), 0 when it does not begin with one ("A"). Only the first 32
-// items are kept. An item too large for a Real raises "Overflow".
+// items are kept. An item too large for a Real has the value 0.
 Structure parse_codes(std::string_view line);
 
 // True when NSEC lies in 1..32, the line has at least NSEC items, each of the

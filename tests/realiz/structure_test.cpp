@@ -44,19 +44,18 @@ TEST(StructureTest, ParseSplitsAtRunsOfCommasAndBlanks) {
   }
 }
 
-TEST(StructureTest, ParseKeepsTheFirst32ItemsAndRejectsHugeOnes) {
+TEST(StructureTest, ParseKeepsTheFirst32ItemsAndReadsHugeOnesAsNoCode) {
   std::string line;
   for (int j = 1; j <= 40; ++j) line += std::to_string(j % 3 + 1) + ",";
   const Structure s = parse_codes(line);
   EXPECT_EQ(s.items, kCodeSize);
   for (int j = 1; j <= kCodeSize; ++j) EXPECT_EQ(s.CODE[j], Real(j % 3 + 1));
 
-  try {
-    parse_codes("3,1E99");
-    ADD_FAILURE() << "no failure";
-  } catch (const Failure& f) {
-    EXPECT_EQ(f.kind(), FailureKind::kOverflow);
-  }
+  // A typed 1E99 must not end the run: it is a wrong code like any other.
+  const Structure huge = parse_codes("3,1E99");
+  EXPECT_EQ(huge.items, 2);
+  EXPECT_EQ(huge.CODE[2], Real(0));
+  EXPECT_FALSE(valid_structure(huge, 2, 0));
 }
 
 TEST(StructureTest, ValidationOfTheFirstNsecCodes) {
