@@ -1,0 +1,182 @@
+#include "common/data_file.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+#include "common/decimal.h"
+#include "common/number_text.h"
+
+namespace zl {
+
+namespace {
+
+// The end-of-file mark that some editors leave after the last line.
+constexpr char kEndOfFileMark = '\x1a';
+
+// A quoted item is cut to this many characters so that a failure stays one
+// short line.
+constexpr std::size_t kQuotedItemLength = 40;
+
+// Significant digits written for a Real, and the most digits before and the
+// most positions after the point that the plain form may have; beyond them
+// the exponent form is used.
+constexpr int kWrittenDigits = 16;
+constexpr int kPlainPositions = 16;
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_line_end(char c) { return c == '\r' || c == '\n'; }
+
+[[noreturn]] void raise_in(FailureKind kind, const std::string& step) {
+  Failure failure(kind);
+  failure.set_step(step);
+  throw failure;
+}
+
+std::string quoted(std::string_view item) {
+  std::string shown(item.substr(0, kQuotedItemLength));
+  for (char& c : shown) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u > 0x7e) c = '?';
+  }
+  if (item.size() > kQuotedItemLength) shown += "...";
+  return "\"" + shown + "\"";
+}
+
+}  // namespace
+
+DataReader::DataReader(std::string file_name, std::string text)
+    : file_name_(std::move(file_name)), text_(std::move(text)) {
+  const std::size_t mark = text_.find(kEndOfFileMark);
+  if (mark != std::string::npos) text_.resize(mark);
+}
+
+DataReader DataReader::open(const std::filesystem::path& dir,
+                            const std::string& file_name) {
+  const std::filesystem::path path = dir / file_name;
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    raise_in(FailureKind::kFileNotFound, file_name);
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in.is_open()) raise_in(FailureKind::kFileNotFound, file_name);
+  std::string text;
+  char buffer[4096];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    text.append(buffer, static_cast<std::size_t>(in.gcount()));
+  }
+  if (in.bad()) raise_in(FailureKind::kFileNotFound, file_name);
+  return DataReader(file_name, std::move(text));
+}
+
+std::string_view DataReader::next_item() {
+  const std::size_t n = text_.size();
+  while (pos_ < n && (is_blank(text_[pos_]) || is_line_end(text_[pos_]))) {
+    ++pos_;
+  }
+  if (pos_ >= n) raise_in(FailureKind::kInputPastEnd, file_name_);
+  const std::size_t start = pos_;
+  while (pos_ < n && !is_blank(text_[pos_]) && !is_line_end(text_[pos_]) &&
+         text_[pos_] != ',') {
+    ++pos_;
+  }
+  const std::string_view item =
+      std::string_view(text_).substr(start, pos_ - start);
+  while (pos_ < n && is_blank(text_[pos_])) ++pos_;
+  if (pos_ < n && text_[pos_] == ',') ++pos_;
+  return item;
+}
+
+void DataReader::raise_bad(const char* what, std::string_view item) const {
+  Failure failure(FailureKind::kBadInput,
+                  std::string(what) + " " + quoted(item));
+  failure.set_step(file_name_);
+  throw failure;
+}
+
+template <class T>
+T DataReader::read_real() {
+  const std::string_view item = next_item();
+  NumberText number;
+  if (!parse_whole_text(item, number)) raise_bad("Bad number", item);
+  const std::optional<T> value = to_real<T>(number);
+  if (!value) raise_bad("Bad number", item);
+  return *value;
+}
+
+template Real DataReader::read_real<Real>();
+template Real113 DataReader::read_real<Real113>();
+
+Count DataReader::read_count() {
+  const std::string_view item = next_item();
+  NumberText number;
+  if (!parse_whole_text(item, number)) raise_bad("Bad number", item);
+  const std::optional<Count> value = to_count(number);
+  if (!value) raise_bad("Bad count", item);
+  return *value;
+}
+
+std::string count_text(Count c) {
+  const int v = c;
+  return (v < 0 ? "-" : " ") + std::to_string(v < 0 ? -v : v) + " ";
+}
+
+std::string real_text(const Real& x) {
+  const Decimal d = round_significant(exact_decimal(x), kWrittenDigits);
+  if (d.digits.empty()) return " 0 ";
+  const std::string sign = d.negative ? "-" : " ";
+  const int n = static_cast<int>(d.digits.size());
+  const int after = n > d.point ? n - d.point : 0;  // positions after the point
+  std::string body;
+  if (d.point <= kPlainPositions && after <= kPlainPositions) {
+    if (d.point > 0) {
+      body = d.digits.substr(0, static_cast<std::size_t>(std::min(d.point, n)));
+      if (d.point > n) body.append(static_cast<std::size_t>(d.point - n), '0');
+      if (n > d.point) {
+        body += "." + d.digits.substr(static_cast<std::size_t>(d.point));
+      }
+    } else {
+      body =
+          "." + std::string(static_cast<std::size_t>(-d.point), '0') + d.digits;
+    }
+  } else {
+    body = d.digits.substr(0, 1);
+    if (n > 1) body += "." + d.digits.substr(1);
+    const int e = d.point - 1;
+    std::string digits = std::to_string(e < 0 ? -e : e);
+    if (digits.size() < 2) digits.insert(digits.begin(), '0');
+    body += std::string("D") + (e < 0 ? "-" : "+") + digits;
+  }
+  return sign + body + " ";
+}
+
+void DataWriter::write_count(Count c) { text_ += count_text(c) + "\r\n"; }
+
+template <class T>
+void DataWriter::write_real(const T& x) {
+  text_ += real_text(x) + "\r\n";
+}
+
+template void DataWriter::write_real<Real>(const Real&);
+
+void DataWriter::save(const std::filesystem::path& dir,
+                      const std::string& file_name) const {
+  const std::filesystem::path path = dir / file_name;
+  std::FILE* file = std::fopen(path.string().c_str(), "wb");
+  if (file == nullptr) {
+    Failure failure(FailureKind::kBadInput, "Cannot create file");
+    failure.set_step(file_name);
+    throw failure;
+  }
+  const std::size_t written =
+      text_.empty() ? 0 : std::fwrite(text_.data(), 1, text_.size(), file);
+  const bool closed = std::fclose(file) == 0;
+  if (written != text_.size() || !closed) {
+    raise_in(FailureKind::kDiskFull, file_name);
+  }
+}
+
+}  // namespace zl

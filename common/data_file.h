@@ -1,0 +1,110 @@
+// The text form of the data files.
+//
+// Reader form: a file is a sequence of values separated by line ends (CR,
+// LF), commas or blanks (a tab counts as a blank). Before a value, blanks and
+// line ends are skipped; a value ends at a blank, a comma, a CR or an LF;
+// after a value, blanks and at most one comma are taken as its separator, so
+// that "1,,2" holds an empty second item. Every item must be exactly one
+// number of the reader form of common/number_text.h (E, D, e or d exponents).
+// A byte 1A hex, the end-of-file mark that some editors append to a text
+// file, ends the text.
+//
+// Writer form: every value on a line of its own, ended by CR LF; a value is a
+// sign position (a blank, or "-" for a negative value), the number and one
+// trailing blank.
+//
+// Every failure of a read or a write names the file as its step, so that the
+// one line that ends the run reads, e.g., "Input past end in DAT1.FIL".
+#ifndef ZLADDER_COMMON_DATA_FILE_H_
+#define ZLADDER_COMMON_DATA_FILE_H_
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "common/real.h"
+
+namespace zl {
+
+// Reads the values of one data file, in order, from its whole text.
+//
+// Failures (zl::Failure, step = the file name):
+//   no value left                                   kInputPastEnd
+//   "Bad number \"<item>\"": an item that is not exactly one number, or
+//     a number beyond the range of the type read    kBadInput
+//   "Bad count \"<item>\"": a number read as a Count that is not whole or
+//     does not fit 16 bits                          kBadInput
+// The item is quoted as it stands, but cut to its first 40 characters
+// followed by "..." when longer, and with every byte outside printable ASCII
+// shown as '?', so that the message is one short printable line whatever the
+// file holds.
+class DataReader {
+ public:
+  DataReader(std::string file_name, std::string text);
+
+  // The whole file dir / file_name. Raises kFileNotFound (step = file_name)
+  // when it cannot be opened and read: missing, a directory, unreadable.
+  static DataReader open(const std::filesystem::path& dir,
+                         const std::string& file_name);
+
+  // The next value as a Real of type T (Real or Real113), correctly rounded
+  // from its decimal text; a value too small for T reads as 0.
+  template <class T>
+  T read_real();
+  // The next value as a Count: a whole number in any notation (2, 2.0, 2E0,
+  // 20D-1) within the signed 16-bit range.
+  Count read_count();
+
+  const std::string& file_name() const { return file_name_; }
+
+ private:
+  // The next item, the separator after it consumed; raises kInputPastEnd
+  // when only blanks and line ends are left.
+  std::string_view next_item();
+  [[noreturn]] void raise_bad(const char* what, std::string_view item) const;
+
+  std::string file_name_;
+  std::string text_;
+  std::size_t pos_ = 0;
+};
+
+// Collects the text of one data file in the writer form and saves it.
+class DataWriter {
+ public:
+  void write_count(Count c);
+  // T = Real: the 16-digit form of real_text.
+  template <class T>
+  void write_real(const T& x);
+
+  const std::string& text() const { return text_; }
+
+  // Creates dir / file_name (replacing an older file of that name), writes
+  // the text straight into it and closes it. Raises kDiskFull (step =
+  // file_name) when the text cannot be written completely or the file cannot
+  // be closed, leaving the file as far as it got, and the kBadInput failure
+  // "Cannot create file" (step = file_name) when the file cannot be created.
+  void save(const std::filesystem::path& dir,
+            const std::string& file_name) const;
+
+ private:
+  std::string text_;
+};
+
+// The writer form of one value, without the line end.
+// count_text: sign position and the whole number (5 -> " 5 ", -1 -> "-1 ").
+std::string count_text(Count c);
+// real_text: the exact binary value rounded to 16 significant digits, ties
+// away from zero, trailing zeros dropped. Plain form when at most 16 digits
+// stand before the point and at most 16 positions after it (the zeros
+// between the point and the first digit included): the integer digits, then
+// the point and the remaining digits if any, with no 0 before the point of a
+// value below 1 (" .25 ", "-1234.5 ", " 3 ", " 0 "). Otherwise the first
+// digit, the point and the other digits if there are any, "D", the exponent
+// sign and at least two exponent digits (" 1.234567890123457D-20 ",
+// " 1D+20 ").
+std::string real_text(const Real& x);
+
+}  // namespace zl
+
+#endif  // ZLADDER_COMMON_DATA_FILE_H_
