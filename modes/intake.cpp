@@ -6,6 +6,18 @@
 
 namespace zl {
 
+namespace {
+
+// A value as the data files write it, without the sign position's blank.
+std::string trimmed_text(const Real& x) {
+  std::string t = real_text(x);
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  if (!t.empty() && t.front() == ' ') t.erase(0, 1);
+  return t;
+}
+
+}  // namespace
+
 Specification read_specification(DataReader& in) {
   Specification s;
   s.NZ = in.read_count();
@@ -17,7 +29,16 @@ Specification read_specification(DataReader& in) {
     raise_bad_input("More than nine finite zeros (NZ = " +
                     std::to_string(s.NZ) + ")");
   }
-  for (int i = 1; i <= s.NZ; ++i) s.ZEROS[i] = in.read_real<Real>();
+  for (int i = 1; i <= s.NZ; ++i) {
+    s.ZEROS[i] = in.read_real<Real>();
+    // A finite zero at omega > 1 has its image sqrt(1 - 1/omega^2) strictly
+    // between 0 and 1; any other value is no transmission zero, and a
+    // negative one would silently give the modes of another filter.
+    if (!(s.ZEROS[i] > Real(0) && s.ZEROS[i] < Real(1))) {
+      raise_bad_input("Finite zero " + std::to_string(i) + " = " +
+                      trimmed_text(s.ZEROS[i]) + " is not between 0 and 1");
+    }
+  }
   s.M = in.read_count();
   if (s.M < 0) {
     raise_bad_input("Negative number of zeros at infinity (M = " +
@@ -29,6 +50,13 @@ Specification read_specification(DataReader& in) {
                     " is outside 2 to 25");
   }
   s.AMAX = in.read_real<Real>();
+  // Without ripple (or with a ripple too small to change the ripple factor
+  // sqrt(10^(AMAX/10)) from 1) the mode polynomial has real roots only and
+  // no natural modes; the search would report rounding noise as modes.
+  if (!(s.AMAX > Real(0)) || sqrt(pow10(s.AMAX / Real(10))) == Real(1)) {
+    raise_bad_input("Pass-band ripple AMAX = " + trimmed_text(s.AMAX) +
+                    " dB is not above 0");
+  }
   s.WP = in.read_real<Real>();
   return s;
 }
