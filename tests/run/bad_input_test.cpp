@@ -141,6 +141,8 @@ const Case kCases[] = {
     {"complete run", "REALIZ", kDat1Order3, "2,3,2\n50\nH\n", 0, ""},
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class BadInputTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(BadInputTest, EndsWithItsMessageOrRunsToTheEnd) {
