@@ -1,0 +1,170 @@
+// Fuzz target: arbitrary bytes as "DAT1.FIL".
+//
+// The bytes go through the DAT1.FIL intake, and then, written as the file
+// into a work folder of this process, through a whole REALIZ run. The
+// answers are fixed but for the structure line, which is made from the
+// file's own counts so that it is valid and the extraction runs: NZ codes 1
+// and M codes 2 or 3 in an order the fuzzed TERM picks (REALIZ reads TERM
+// and does not use it), an impedance of 50 ohms and the unit H.
+//
+// A zl::Failure is the expected end of a bad input. Anything else is a
+// finding: a sanitizer report, a crash, another exception, a hang, or one of
+// the checks below, which throw std::logic_error:
+//   - every Failure ends the run with one short printable line;
+//   - a REALIZ run on the file ends as the intake of the same bytes does:
+//     with the same failure kind when the intake refuses them;
+//   - a REALIZ run that goes through prints the termination of the network.
+//
+// Defining ZLADDER_FUZZ_NO_ENTRY before including this file leaves out the
+// libFuzzer entry, so that a test can run inputs through the same function.
+#include <stdlib.h>  // mkdtemp
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "common/console.h"
+#include "common/data_file.h"
+#include "common/failure.h"
+#include "common/terminal.h"
+#include "realiz/intake.h"
+#include "realiz/realiz_program.h"
+
+namespace zl::fuzz_dat1 {
+
+constexpr std::size_t kMaxFailureLine = 160;
+
+inline void expect(bool ok, const std::string& what) {
+  if (!ok) throw std::logic_error("dat1_fuzzer: " + what);
+}
+
+inline void check_failure_line(const Failure& f) {
+  const std::string line = f.line();
+  expect(!line.empty() && line.size() <= kMaxFailureLine,
+         "failure line of length " + std::to_string(line.size()));
+  for (const char c : line) {
+    expect(c >= ' ' && c <= '~', "failure line with a byte outside "
+                                 "printable ASCII: " + line);
+  }
+}
+
+// A folder of this process under the temporary folder, made at the first
+// call and removed at exit. The path lives on the heap so that it outlives
+// the exit handler that removes the folder.
+inline const std::filesystem::path& work_folder() {
+  static const std::filesystem::path* dir = [] {
+    std::string name =
+        (std::filesystem::temp_directory_path() / "zladder-fuzz-dat1-XXXXXX")
+            .string();
+    if (mkdtemp(name.data()) == nullptr) {
+      std::perror("dat1_fuzzer: mkdtemp");
+      std::abort();
+    }
+    return new std::filesystem::path(name);
+  }();
+  static const bool removed_at_exit = [] {
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(*dir, ec);
+    });
+    return true;
+  }();
+  (void)removed_at_exit;
+  return *dir;
+}
+
+inline void write_file(const std::filesystem::path& p, std::string_view text) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.close();
+  expect(static_cast<bool>(out), "cannot write " + p.string());
+}
+
+// A valid structure line of NZ codes 1 and M codes 2 or 3: a 2 is followed
+// by a 3, a 1 or a 3 by a 1 or a 2. At each position `pick` chooses among
+// the codes that still lead to a complete line (a 2 is never placed when no
+// single section would be left for the 3 it needs and zeros remain).
+inline std::string structure_line(int NZ, int M, unsigned pick) {
+  std::string line;
+  int ones = NZ;
+  int singles = M;
+  int prev = 0;
+  while (ones + singles > 0) {
+    int options[3];
+    int n = 0;
+    if (prev == 2) {
+      options[n++] = 3;
+    } else {
+      if (ones > 0) options[n++] = 1;
+      if (singles > 0 && !(singles == 1 && ones > 0)) options[n++] = 2;
+      if (prev == 0 && singles > 0) options[n++] = 3;
+    }
+    expect(n > 0, "no code fits the structure line " + line);
+    const int code = options[pick % static_cast<unsigned>(n)];
+    pick /= static_cast<unsigned>(n);
+    if (code == 1) {
+      --ones;
+    } else {
+      --singles;
+    }
+    if (!line.empty()) line += ',';
+    line += static_cast<char>('0' + code);
+    prev = code;
+  }
+  return line;
+}
+
+// Runs the bytes as "DAT1.FIL" through the intake and a whole REALIZ run.
+// Returns the kind of the Failure that ended the run, or nothing when it
+// ran through.
+inline std::optional<FailureKind> run_input(std::string_view bytes) {
+  std::optional<FailureKind> intake;
+  std::string answers = "50\nH\n";
+  try {
+    DataReader in("DAT1.FIL", std::string(bytes));
+    const Dat1 d = in_step("DAT1.FIL", [&] { return read_dat1(in); });
+    answers = structure_line(d.NZ, d.M, static_cast<std::uint16_t>(d.TERM)) +
+              "\n" + answers;
+  } catch (const Failure& f) {
+    check_failure_line(f);
+    intake = f.kind();
+  }
+
+  const std::filesystem::path& dir = work_folder();
+  write_file(dir / "DAT1.FIL", bytes);
+  ScriptTerminal terminal(answers);
+  Console console(terminal);
+  try {
+    run_realiz(console, dir);
+  } catch (const Failure& f) {
+    check_failure_line(f);
+    expect(!intake || *intake == f.kind(),
+           "REALIZ ends with \"" + f.line() +
+               "\" where the intake failed otherwise");
+    return f.kind();
+  }
+  expect(!intake, "REALIZ ran through a file the intake refused");
+  const std::string& out = terminal.output();
+  expect(out.find("NETWORK IS SINGLY TERMINATED") != std::string::npos ||
+             out.find("LOAD IMPEDANCE =") != std::string::npos,
+         "a finished run without its termination line:\n" + out);
+  return std::nullopt;
+}
+
+}  // namespace zl::fuzz_dat1
+
+#ifndef ZLADDER_FUZZ_NO_ENTRY
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  zl::fuzz_dat1::run_input(
+      std::string_view(reinterpret_cast<const char*>(data), size));
+  return 0;
+}
+#endif

@@ -1,0 +1,102 @@
+// Fuzz target: arbitrary bytes as "DATA.FIL".
+//
+// The bytes go through the specification intake and, when that accepts
+// them, through the whole numeric part of MODES: mode polynomial, root
+// searches, natural modes and impedance polynomials, then the text of
+// "DAT1.FIL" that MODES would write, read back the way REALIZ reads it.
+//
+// A zl::Failure is the expected end of a bad input. Anything else is a
+// finding: a sanitizer report, a crash, another exception, a hang, or one of
+// the checks below, which throw std::logic_error:
+//   - every Failure ends the run with one short printable line;
+//   - an accepted specification has NZ in 0..9 and an order in 2..25;
+//   - whatever MODES writes into "DAT1.FIL", REALIZ reads without a failure,
+//     with the same counts.
+//
+// Defining ZLADDER_FUZZ_NO_ENTRY before including this file leaves out the
+// libFuzzer entry, so that a test can run inputs through the same function.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "common/data_file.h"
+#include "common/failure.h"
+#include "common/real.h"
+#include "modes/impedance.h"
+#include "modes/intake.h"
+#include "modes/mode_polynomial.h"
+#include "modes/natural_modes.h"
+#include "modes/root_finder.h"
+#include "modes/termination.h"
+#include "realiz/intake.h"
+
+namespace zl::fuzz_data_file {
+
+// Longest failure line accepted as "one short line".
+constexpr std::size_t kMaxFailureLine = 160;
+
+inline void expect(bool ok, const std::string& what) {
+  if (!ok) throw std::logic_error("data_file_fuzzer: " + what);
+}
+
+inline void check_failure_line(const Failure& f) {
+  const std::string line = f.line();
+  expect(!line.empty() && line.size() <= kMaxFailureLine,
+         "failure line of length " + std::to_string(line.size()));
+  for (const char c : line) {
+    expect(c >= ' ' && c <= '~', "failure line with a byte outside "
+                                 "printable ASCII: " + line);
+  }
+}
+
+// Runs the bytes as "DATA.FIL" through MODES's numerics. Returns the kind of
+// the Failure that ended the run, or nothing when it ran through.
+inline std::optional<FailureKind> run_input(std::string_view bytes) {
+  try {
+    DataReader in("DATA.FIL", std::string(bytes));
+    const Specification spec =
+        in_step("DATA.FIL", [&] { return read_specification(in); });
+    expect(spec.NZ >= 0 && spec.NZ <= kMaxFiniteZeros,
+           "accepted NZ = " + std::to_string(spec.NZ));
+    const int order = 2 * spec.NZ + spec.M;
+    expect(order >= 2 && order <= kModesSize - 1,
+           "accepted order " + std::to_string(order));
+
+    const auto mp =
+        build_mode_polynomial(spec.ZEROS, spec.NZ, spec.M, spec.AMAX);
+    const auto factors = find_factors(mp.MP, mp.ORDER);
+    convert_modes(factors, mp.ORDER);
+    const auto imp = build_impedance(mp, factors);
+
+    // The doubly terminated file carries every polynomial.
+    const std::string text = dat1_text(imp, /*TERM=*/2, spec);
+    try {
+      DataReader back("DAT1.FIL", text);
+      const Dat1 d = read_dat1(back);
+      expect(d.NQ == order / 2 && d.EVEN == 1 - order % 2 &&
+                 d.NZ == spec.NZ && d.M == spec.M && d.TERM == 2,
+             "DAT1.FIL read back with other counts:\n" + text);
+    } catch (const Failure& f) {
+      throw std::logic_error("data_file_fuzzer: REALIZ cannot read what "
+                             "MODES wrote (" + f.line() + "):\n" + text);
+    }
+    return std::nullopt;
+  } catch (const Failure& f) {
+    check_failure_line(f);
+    return f.kind();
+  }
+}
+
+}  // namespace zl::fuzz_data_file
+
+#ifndef ZLADDER_FUZZ_NO_ENTRY
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  zl::fuzz_data_file::run_input(
+      std::string_view(reinterpret_cast<const char*>(data), size));
+  return 0;
+}
+#endif

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (fuzz preset, build-fuzz/) and runs each on a
+# copy of its seed corpus for a bounded time.
+#   scripts/fuzz.sh [seconds per target]      (default 20)
+# Exits non-zero when any target reports a finding (crash, sanitizer report,
+# uncaught exception, timeout, out of memory); the reproducing inputs are
+# left in build-fuzz/artifacts/<target>/.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+seconds="${1:-20}"
+if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
+  echo "usage: scripts/fuzz.sh [seconds per target]" >&2
+  exit 2
+fi
+
+# clang and its libFuzzer runtime; setup.sh installs what is missing.
+if ! command -v clang++ >/dev/null ||
+   ! clang++ -print-file-name=libclang_rt.fuzzer-x86_64.a | grep -q /; then
+  "$root/scripts/setup.sh" clang libclang-rt-14-dev
+fi
+
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz >&2
+
+targets=(data_file_fuzzer dat1_fuzzer suite_fuzzer)
+work="$(mktemp -d "${TMPDIR:-/tmp}/zladder-fuzz.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+failed=()
+for t in "${targets[@]}"; do
+  corpus="$work/$t"
+  artifacts="$root/build-fuzz/artifacts/$t"
+  mkdir -p "$corpus" "$artifacts"
+  cp "$root/fuzz/corpus/$t/"* "$corpus/"
+  echo "== $t: ${seconds}s" >&2
+  # One root search may take 10,000 iterations: 20 s per input is a hang.
+  if ! "$root/build-fuzz/bin/$t" -max_total_time="$seconds" -timeout=20 \
+      -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix="$artifacts/" "$corpus" 2>"$work/$t.log"; then
+    failed+=("$t")
+    tail -n 60 "$work/$t.log" >&2
+  else
+    grep -E '^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units|stat::average_exec_per_sec)' \
+      "$work/$t.log" >&2 || true
+  fi
+done
+
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "Fuzzing found problems in: ${failed[*]} (inputs in build-fuzz/artifacts/)" >&2
+  exit 1
+fi
+echo "Fuzzing: no findings" >&2
