@@ -111,6 +111,15 @@ TYPED_TEST(ModePolynomialTest, ProductOfMixedZerosVanishesAtEachOfThem) {
   }
 }
 
+TEST(ModePolynomialTest, RippleBeyondTheRangeOverflows) {
+  try {
+    build_mode_polynomial<Real>({}, 0, 3, Real(400));
+    ADD_FAILURE() << "no failure";
+  } catch (const Failure& e) {
+    EXPECT_EQ(e.line(), "Overflow in MODE POLYNOMIAL");
+  }
+}
+
 TEST(ModePolynomialTest, OrdersOutsideTheListsAreRefused) {
   struct Case {
     int nz, m;

@@ -203,6 +203,21 @@ TEST(RootFinderTest, StartThatNeverReachesTheRootFails) {
   }
 }
 
+// z^4 + 3z^3 + 4z^2 + 6z + 4 = (z^2 + 2)(z^2 + 3z + 2): from p = q = 1 the
+// first correction of q is 0 while that of p is -3, so a search that ended
+// on either correction alone would stop at (-2, 1).
+TEST(BairstowTest, EndsOnlyWhenBothCorrectionsAreSmall) {
+  DeflationWork<Real> w;
+  w.DP = {1, 3, 4, 6, 4};
+  w.DEG = 4;
+  Real p, q;
+  int iterations = 0;
+  bairstow_factor(w, p, q, iterations);
+  EXPECT_GT(iterations, 1);
+  EXPECT_NEAR(p.to_double(), 0.0, 1e-14);
+  EXPECT_NEAR(q.to_double(), 2.0, 1e-14);
+}
+
 // Hand-made divisions where every agreement ties, with exact rows: a split
 // at the last tie gives another quotient than one at the first.
 TEST(DeflationTest, EqualAgreementMovesTheSplitLater) {
