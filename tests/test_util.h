@@ -19,6 +19,12 @@ T real_of(const std::string& text) {
   return *to_real<T>(n);
 }
 
+// The value of a Real in long double, for comparisons with closed forms.
+template <class T>
+long double ld(const T& x) {
+  return x.backend().template convert_to<long double>();
+}
+
 }  // namespace zl::test
 
 #endif  // ZLADDER_TESTS_TEST_UTIL_H_

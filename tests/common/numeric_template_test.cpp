@@ -7,15 +7,12 @@
 #include <string>
 
 #include "common/number_text.h"
+#include "tests/test_util.h"
 
 namespace zl {
 namespace {
 
-Real R(const char* text) {
-  NumberText n;
-  EXPECT_TRUE(parse_whole_text(text, n)) << text;
-  return *to_real<Real>(n);
-}
+Real R(const char* text) { return test::real_of(text); }
 
 struct FieldCase {
   const char* field;

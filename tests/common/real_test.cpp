@@ -6,15 +6,12 @@
 
 #include "common/decimal.h"
 #include "common/number_text.h"
+#include "tests/test_util.h"
 
 namespace zl {
 namespace {
 
-Real parse(const char* s) {
-  NumberText n;
-  EXPECT_TRUE(parse_whole_text(s, n)) << s;
-  return *to_real<Real>(n);
-}
+Real parse(const char* s) { return test::real_of(s); }
 
 std::string exact(const Real& x) {
   Decimal d = exact_decimal(x);

@@ -10,23 +10,15 @@
 #include "common/number_text.h"
 #include "modes/mode_polynomial.h"
 #include "modes/root_finder.h"
+#include "tests/test_util.h"
 
 namespace zl {
 namespace {
 
+using test::real_of;
+using test::ld;
+
 using Complex = std::complex<long double>;
-
-template <class T>
-T parse(const char* s) {
-  NumberText n;
-  EXPECT_TRUE(parse_whole_text(s, n)) << s;
-  return *to_real<T>(n);
-}
-
-template <class T>
-long double ld(const T& x) {
-  return x.backend().template convert_to<long double>();
-}
 
 struct Spec {
   std::vector<const char*> zeros;
@@ -45,11 +37,11 @@ template <class T>
 Built<T> build(const Spec& spec) {
   std::array<T, kModesSize> zeros{};
   for (size_t i = 0; i < spec.zeros.size(); ++i) {
-    zeros[i + 1] = parse<T>(spec.zeros[i]);
+    zeros[i + 1] = real_of<T>(spec.zeros[i]);
   }
   Built<T> b;
   b.mp = build_mode_polynomial<T>(zeros, static_cast<Count>(spec.zeros.size()),
-                                  static_cast<Count>(spec.m), parse<T>(spec.amax));
+                                  static_cast<Count>(spec.m), real_of<T>(spec.amax));
   b.f = find_factors(b.mp.MP, b.mp.ORDER);
   b.z = build_impedance(b.mp, b.f);
   return b;
@@ -168,14 +160,14 @@ TYPED_TEST(ImpedanceTest, TransmissionVanishesAtTheZerosAndRipplesInTheBand) {
     const std::string name = "order " + std::to_string(b.mp.ORDER);
     Complex D, F, Dm, Fm;
     for (const char* zero : spec.zeros) {
-      const long double a = ld(parse<T>(zero));
+      const long double a = ld(real_of<T>(zero));
       const Complex s(0, 1 / std::sqrt(1 - a * a));
       d_and_f(b, s, D, F);
       d_and_f(b, -s, Dm, Fm);
       const Complex t = D * Dm - F * Fm;
       EXPECT_LT(std::abs(t), 1e-12L * std::abs(D * Dm)) << name << " zero " << zero;
     }
-    const long double amax = ld(parse<T>(spec.amax));
+    const long double amax = ld(real_of<T>(spec.amax));
     for (int k = 1; k <= 100; ++k) {
       const long double w = k / 100.0L;
       d_and_f(b, Complex(0, w), D, F);

@@ -7,16 +7,12 @@
 #include <vector>
 
 #include "common/number_text.h"
+#include "tests/test_util.h"
 
 namespace zl {
 namespace {
 
-template <class T>
-T parse(const char* s) {
-  NumberText n;
-  EXPECT_TRUE(parse_whole_text(s, n)) << s;
-  return *to_real<T>(n);
-}
+using test::real_of;
 
 template <class T>
 class ModePolynomialTest : public ::testing::Test {};
@@ -27,8 +23,8 @@ TYPED_TEST_SUITE(ModePolynomialTest, RealTypes);
 // closed forms: the same roundings as the product, so exact.
 TYPED_TEST(ModePolynomialTest, PolynomialsOfTheSmallCases) {
   using T = TypeParam;
-  const T a = parse<T>("0.6");
-  const T amax = parse<T>("1");
+  const T a = real_of<T>("0.6");
+  const T amax = real_of<T>("1");
   const T rip = sqrt(pow10(amax / T(10)));
   struct Case {
     const char* name;
@@ -79,7 +75,7 @@ TYPED_TEST(ModePolynomialTest, PolynomialsOfTheSmallCases) {
 
 TYPED_TEST(ModePolynomialTest, RippleFactorOfHalfADecibel) {
   using T = TypeParam;
-  const T rip = build_mode_polynomial<T>({}, 0, 2, parse<T>("0.5")).RIPFAC;
+  const T rip = build_mode_polynomial<T>({}, 0, 2, real_of<T>("0.5")).RIPFAC;
   const double expected = 1.0592537251772889;
   EXPECT_NEAR(rip.to_double(), expected, 1e-14 * expected);
 }
@@ -90,8 +86,8 @@ TYPED_TEST(ModePolynomialTest, ProductOfMixedZerosVanishesAtEachOfThem) {
   using T = TypeParam;
   std::array<T, kModesSize> zeros{};
   const char* texts[] = {"0.9", "0.7", "0.35"};
-  for (int i = 1; i <= 3; ++i) zeros[i] = parse<T>(texts[i - 1]);
-  const ModePolynomial<T> mp = build_mode_polynomial(zeros, 3, 2, parse<T>("0.1"));
+  for (int i = 1; i <= 3; ++i) zeros[i] = real_of<T>(texts[i - 1]);
+  const ModePolynomial<T> mp = build_mode_polynomial(zeros, 3, 2, real_of<T>("0.1"));
   ASSERT_EQ(mp.ORDER, 8);
   EXPECT_EQ(mp.EZ[8], T(1));
   EXPECT_EQ(mp.MP[8], T(1));

@@ -9,26 +9,18 @@
 #include "common/number_text.h"
 #include "modes/mode_polynomial.h"
 #include "modes/root_finder.h"
+#include "tests/test_util.h"
 
 namespace zl {
 namespace {
 
-template <class T>
-T parse(const char* s) {
-  NumberText n;
-  EXPECT_TRUE(parse_whole_text(s, n)) << s;
-  return *to_real<T>(n);
-}
-
-template <class T>
-long double ld(const T& x) {
-  return x.backend().template convert_to<long double>();
-}
+using test::real_of;
+using test::ld;
 
 template <class T>
 NaturalModes<T> chebyshev_modes(int order, const char* amax) {
   const auto mp = build_mode_polynomial<T>({}, 0, static_cast<Count>(order),
-                                           parse<T>(amax));
+                                           real_of<T>(amax));
   return convert_modes(find_factors(mp.MP, mp.ORDER), mp.ORDER);
 }
 
@@ -83,7 +75,7 @@ TYPED_TEST(NaturalModesTest, ChebyshevModesAreTheClosedFormPoles) {
       const NaturalModes<T> m = chebyshev_modes<T>(n, amax);
       ASSERT_EQ(m.ROWS, (n + 1) / 2) << name;
       const long double eps =
-          std::sqrt(std::pow(10.0L, ld(parse<T>(amax)) / 10) - 1);
+          std::sqrt(std::pow(10.0L, ld(real_of<T>(amax)) / 10) - 1);
       const long double a = std::asinh(1 / eps) / n;
       std::vector<bool> met((n + 1) / 2 + 1, false);
       for (int i = 1; i <= m.ROWS; ++i) {

@@ -9,26 +9,18 @@
 
 #include "common/number_text.h"
 #include "modes/mode_polynomial.h"
+#include "tests/test_util.h"
 
 namespace zl {
 namespace {
 
-template <class T>
-T parse(const char* s) {
-  NumberText n;
-  EXPECT_TRUE(parse_whole_text(s, n)) << s;
-  return *to_real<T>(n);
-}
-
-template <class T>
-long double ld(const T& x) {
-  return x.backend().template convert_to<long double>();
-}
+using test::real_of;
+using test::ld;
 
 template <class T>
 ModePolynomial<T> chebyshev(int order, const char* amax) {
   return build_mode_polynomial<T>({}, 0, static_cast<Count>(order),
-                                  parse<T>(amax));
+                                  real_of<T>(amax));
 }
 
 // The largest relative difference between a coefficient of MP and the same
@@ -95,10 +87,10 @@ TYPED_TEST(RootFinderTest, FactorsOfTheSmallOrders) {
   };
   for (const Case& c : cases) {
     std::array<T, kModesSize> zeros{};
-    for (size_t i = 0; i < c.zeros.size(); ++i) zeros[i + 1] = parse<T>(c.zeros[i]);
+    for (size_t i = 0; i < c.zeros.size(); ++i) zeros[i + 1] = real_of<T>(c.zeros[i]);
     const auto mp = build_mode_polynomial<T>(
         zeros, static_cast<Count>(c.zeros.size()), static_cast<Count>(c.m),
-        parse<T>(c.amax));
+        real_of<T>(c.amax));
     const std::string name = "order " + std::to_string(mp.ORDER);
     const Factors<T> f = find_factors(mp.MP, mp.ORDER);
     ASSERT_EQ(f.NQ, static_cast<Count>(c.factors.size())) << name;
