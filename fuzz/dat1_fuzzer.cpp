@@ -12,7 +12,9 @@
 // the checks below, which throw std::logic_error:
 //   - every Failure ends the run with one short printable line;
 //   - a REALIZ run on the file ends as the intake of the same bytes does:
-//     with the same failure kind when the intake refuses them;
+//     with the same failure kind when the intake refuses them, and never
+//     for want of typed answers or of the file when it accepts them (the
+//     structure line made here is always valid);
 //   - a REALIZ run that goes through prints the termination of the network.
 //
 // Defining ZLADDER_FUZZ_NO_ENTRY before including this file leaves out the
@@ -148,6 +150,10 @@ inline std::optional<FailureKind> run_input(std::string_view bytes) {
     expect(!intake || *intake == f.kind(),
            "REALIZ ends with \"" + f.line() +
                "\" where the intake failed otherwise");
+    expect(intake || (f.kind() != FailureKind::kEndOfInput &&
+                      f.kind() != FailureKind::kFileNotFound &&
+                      f.kind() != FailureKind::kInputPastEnd),
+           "REALIZ ends with \"" + f.line() + "\" on an accepted file");
     return f.kind();
   }
   expect(!intake, "REALIZ ran through a file the intake refused");

@@ -10,6 +10,9 @@
 // the checks below, which throw std::logic_error:
 //   - every Failure ends the run with one short printable line;
 //   - an accepted specification has NZ in 0..9 and an order in 2..25;
+//   - once the specification is accepted, only the arithmetic failures and
+//     "No convergence" may end the run: the capacity checks of the numeric
+//     steps must never refuse what the intake has let through;
 //   - whatever MODES writes into "DAT1.FIL", REALIZ reads without a failure,
 //     with the same counts.
 //
@@ -54,11 +57,20 @@ inline void check_failure_line(const Failure& f) {
 
 // Runs the bytes as "DATA.FIL" through MODES's numerics. Returns the kind of
 // the Failure that ended the run, or nothing when it ran through.
+inline bool is_numeric_failure(FailureKind kind) {
+  return kind == FailureKind::kIllegalFunctionCall ||
+         kind == FailureKind::kOverflow ||
+         kind == FailureKind::kDivisionByZero ||
+         kind == FailureKind::kNoConvergence;
+}
+
 inline std::optional<FailureKind> run_input(std::string_view bytes) {
+  bool accepted = false;
   try {
     DataReader in("DATA.FIL", std::string(bytes));
     const Specification spec =
         in_step("DATA.FIL", [&] { return read_specification(in); });
+    accepted = true;
     expect(spec.NZ >= 0 && spec.NZ <= kMaxFiniteZeros,
            "accepted NZ = " + std::to_string(spec.NZ));
     const int order = 2 * spec.NZ + spec.M;
@@ -86,6 +98,8 @@ inline std::optional<FailureKind> run_input(std::string_view bytes) {
     return std::nullopt;
   } catch (const Failure& f) {
     check_failure_line(f);
+    expect(!accepted || is_numeric_failure(f.kind()),
+           "an accepted specification ends with \"" + f.line() + "\"");
     return f.kind();
   }
 }

@@ -10,7 +10,9 @@
 //   1 byte        WP (wp_text)
 //   1 byte        which answers are fuzzed: bit 0 the removal line, 1 the
 //                 termination, 2 the structure line, 3 the impedance, 4 the
-//                 unit; bit 5 picks 1 instead of 2 as the default termination
+//                 unit; bit 5 picks 1 instead of 2 as the default
+//                 termination; bit 6 makes the terminal a screen (echo by
+//                 the terminal, cursor moves sent), bit 7 one of 50 rows
 //   1 byte        the order of the default structure line
 //   the rest      the fuzzed answers, one per line, in the order above
 // Missing bytes read as 0; a fuzzed answer with no line left takes its
@@ -210,6 +212,8 @@ inline std::string structure_line(int NZ, int M, unsigned pick) {
 struct Session {
   std::string data_fil;
   std::string typed;
+  bool screen = false;
+  int rows = 25;
 };
 
 inline Session make_session(std::string_view input) {
@@ -228,6 +232,8 @@ inline Session make_session(std::string_view input) {
 
   const unsigned fuzzed = in.byte();
   const unsigned pick = in.byte();
+  s.screen = (fuzzed & 64U) != 0;
+  s.rows = (fuzzed & 128U) != 0 ? 50 : 25;
   std::istringstream lines{std::string(in.rest())};
   // The answer to question `bit`: the next fuzzed line when the flag is set
   // and a line is left, else the default.
@@ -260,7 +266,7 @@ inline std::optional<FailureKind> run_input(std::string_view input) {
   std::filesystem::remove(dir / "DAT1.FIL", ec);
   write_file(dir / "DATA.FIL", s.data_fil);
 
-  ScriptTerminal terminal(s.typed);
+  ScriptTerminal terminal(s.typed, s.screen, s.rows);
   try {
     {
       Console console(terminal);
