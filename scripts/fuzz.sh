@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (fuzz preset, build-fuzz/) and runs each on a
 # copy of its seed corpus for a bounded time.
-#   scripts/fuzz.sh [seconds per target]      (default 20)
+#   scripts/fuzz.sh [seconds per target]      (default 20; 0 runs the seeds only)
 # Exits non-zero when any target reports a finding (crash, sanitizer report,
 # uncaught exception, timeout, out of memory); the reproducing inputs are
 # left in build-fuzz/artifacts/<target>/.
@@ -9,7 +9,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 seconds="${1:-20}"
-if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
+if ! [[ "$seconds" =~ ^[0-9]+$ ]]; then
   echo "usage: scripts/fuzz.sh [seconds per target]" >&2
   exit 2
 fi
@@ -24,6 +24,11 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz >&2
 
 targets=(data_file_fuzzer dat1_fuzzer suite_fuzzer)
+if [ "$seconds" -eq 0 ]; then
+  limit=(-runs=0)
+else
+  limit=(-max_total_time="$seconds")
+fi
 work="$(mktemp -d "${TMPDIR:-/tmp}/zladder-fuzz.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 failed=()
@@ -34,7 +39,7 @@ for t in "${targets[@]}"; do
   cp "$root/fuzz/corpus/$t/"* "$corpus/"
   echo "== $t: ${seconds}s" >&2
   # One root search may take 10,000 iterations: 20 s per input is a hang.
-  if ! "$root/build-fuzz/bin/$t" -max_total_time="$seconds" -timeout=20 \
+  if ! "$root/build-fuzz/bin/$t" "${limit[@]}" -timeout=20 \
       -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$artifacts/" "$corpus" 2>"$work/$t.log"; then
     failed+=("$t")
