@@ -14,7 +14,8 @@
 //     "No convergence" may end the run: the capacity checks of the numeric
 //     steps must never refuse what the intake has let through;
 //   - whatever MODES writes into "DAT1.FIL", REALIZ reads without a failure,
-//     with the same counts.
+//     with the same counts, and every Real comes back within the rounding
+//     of the 16 digits written.
 //
 // Defining ZLADDER_FUZZ_NO_ENTRY before including this file leaves out the
 // libFuzzer entry, so that a test can run inputs through the same function.
@@ -55,6 +56,14 @@ inline void check_failure_line(const Failure& f) {
   }
 }
 
+// A Real written with 16 significant digits and read back differs from the
+// original by at most half a unit in the 16th digit (5E-16 of it) plus the
+// rounding of the reader (2^-56, below 1.4E-17).
+inline bool same_after_text(const Real& back, const Real& x) {
+  static const Real kRel = *Real::from_decimal(false, "52", -17);
+  return abs(back - x) <= abs(x) * kRel;
+}
+
 // Runs the bytes as "DATA.FIL" through MODES's numerics. Returns the kind of
 // the Failure that ended the run, or nothing when it ran through.
 inline bool is_numeric_failure(FailureKind kind) {
@@ -91,6 +100,19 @@ inline std::optional<FailureKind> run_input(std::string_view bytes) {
       expect(d.NQ == order / 2 && d.EVEN == 1 - order % 2 &&
                  d.NZ == spec.NZ && d.M == spec.M && d.TERM == 2,
              "DAT1.FIL read back with other counts:\n" + text);
+      bool same = same_after_text(d.WP, spec.WP) &&
+                  same_after_text(d.AMAX, spec.AMAX);
+      for (int i = 0; i <= d.NQ; ++i) {
+        same = same && same_after_text(d.P[i], imp.P[i]) &&
+               same_after_text(d.Q[i], imp.Q[i]);
+      }
+      for (int i = 0; i <= (d.EVEN != 0 ? d.NQ - 1 : d.NQ); ++i) {
+        same = same && same_after_text(d.R[i], imp.R[i]);
+      }
+      for (int k = 1; k <= d.NZ; ++k) {
+        same = same && same_after_text(d.ZEROS[k], spec.ZEROS[k]);
+      }
+      expect(same, "DAT1.FIL read back with other values:\n" + text);
     } catch (const Failure& f) {
       throw std::logic_error("data_file_fuzzer: REALIZ cannot read what "
                              "MODES wrote (" + f.line() + "):\n" + text);
