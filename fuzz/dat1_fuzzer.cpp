@@ -52,8 +52,8 @@ inline void check_failure_line(const Failure& f) {
   expect(!line.empty() && line.size() <= kMaxFailureLine,
          "failure line of length " + std::to_string(line.size()));
   for (const char c : line) {
-    expect(c >= ' ' && c <= '~', "failure line with a byte outside "
-                                 "printable ASCII: " + line);
+    expect(c >= ' ' && c <= '~',
+           "failure line with a byte outside printable ASCII: " + line);
   }
 }
 

@@ -51,8 +51,8 @@ inline void check_failure_line(const Failure& f) {
   expect(!line.empty() && line.size() <= kMaxFailureLine,
          "failure line of length " + std::to_string(line.size()));
   for (const char c : line) {
-    expect(c >= ' ' && c <= '~', "failure line with a byte outside "
-                                 "printable ASCII: " + line);
+    expect(c >= ' ' && c <= '~',
+           "failure line with a byte outside printable ASCII: " + line);
   }
 }
 
@@ -64,8 +64,7 @@ inline bool same_after_text(const Real& back, const Real& x) {
   return abs(back - x) <= abs(x) * kRel;
 }
 
-// Runs the bytes as "DATA.FIL" through MODES's numerics. Returns the kind of
-// the Failure that ended the run, or nothing when it ran through.
+// The failures that the numeric steps raise themselves.
 inline bool is_numeric_failure(FailureKind kind) {
   return kind == FailureKind::kIllegalFunctionCall ||
          kind == FailureKind::kOverflow ||
@@ -73,6 +72,8 @@ inline bool is_numeric_failure(FailureKind kind) {
          kind == FailureKind::kNoConvergence;
 }
 
+// Runs the bytes as "DATA.FIL" through MODES's numerics. Returns the kind of
+// the Failure that ended the run, or nothing when it ran through.
 inline std::optional<FailureKind> run_input(std::string_view bytes) {
   bool accepted = false;
   try {
@@ -94,29 +95,31 @@ inline std::optional<FailureKind> run_input(std::string_view bytes) {
 
     // The doubly terminated file carries every polynomial.
     const std::string text = dat1_text(imp, /*TERM=*/2, spec);
+    Dat1 d;
     try {
       DataReader back("DAT1.FIL", text);
-      const Dat1 d = read_dat1(back);
-      expect(d.NQ == order / 2 && d.EVEN == 1 - order % 2 &&
-                 d.NZ == spec.NZ && d.M == spec.M && d.TERM == 2,
-             "DAT1.FIL read back with other counts:\n" + text);
-      bool same = same_after_text(d.WP, spec.WP) &&
-                  same_after_text(d.AMAX, spec.AMAX);
-      for (int i = 0; i <= d.NQ; ++i) {
-        same = same && same_after_text(d.P[i], imp.P[i]) &&
-               same_after_text(d.Q[i], imp.Q[i]);
-      }
-      for (int i = 0; i <= (d.EVEN != 0 ? d.NQ - 1 : d.NQ); ++i) {
-        same = same && same_after_text(d.R[i], imp.R[i]);
-      }
-      for (int k = 1; k <= d.NZ; ++k) {
-        same = same && same_after_text(d.ZEROS[k], spec.ZEROS[k]);
-      }
-      expect(same, "DAT1.FIL read back with other values:\n" + text);
+      d = read_dat1(back);
     } catch (const Failure& f) {
-      throw std::logic_error("data_file_fuzzer: REALIZ cannot read what "
-                             "MODES wrote (" + f.line() + "):\n" + text);
+      throw std::logic_error(
+          "data_file_fuzzer: REALIZ cannot read what MODES wrote (" + f.line() +
+          "):\n" + text);
     }
+    expect(d.NQ == order / 2 && d.EVEN == 1 - order % 2 && d.NZ == spec.NZ &&
+               d.M == spec.M && d.TERM == 2,
+           "DAT1.FIL read back with other counts:\n" + text);
+    bool same =
+        same_after_text(d.WP, spec.WP) && same_after_text(d.AMAX, spec.AMAX);
+    for (int i = 0; i <= d.NQ; ++i) {
+      same = same && same_after_text(d.P[i], imp.P[i]) &&
+             same_after_text(d.Q[i], imp.Q[i]);
+    }
+    for (int i = 0; i <= (d.EVEN != 0 ? d.NQ - 1 : d.NQ); ++i) {
+      same = same && same_after_text(d.R[i], imp.R[i]);
+    }
+    for (int k = 1; k <= d.NZ; ++k) {
+      same = same && same_after_text(d.ZEROS[k], spec.ZEROS[k]);
+    }
+    expect(same, "DAT1.FIL read back with other values:\n" + text);
     return std::nullopt;
   } catch (const Failure& f) {
     check_failure_line(f);

@@ -70,8 +70,8 @@ inline void check_failure_line(const Failure& f) {
   expect(!line.empty() && line.size() <= kMaxFailureLine,
          "failure line of length " + std::to_string(line.size()));
   for (const char c : line) {
-    expect(c >= ' ' && c <= '~', "failure line with a byte outside "
-                                 "printable ASCII: " + line);
+    expect(c >= ' ' && c <= '~',
+           "failure line with a byte outside printable ASCII: " + line);
   }
 }
 
@@ -143,9 +143,9 @@ inline std::string fixed_digits(unsigned value, int width) {
 // beyond the edges of that range.
 inline std::string zero_text(unsigned w) {
   static const char* const kEdges[] = {
-      "1",      "-.5",   "1.5",  "1D-30", "1E-45", ".9999999999999999",
-      "1E30",   "-1",    "2",    "0",     ".5",    "-0",
-      "1.000000000000001", ".99999", "1D38", "3E-20"};
+      "1",    "-.5",  "1.5", "1D-30", "1E-45", ".9999999999999999", "1E30",
+      "-1",   "2",    "0",   ".5",    "-0",    "1.000000000000001", ".99999",
+      "1D38", "3E-20"};
   if (w < 50000) return "0." + fixed_digits(2 * w, 5);
   return kEdges[(w - 50000) % std::size(kEdges)];
 }
@@ -153,9 +153,9 @@ inline std::string zero_text(unsigned w) {
 // A ripple in dB: below 60000, (w + 1) / 10000 (0.0001 to 6 dB); above,
 // zero, negative and large ripples, some beyond the range of 10^(AMAX/10).
 inline std::string amax_text(unsigned w) {
-  static const char* const kEdges[] = {"0",   "-.1", "100",  "1000",
-                                       "1E4", "1E-30", "400", "380",
-                                       "-400", "50",  "3",    "1E38"};
+  static const char* const kEdges[] = {"0",    "-.1",   "100", "1000",
+                                       "1E4",  "1E-30", "400", "380",
+                                       "-400", "50",    "3",   "1E38"};
   if (w < 60000) {
     const unsigned v = w + 1;
     return std::to_string(v / 10000) + "." + fixed_digits(v % 10000, 4);
@@ -166,9 +166,9 @@ inline std::string amax_text(unsigned w) {
 // A pass-band edge: below 240, an ordinary one; above, zero, negative,
 // huge and tiny edges.
 inline std::string wp_text(unsigned b) {
-  static const char* const kUsual[] = {"1000", "1",         "1E6", ".001",
+  static const char* const kUsual[] = {"1000", "1",   "1E6",       ".001",
                                        "50",   "2.5", "12345.678", "1"};
-  static const char* const kEdges[] = {"0",    "-1",    "1E30",  "1E-30",
+  static const char* const kEdges[] = {"0",    "-1",    "1E30", "1E-30",
                                        "1E37", "-1000", "1D38", "3E-39"};
   if (b < 240) return kUsual[b % std::size(kUsual)];
   return kEdges[(b - 240) % std::size(kEdges)];
@@ -276,8 +276,9 @@ inline std::optional<FailureKind> run_input(std::string_view input) {
       DataReader back("DAT1.FIL", read_file(dir / "DAT1.FIL"));
       read_dat1(back);
     } catch (const Failure& f) {
-      throw std::logic_error("suite_fuzzer: REALIZ cannot read what MODES "
-                             "wrote (" + f.line() + ") from\n" + s.data_fil);
+      throw std::logic_error(
+          "suite_fuzzer: REALIZ cannot read what MODES wrote (" + f.line() +
+          ") from\n" + s.data_fil);
     }
     Console console(terminal);
     run_realiz(console, dir);

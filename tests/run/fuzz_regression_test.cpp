@@ -81,20 +81,21 @@ TEST(FuzzRegressionTest, EachInputEndsAsItMust) {
   const Case cases[] = {
       // DATA.FIL: the writer's D form at both ends of the range must read
       // back within the rounding of its 16 digits.
-      {"edge near the largest Real", Target::kDataFile,
-       elliptic_data("1.7D38"), normal},
-      {"edge near the smallest Real", Target::kDataFile,
-       elliptic_data("3E-39"), normal},
+      {"edge near the largest Real", Target::kDataFile, elliptic_data("1.7D38"),
+       normal},
+      {"edge near the smallest Real", Target::kDataFile, elliptic_data("3E-39"),
+       normal},
       {"end mark after the last value", Target::kDataFile,
-       "2,.9D0 7E-1,1,.1,1E3\x1A" "1,2,3", normal},
+       "2,.9D0 7E-1,1,.1,1E3\x1A"
+       "1,2,3",
+       normal},
       {"end mark before WP", Target::kDataFile, "2,.9,.7,1,.1\x1A,1000",
        FailureKind::kInputPastEnd},
-      {"ripple of 10^1000", Target::kDataFile,
-       " 0 \r\n 3 \r\n 1E4 \r\n 1 \r\n", FailureKind::kOverflow},
+      {"ripple of 10^1000", Target::kDataFile, " 0 \r\n 3 \r\n 1E4 \r\n 1 \r\n",
+       FailureKind::kOverflow},
 
       // DAT1.FIL: REALIZ ends as its intake does.
-      {"order 3 to the load line", Target::kDat1, order3_dat1("1000"),
-       normal},
+      {"order 3 to the load line", Target::kDat1, order3_dat1("1000"), normal},
       {"edge of 0: elements divided by it", Target::kDat1, order3_dat1("0"),
        FailureKind::kDivisionByZero},
       {"end mark before R(1)", Target::kDat1,
