@@ -510,6 +510,25 @@ class TerminalRun : public testing::Test {
     ASSERT_EQ(tmux({"send-keys", "-t", "zl", "Enter"}).status, 0);
   }
 
+  // Types the last three answers of a run (structure, impedance, unit),
+  // each when its prompt is on the screen, and waits for the run to end;
+  // its exit status.
+  int answer_realiz(const std::string& structure, const std::string& rin,
+                    const std::string& unit) {
+    type(structure);
+    if (!wait_for_prompt("?", "WHAT IS THE INPUT IMPEDANCE (OHMS)")) {
+      ADD_FAILURE() << "no impedance prompt";
+      return -1;
+    }
+    type(rin);
+    if (!wait_for_prompt("?", "      M  -- MEGA-HERTZ")) {
+      ADD_FAILURE() << "no unit prompt";
+      return -1;
+    }
+    type(unit);
+    return wait_for_end();
+  }
+
   // Waits until the run in the pane has ended, its terminal closed, so that
   // everything it wrote is on the screen; its exit status.
   int wait_for_end() {
@@ -748,12 +767,7 @@ TEST_F(TerminalRun, ScreenOf80By25RowsForTheEllipticExample) {
               "of a");
     check_mode_table(lines, filter);
   }
-  type(answers[2]);
-  ASSERT_TRUE(wait_for_prompt("?", "WHAT IS THE INPUT IMPEDANCE (OHMS)"));
-  type(answers[3]);
-  ASSERT_TRUE(wait_for_prompt("?", "      M  -- MEGA-HERTZ"));
-  type(answers[4]);
-  EXPECT_EQ(wait_for_end(), 0);
+  EXPECT_EQ(answer_realiz(answers[2], answers[3], answers[4]), 0);
 
   const std::vector<std::string> lines = history();
   const std::size_t next =
@@ -793,12 +807,7 @@ TEST_F(TerminalRun, ScreenOf120By50RowsUsesItsBottom25Rows) {
     }
     check_mode_table(lines, filter);
   }
-  type(answers[1]);
-  ASSERT_TRUE(wait_for_prompt("?", "WHAT IS THE INPUT IMPEDANCE (OHMS)"));
-  type(answers[2]);
-  ASSERT_TRUE(wait_for_prompt("?", "      M  -- MEGA-HERTZ"));
-  type(answers[3]);
-  EXPECT_EQ(wait_for_end(), 0);
+  EXPECT_EQ(answer_realiz(answers[1], answers[2], answers[3]), 0);
 
   const std::vector<std::string> lines = history();
   const std::size_t next =
@@ -844,12 +853,7 @@ TEST_F(TerminalRun, ANonNumberAtTheTerminationPromptAsksAgainBelowIt) {
   }
   const std::vector<std::string> answers = answers_of("cheby4");
   ASSERT_EQ(answers.size(), 4u);
-  type(answers[1]);
-  ASSERT_TRUE(wait_for_prompt("?", "WHAT IS THE INPUT IMPEDANCE (OHMS)"));
-  type(answers[2]);
-  ASSERT_TRUE(wait_for_prompt("?", "      M  -- MEGA-HERTZ"));
-  type(answers[3]);
-  EXPECT_EQ(wait_for_end(), 0);
+  EXPECT_EQ(answer_realiz(answers[1], answers[2], answers[3]), 0);
 
   const std::vector<std::string> lines = history();
   const std::size_t next =
