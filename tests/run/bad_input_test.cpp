@@ -176,5 +176,47 @@ INSTANTIATE_TEST_SUITE_P(
       return n;
     });
 
+// A "DAT1.FIL" at the capacity limits of REALIZ: the degree 16 and all 32
+// element slots, with made-up polynomials. Whatever ladder they give, the run
+// goes through every slot and prints 32 rows and the load line.
+TEST(CapacityLimitTest, DegreeSixteenAndThirtyTwoSlotsRunThrough) {
+  struct Limit {
+    const char* name;
+    int EVEN, NZ, M;
+    std::string codes;
+  } limits[] = {
+      {"32 single elements", 0, 0, 32, ""},
+      {"16 resonant sections", 1, 16, 0, ""},
+  };
+  for (int j = 0; j < 16; ++j) limits[0].codes += j == 0 ? "2,3" : ",2,3";
+  for (int j = 0; j < 16; ++j) limits[1].codes += j == 0 ? "1" : " 1";
+  for (const Limit& l : limits) {
+    std::string text;
+    const auto put = [&text](const std::string& v) { text += " " + v + " \r\n"; };
+    put("16");
+    put("2");
+    put(std::to_string(l.EVEN));
+    put(std::to_string(l.NZ));
+    for (int i = 0; i <= 16; ++i) {
+      put("1D-" + std::to_string(i % 3));  // P(i)
+      put(".5");                           // Q(i)
+    }
+    for (int i = 0; i <= 16 - l.EVEN; ++i) put(std::to_string(i + 2));
+    for (int k = 1; k <= l.NZ; ++k) put("." + std::to_string(10 + 5 * k));
+    put(std::to_string(l.M));
+    put("1000");
+    put(".5");
+    WorkFolder work;
+    work.write("DAT1.FIL", text);
+    const ProcessResult r =
+        run_program(bin("REALIZ"), work.path(), l.codes + "\n50\nH\n", 30);
+    EXPECT_EQ(r.err, "") << l.name;
+    EXPECT_EQ(r.status, 0) << l.name;
+    EXPECT_NE(r.out.find("\nC( 1)="), std::string::npos) << l.name;
+    EXPECT_NE(r.out.find("(32)="), std::string::npos) << l.name;
+    EXPECT_NE(r.out.find("\nLOAD IMPEDANCE ="), std::string::npos) << l.name;
+  }
+}
+
 }  // namespace
 }  // namespace zl::test
