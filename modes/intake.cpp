@@ -50,12 +50,17 @@ Specification read_specification(DataReader& in) {
                     " is outside 2 to 25");
   }
   s.AMAX = in.read_real<Real>();
-  // Without ripple (or with a ripple too small to change the ripple factor
-  // sqrt(10^(AMAX/10)) from 1) the mode polynomial has real roots only and
-  // no natural modes; the search would report rounding noise as modes.
-  if (!(s.AMAX > Real(0)) || sqrt(pow10(s.AMAX / Real(10))) == Real(1)) {
+  // Without ripple the mode polynomial has real roots only and no natural
+  // modes; the search would report rounding noise as modes. The same holds
+  // for a ripple too small to change the ripple factor sqrt(10^(AMAX/10))
+  // from 1 (below about 1e-15 dB).
+  if (!(s.AMAX > Real(0))) {
     raise_bad_input("Pass-band ripple AMAX = " + trimmed_text(s.AMAX) +
                     " dB is not above 0");
+  }
+  if (sqrt(pow10(s.AMAX / Real(10))) == Real(1)) {
+    raise_bad_input("Pass-band ripple AMAX = " + trimmed_text(s.AMAX) +
+                    " dB is too small to be told from 0");
   }
   s.WP = in.read_real<Real>();
   return s;

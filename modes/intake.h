@@ -28,7 +28,7 @@ struct Specification {
 // outside what MODES handles is refused (bad input) as soon as the value that
 // shows it has been read: NZ or M negative, NZ above nine, a zero not
 // strictly between 0 and 1, an order 2*NZ + M outside 2 to 25, or a ripple
-// AMAX that is not above 0.
+// AMAX that is not above 0 or too small to change the ripple factor from 1.
 Specification read_specification(DataReader& in);
 
 // ZSEQ(1..NZ) from the typed removal line: the character at position 2i - 1

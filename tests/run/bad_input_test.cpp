@@ -85,7 +85,8 @@ const Case kCases[] = {
      1, line("Pass-band ripple AMAX = -.5 dB is not above 0 in DATA.FIL")},
     {"data ripple lost in rounding", "MODES", " 0 \r\n 3 \r\n 1D-17 \r\n"
      " 1 \r\n", "", 1,
-     line("Pass-band ripple AMAX = 1D-17 dB is not above 0 in DATA.FIL")},
+     line("Pass-band ripple AMAX = 1D-17 dB is too small to be told from 0 "
+          "in DATA.FIL")},
     {"data zero of 0", "MODES", " 1 \r\n 0 \r\n", "", 1,
      line("Finite zero 1 = 0 is not between 0 and 1 in DATA.FIL")},
     {"data negative zero", "MODES", " 2 \r\n .5 \r\n -.5 \r\n", "", 1,
