@@ -28,6 +28,7 @@
 
 #include "common/data_file.h"
 #include "common/failure.h"
+#include "fuzz/fuzz_support.h"
 #include "common/real.h"
 #include "modes/impedance.h"
 #include "modes/intake.h"
@@ -39,23 +40,19 @@
 
 namespace zl::fuzz_data_file {
 
-// Longest failure line accepted as "one short line".
-constexpr std::size_t kMaxFailureLine = 160;
-
 inline void expect(bool ok, const std::string& what) {
-  if (!ok) throw std::logic_error("data_file_fuzzer: " + what);
+  fuzz::expect("data_file_fuzzer", ok, what);
 }
-
 inline void check_failure_line(const Failure& f) {
-  const std::string line = f.line();
-  expect(!line.empty() && line.size() <= kMaxFailureLine,
-         "failure line of length " + std::to_string(line.size()));
-  for (const char c : line) {
-    expect(c >= ' ' && c <= '~',
-           "failure line with a byte outside printable ASCII: " + line);
-  }
+  fuzz::check_failure_line("data_file_fuzzer", f);
 }
+using fuzz::read_file;
+using fuzz::structure_line;
+using fuzz::work_folder;
+using fuzz::write_file;
 
+
+// Longest failure line accepted as "one short line".
 // A Real written with 16 significant digits and read back differs from the
 // original by at most half a unit in the 16th digit (5E-16 of it) plus the
 // rounding of the reader (2^-56, below 1.4E-17).

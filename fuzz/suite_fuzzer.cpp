@@ -52,6 +52,7 @@
 #include "common/console.h"
 #include "common/data_file.h"
 #include "common/failure.h"
+#include "fuzz/fuzz_support.h"
 #include "common/terminal.h"
 #include "modes/modes_program.h"
 #include "realiz/intake.h"
@@ -59,60 +60,17 @@
 
 namespace zl::fuzz_suite {
 
-constexpr std::size_t kMaxFailureLine = 160;
-
 inline void expect(bool ok, const std::string& what) {
-  if (!ok) throw std::logic_error("suite_fuzzer: " + what);
+  fuzz::expect("suite_fuzzer", ok, what);
 }
-
 inline void check_failure_line(const Failure& f) {
-  const std::string line = f.line();
-  expect(!line.empty() && line.size() <= kMaxFailureLine,
-         "failure line of length " + std::to_string(line.size()));
-  for (const char c : line) {
-    expect(c >= ' ' && c <= '~',
-           "failure line with a byte outside printable ASCII: " + line);
-  }
+  fuzz::check_failure_line("suite_fuzzer", f);
 }
+using fuzz::read_file;
+using fuzz::structure_line;
+using fuzz::work_folder;
+using fuzz::write_file;
 
-// A folder of this process under the temporary folder, made at the first
-// call and removed at exit. The path lives on the heap so that it outlives
-// the exit handler that removes the folder.
-inline const std::filesystem::path& work_folder() {
-  static const std::filesystem::path* dir = [] {
-    std::string name =
-        (std::filesystem::temp_directory_path() / "zladder-fuzz-suite-XXXXXX")
-            .string();
-    if (mkdtemp(name.data()) == nullptr) {
-      std::perror("suite_fuzzer: mkdtemp");
-      std::abort();
-    }
-    return new std::filesystem::path(name);
-  }();
-  static const bool removed_at_exit = [] {
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(*dir, ec);
-    });
-    return true;
-  }();
-  (void)removed_at_exit;
-  return *dir;
-}
-
-inline void write_file(const std::filesystem::path& p, std::string_view text) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  expect(static_cast<bool>(out), "cannot write " + p.string());
-}
-
-inline std::string read_file(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  expect(static_cast<bool>(in), "MODES ran through without " + p.string());
-  return std::string(std::istreambuf_iterator<char>(in),
-                     std::istreambuf_iterator<char>());
-}
 
 // The bytes of the input, front to back; 0 once they are used up.
 class Bytes {
@@ -172,40 +130,6 @@ inline std::string wp_text(unsigned b) {
                                        "1E37", "-1000", "1D38", "3E-39"};
   if (b < 240) return kUsual[b % std::size(kUsual)];
   return kEdges[(b - 240) % std::size(kEdges)];
-}
-
-// A valid structure line of NZ codes 1 and M codes 2 or 3: a 2 is followed
-// by a 3, a 1 or a 3 by a 1 or a 2. At each position `pick` chooses among
-// the codes that still lead to a complete line (a 2 is never placed when no
-// single section would be left for the 3 it needs and zeros remain).
-inline std::string structure_line(int NZ, int M, unsigned pick) {
-  std::string line;
-  int ones = NZ;
-  int singles = M;
-  int prev = 0;
-  while (ones + singles > 0) {
-    int options[3];
-    int n = 0;
-    if (prev == 2) {
-      options[n++] = 3;
-    } else {
-      if (ones > 0) options[n++] = 1;
-      if (singles > 0 && !(singles == 1 && ones > 0)) options[n++] = 2;
-      if (prev == 0 && singles > 0) options[n++] = 3;
-    }
-    expect(n > 0, "no code fits the structure line " + line);
-    const int code = options[pick % static_cast<unsigned>(n)];
-    pick /= static_cast<unsigned>(n);
-    if (code == 1) {
-      --ones;
-    } else {
-      --singles;
-    }
-    if (!line.empty()) line += ',';
-    line += static_cast<char>('0' + code);
-    prev = code;
-  }
-  return line;
 }
 
 // The DATA.FIL text and the typed lines of one session.
