@@ -34,15 +34,12 @@
 //
 // Defining ZLADDER_FUZZ_NO_ENTRY before including this file leaves out the
 // libFuzzer entry, so that a test can run inputs through the same function.
-#include <stdlib.h>  // mkdtemp
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
