@@ -86,10 +86,7 @@ inline std::optional<FailureKind> run_input(std::string_view bytes) {
     return f.kind();
   }
   expect(!intake, "REALIZ ran through a file the intake refused");
-  const std::string& out = terminal.output();
-  expect(out.find("NETWORK IS SINGLY TERMINATED") != std::string::npos ||
-             out.find("LOAD IMPEDANCE =") != std::string::npos,
-         "a finished run without its termination line:\n" + out);
+  fuzz::expect_termination_line("dat1_fuzzer", terminal.output());
   return std::nullopt;
 }
 

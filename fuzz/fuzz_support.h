@@ -38,6 +38,15 @@ inline void check_failure_line(const char* target, const Failure& f) {
   }
 }
 
+// A REALIZ run that went through ends with the termination of the network.
+inline void expect_termination_line(const char* target,
+                                    const std::string& out) {
+  expect(target,
+         out.find("NETWORK IS SINGLY TERMINATED") != std::string::npos ||
+             out.find("LOAD IMPEDANCE =") != std::string::npos,
+         "a finished run without its termination line:\n" + out);
+}
+
 // A folder of this process under the temporary folder, made at the first
 // call and removed at exit. The path lives on the heap so that it outlives
 // the exit handler that removes the folder.

@@ -207,10 +207,7 @@ inline std::optional<FailureKind> run_input(std::string_view input) {
     check_failure_line(f);
     return f.kind();
   }
-  const std::string& out = terminal.output();
-  expect(out.find("NETWORK IS SINGLY TERMINATED") != std::string::npos ||
-             out.find("LOAD IMPEDANCE =") != std::string::npos,
-         "a finished run without its termination line:\n" + out);
+  fuzz::expect_termination_line("suite_fuzzer", terminal.output());
   return std::nullopt;
 }
 
