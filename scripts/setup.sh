@@ -5,7 +5,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ libboost-dev libgtest-dev libbenchmark-dev "$@")
+# libboost1.81-dev: the Real relies on correctly rounded sums, which
+# cpp_bin_float gives only from Boost 1.81 on.
+packages=(cmake ninja-build g++ pkg-config libboost1.81-dev libgtest-dev
+          libbenchmark-dev libcli11-dev nlohmann-json3-dev libplplot-dev "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -6,7 +6,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-"$root/scripts/setup.sh" tmux clang libclang-rt-14-dev
+"$root/scripts/setup.sh" tmux clang libclang-rt-14-dev ngspice librsvg2-bin
 
 echo "== tests (build/)" >&2
 ctest --preset default

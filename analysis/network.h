@@ -1,0 +1,95 @@
+// A realized ladder as a circuit: named elements between named nodes,
+// grouped into the arms of the ladder.
+//
+// The ladder runs from the source end. A series arm lies in the line between
+// two successive line nodes; a shunt arm joins a line node to ground. An arm
+// is one element, or several arms in series or in parallel, so that every
+// branch form of the low-pass, high-pass, band-pass and band-stop ladders is
+// one tree: a shunt capacitor, a series inductor, a parallel L-C tank in the
+// line, a series L-C to ground, and the four-element arms of band-pass and
+// band-stop ladders.
+//
+// Values are in one consistent set of units: normalized (ohm level 1,
+// pass-band edge 1 rad/s) or denormalized (ohms, farads, henries, rad/s).
+// The element list is the ladder's own order (the order of the table and of
+// the JSON list); every arm refers to its elements by index into it.
+//
+// Nodes: "0" is ground, "in" the input terminal (after the source resistor),
+// "out" the output terminal (before the load); the nodes between are named by
+// the builder (`assign_nodes`) so that the JSON list and the netlist agree.
+#ifndef ZLADDER_ANALYSIS_NETWORK_H_
+#define ZLADDER_ANALYSIS_NETWORK_H_
+
+#include <cstddef>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zl {
+
+enum class ElementKind { kCapacitor, kInductor };
+
+struct Element {
+  std::string name;  // "C1", "L2", ...
+  ElementKind kind = ElementKind::kCapacitor;
+  double value = 0;  // farads or henries (or normalized), above 0
+  // Constant quality factor: an inductor is jwL + wL/Q in series, a
+  // capacitor jwC + wC/Q in parallel. Infinity: lossless.
+  double q = std::numeric_limits<double>::infinity();
+  std::string from, to;  // nodes, set by assign_nodes
+};
+
+struct Arm {
+  enum class Form { kElement, kSeries, kParallel };
+  Form form = Form::kElement;
+  std::size_t element = 0;  // kElement: index into Network::elements
+  std::vector<Arm> parts;   // kSeries, kParallel: two or more arms
+
+  static Arm of(std::size_t element_index) {
+    Arm a;
+    a.element = element_index;
+    return a;
+  }
+  static Arm series(std::vector<Arm> parts) {
+    Arm a;
+    a.form = Form::kSeries;
+    a.parts = std::move(parts);
+    return a;
+  }
+  static Arm parallel(std::vector<Arm> parts) {
+    Arm a;
+    a.form = Form::kParallel;
+    a.parts = std::move(parts);
+    return a;
+  }
+};
+
+enum class Place { kShunt, kSeries };
+
+struct Branch {
+  Place place = Place::kShunt;
+  Arm arm;
+};
+
+// The far end of the ladder.
+//   kLoad   a load resistor: the loss is the transducer loss
+//           10*log10(Pmax/PL), Pmax = |Vs|^2/(4*Rs) the available power of
+//           the source and PL the power in the load.
+//   kOpen   no load: 20*log10(|Vs|/|V2|), V2 the voltage at the open end;
+//   kShort  a short circuit: 20*log10(|Vs/Rs|/|I2|), I2 the current in it.
+// kOpen and kShort (a singly terminated ladder) give the loss against the
+// source connected straight to the open or short end: 0 at w = 0.
+enum class FarEnd { kLoad, kOpen, kShort };
+
+struct Network {
+  std::vector<Element> elements;  // ladder order
+  std::vector<Branch> branches;   // from the source end
+  double source_ohms = 1;         // above 0
+  FarEnd far_end = FarEnd::kLoad;
+  double load_ohms = 1;  // kLoad only; above 0
+};
+
+}  // namespace zl
+
+#endif  // ZLADDER_ANALYSIS_NETWORK_H_
