@@ -16,10 +16,21 @@ std::string trimmed_text(const Real& x) {
   return t;
 }
 
+// A wider value in a message: its 56-bit neighbour's text, or its double's
+// when it lies beyond the Real's range.
+std::string trimmed_text(const Real113& x) {
+  try {
+    return trimmed_text(Real::rounded_from(x));
+  } catch (const Failure&) {
+    return std::to_string(x.to_double());
+  }
+}
+
 }  // namespace
 
-Specification read_specification(DataReader& in) {
-  Specification s;
+template <class T>
+BasicSpecification<T> read_specification_as(DataReader& in) {
+  BasicSpecification<T> s;
   s.NZ = in.read_count();
   if (s.NZ < 0) {
     raise_bad_input("Negative number of finite zeros (NZ = " +
@@ -30,11 +41,11 @@ Specification read_specification(DataReader& in) {
                     std::to_string(s.NZ) + ")");
   }
   for (int i = 1; i <= s.NZ; ++i) {
-    s.ZEROS[i] = in.read_real<Real>();
+    s.ZEROS[i] = in.read_real<T>();
     // A finite zero at omega > 1 has its image sqrt(1 - 1/omega^2) strictly
     // between 0 and 1; any other value is no transmission zero, and a
     // negative one would silently give the modes of another filter.
-    if (!(s.ZEROS[i] > Real(0) && s.ZEROS[i] < Real(1))) {
+    if (!(s.ZEROS[i] > T(0) && s.ZEROS[i] < T(1))) {
       raise_bad_input("Finite zero " + std::to_string(i) + " = " +
                       trimmed_text(s.ZEROS[i]) + " is not between 0 and 1");
     }
@@ -49,22 +60,26 @@ Specification read_specification(DataReader& in) {
     raise_bad_input("Filter order 2*NZ+M = " + std::to_string(order) +
                     " is outside 2 to 25");
   }
-  s.AMAX = in.read_real<Real>();
+  s.AMAX = in.read_real<T>();
   // Without ripple the mode polynomial has real roots only and no natural
   // modes; the search would report rounding noise as modes. The same holds
   // for a ripple too small to change the ripple factor sqrt(10^(AMAX/10))
   // from 1 (below about 1e-15 dB).
-  if (!(s.AMAX > Real(0))) {
+  if (!(s.AMAX > T(0))) {
     raise_bad_input("Pass-band ripple AMAX = " + trimmed_text(s.AMAX) +
                     " dB is not above 0");
   }
-  if (sqrt(pow10(s.AMAX / Real(10))) == Real(1)) {
+  if (sqrt(pow10(s.AMAX / T(10))) == T(1)) {
     raise_bad_input("Pass-band ripple AMAX = " + trimmed_text(s.AMAX) +
                     " dB is too small to be told from 0");
   }
-  s.WP = in.read_real<Real>();
+  s.WP = in.read_real<T>();
   return s;
 }
+
+template BasicSpecification<Real> read_specification_as<Real>(DataReader&);
+template BasicSpecification<Real113> read_specification_as<Real113>(
+    DataReader&);
 
 std::array<Count, kModesSize> removal_sequence(std::string_view line,
                                                Count NZ) {
@@ -84,16 +99,6 @@ bool removal_names_zeros(const std::array<Count, kModesSize>& ZSEQ,
     if (ZSEQ[i] < 1 || ZSEQ[i] > NZ) return false;
   }
   return true;
-}
-
-std::array<Real, kModesSize> reorder_zeros(
-    const std::array<Real, kModesSize>& ZEROS,
-    const std::array<Count, kModesSize>& ZSEQ, Count NZ) {
-  std::array<Real, kModesSize> out{};
-  for (int i = 1; i <= NZ && i < kModesSize; ++i) {
-    if (ZSEQ[i] >= 1 && ZSEQ[i] <= NZ) out[i] = ZEROS[ZSEQ[i]];
-  }
-  return out;
 }
 
 }  // namespace zl

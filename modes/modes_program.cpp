@@ -3,12 +3,9 @@
 #include <string>
 
 #include "common/data_file.h"
-#include "modes/impedance.h"
 #include "modes/intake.h"
-#include "modes/mode_polynomial.h"
 #include "modes/mode_report.h"
-#include "modes/natural_modes.h"
-#include "modes/root_finder.h"
+#include "modes/mode_synthesis.h"
 #include "modes/termination.h"
 
 namespace zl {
@@ -45,14 +42,12 @@ void run_modes(Console& console, const std::filesystem::path& dir) {
   console.print_line();
   Specification spec = read_data_fil(dir);
   if (spec.NZ != 0) ask_removal_sequence(console, spec);
-  const auto mp = build_mode_polynomial(spec.ZEROS, spec.NZ, spec.M, spec.AMAX);
-  const auto factors = find_factors(mp.MP, mp.ORDER);
-  const auto modes = convert_modes(factors, mp.ORDER);
-  print_mode_report(console, modes);
-  const auto imp = build_impedance(mp, factors);
+  const auto synthesis = synthesize_modes(spec, [&](const auto& modes) {
+    print_mode_report(console, modes);
+  });
   const Count TERM =
       in_step("TERMINATION", [&] { return ask_termination(console); });
-  in_step("DAT1.FIL", [&] { write_dat1(dir, imp, TERM, spec); });
+  in_step("DAT1.FIL", [&] { write_dat1(dir, synthesis.imp, TERM, spec); });
 }
 
 }  // namespace zl

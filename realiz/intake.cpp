@@ -48,11 +48,4 @@ Dat1 read_dat1(DataReader& in) {
   return d;
 }
 
-Count termination_of(const Dat1& d) {
-  for (int i = 0; i <= d.NQ; ++i) {
-    if (!d.Q[i].is_zero()) return 2;
-  }
-  return 1;
-}
-
 }  // namespace zl

@@ -6,6 +6,7 @@
 #include "common/data_file.h"
 #include "realiz/extraction.h"
 #include "realiz/intake.h"
+#include "realiz/realization.h"
 #include "realiz/report.h"
 #include "realiz/structure.h"
 
@@ -45,21 +46,16 @@ Structure ask_structure(Console& console, Count NSEC, Count NZ) {
 
 void run_realiz(Console& console, const std::filesystem::path& dir) {
   const Dat1 first = read_dat1_fil(dir);
-  const Count NTERM = termination_of(first);
-  const Count NSEC = static_cast<Count>(first.M + first.NZ);
-  const Count NROWS = static_cast<Count>(2 * first.NZ + first.M);
-
-  const Structure structure = ask_structure(console, NSEC, first.NZ);
-  Ladder<Real> pass = start_pass(first, /*reversed=*/false);
-  extract(pass, structure.CODE, NSEC);
-  clean_slots(pass.CN, pass.LN, NROWS);
+  const Structure structure =
+      ask_structure(console, section_count(first), first.NZ);
+  const Ladder<Real> pass = realize_first_pass(first, structure);
 
   const Denormalization d = in_step("UNITS", [&] {
     return ask_denormalization(console, first.WP);
   });
 
   ElementReport report;
-  report.NROWS = NROWS;
+  report.NROWS = slot_count(first);
   report.CSAVE = pass.CN;
   report.LSAVE = pass.LN;
   report.ZEROS = first.ZEROS;
@@ -68,17 +64,8 @@ void run_realiz(Console& console, const std::filesystem::path& dir) {
   report.A = pass.A;
 
   std::optional<Real> RLOAD;
-  if (NTERM == 2) {
-    // The second pass starts again from the file, at the load end: the last
-    // section or two, with the zeros in reverse order.
-    const Dat1 again = read_dat1_fil(dir);
-    Ladder<Real> back = start_pass(again, /*reversed=*/true);
-    extract(back, second_pass_codes(structure, NSEC), 2);
-    clean_slots(back.CN, back.LN, NROWS);
-    const Real RATIO = in_step("LOAD", [&] {
-      return load_ratio(report.CSAVE[NROWS], report.LSAVE[NROWS], back.CN,
-                        back.LN);
-    });
+  if (termination_of(first) == 2) {
+    const Real RATIO = realize_load_ratio(read_dat1_fil(dir), structure, pass);
     RLOAD = in_step("LOAD", [&] { return d.RIN * RATIO; });
   }
   in_step("REPORT", [&] { print_element_report(console, report, d, RLOAD); });
