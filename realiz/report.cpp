@@ -15,11 +15,7 @@ constexpr const char* kLoadLine = "LOAD IMPEDANCE =#.####^^^^ OHMS";
 }  // namespace
 
 std::optional<Real> unit_factor(const std::string& UNIT) {
-  if (UNIT == "R" || UNIT == "r") return Real(1) / 2 / single_pi<Real>();
-  if (UNIT == "H" || UNIT == "h") return Real(1);
-  if (UNIT == "K" || UNIT == "k") return Real(1000);
-  if (UNIT == "M" || UNIT == "m") return Real(1000000);
-  return std::nullopt;
+  return unit_factor_with(UNIT, single_pi<Real>());
 }
 
 Denormalization ask_denormalization(Console& console, const Real& WP) {
@@ -43,7 +39,7 @@ Denormalization ask_denormalization(Console& console, const Real& WP) {
     uf = unit_factor(console.read_word(""));
   }
   d.UF = *uf;
-  d.W0 = ((WP * 2) * single_pi<Real>()) * d.UF;
+  d.W0 = edge_radians(WP, d.UF, single_pi<Real>());
   return d;
 }
 
@@ -53,20 +49,19 @@ void print_element_report(Console& console, const ElementReport& r,
   for (int i = 0; i < 5; ++i) console.print_line();
   console.print_line(
       "   CAP(FARADS)          IND(HENRIES)            ZERO FREQ.");
-  int m = 0;
-  for (int k = 1; k <= r.NROWS && k <= kSlotSize; ++k) {
-    const Real C = r.CSAVE[k] / (d.RIN * d.W0);
-    const Real L = (r.LSAVE[k] * d.RIN) / d.W0;
-    if (r.LSAVE[k].is_zero()) {
-      console.print_line(render_template(kCapacitorRow, {k, C}));
-    } else if (r.CSAVE[k].is_zero()) {
-      console.print_line(render_template(kInductorRow, {k, L}));
-    } else {
-      ++m;
-      // A zero beyond the list is 0, as in the removal list of a pass.
-      const Real Z = (m <= r.NZ && m <= kZeroSize) ? r.ZEROS[m] : Real(0);
-      const Real ZF = sqrt(((Z * Z) * (r.A * r.A) - 1) / ((Z * Z) - 1)) * r.WP;
-      console.print_line(render_template(kResonantRow, {k, C, k, L, ZF}));
+  for (const ElementRow<Real>& row : element_rows(r, d)) {
+    const int k = row.k;
+    switch (row.form) {
+      case SlotForm::kCapacitor:
+        console.print_line(render_template(kCapacitorRow, {k, row.C}));
+        break;
+      case SlotForm::kInductor:
+        console.print_line(render_template(kInductorRow, {k, row.L}));
+        break;
+      case SlotForm::kResonant:
+        console.print_line(
+            render_template(kResonantRow, {k, row.C, k, row.L, row.ZF}));
+        break;
     }
   }
   console.print_line();
