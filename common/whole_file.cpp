@@ -1,0 +1,100 @@
+#include "common/whole_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "common/failure.h"
+
+namespace zl {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+[[noreturn]] void raise_cannot_write(const fs::path& path,
+                                     const std::string& reason) {
+  raise_bad_input("Cannot write \"" + path.string() + "\": " + reason);
+}
+
+// Longest part of the target's name kept in the temporary's name, so that
+// the pid and counter added to it stay within every file system's name limit
+// (255 bytes).
+constexpr std::size_t kMaxNameStem = 200;
+
+// A name in the target's folder that no other writer, in this process or
+// another, uses at the same time.
+fs::path temporary_beside(const fs::path& path) {
+  static std::atomic<unsigned long> counter{0};
+  std::string stem = path.filename().string();
+  if (stem.size() > kMaxNameStem) stem.resize(kMaxNameStem);
+  const std::string name = "." + stem + "." + std::to_string(::getpid()) +
+                           "." + std::to_string(counter++) + ".tmp";
+  return path.parent_path() / name;
+}
+
+// Writes all of text to fd; errno is left set when false.
+bool write_all(int fd, std::string_view text) {
+  const char* p = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The permission bits of an existing regular file at path, so that the new
+// file keeps them; 0666 (less the umask) for a new file.
+bool existing_mode(const fs::path& path, mode_t& mode) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  mode = st.st_mode & 07777;
+  return true;
+}
+
+}  // namespace
+
+void write_whole_file(const fs::path& path, std::string_view text) {
+  if (path.empty() || !path.has_filename()) {
+    raise_cannot_write(path, "Not a file name");
+  }
+  const fs::path temp = temporary_beside(path);
+  const int fd =
+      ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) raise_cannot_write(path, std::strerror(errno));
+
+  mode_t mode = 0;
+  bool ok = write_all(fd, text);
+  if (ok && existing_mode(path, mode)) ok = ::fchmod(fd, mode) == 0;
+  if (ok) ok = ::fsync(fd) == 0;
+  int saved = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    saved = errno;
+  }
+  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+    ok = false;
+    saved = errno;
+  }
+  if (!ok) {
+    ::unlink(temp.c_str());
+    raise_cannot_write(path, std::strerror(saved));
+  }
+}
+
+}  // namespace zl

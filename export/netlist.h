@@ -1,0 +1,76 @@
+// The SPICE deck of a ladder: a sub-circuit of its capacitors and inductors
+// and a test bench that ngspice runs as it stands (`ngspice -b deck.cir`),
+// writing the insertion loss over a frequency sweep to a data file.
+#ifndef ZLADDER_EXPORT_NETLIST_H_
+#define ZLADDER_EXPORT_NETLIST_H_
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "analysis/network.h"
+
+namespace zl {
+
+struct NetlistOptions {
+  std::string title;                  // the deck's first line
+  std::vector<std::string> comments;  // design lines, each written as "* ..."
+  // Where the loss resistors of elements with a finite Q are computed (the
+  // pass-band edge), in Hz; needed, above 0, only when some Q is finite.
+  double loss_frequency_hz = 0;
+  // The .ac sweep: points per decade from start_hz to stop_hz.
+  double start_hz = 0;
+  double stop_hz = 0;
+  int points_per_decade = 100;
+  // The data file that wrdata writes (frequency in Hz and insertion loss in
+  // dB, one line per point, after a header line of the two names). A
+  // relative name is taken by ngspice relative to its working folder.
+  std::string data_file;
+};
+
+// Limits of the options: the sweep's points per decade, and the length of
+// the data file name.
+inline constexpr int kMaxPointsPerDecade = 100000;
+inline constexpr std::size_t kMaxDataFileName = 1024;
+
+// The deck:
+//   - the title line, then the comment lines;
+//   - `.subckt zladder in out` with every element of the network as
+//     <name> <from> <to> <value>, values as plain SI numbers with 15
+//     significant digits (no scale suffixes); with a finite Q, an inductor
+//     gets a series resistor wL/Q through an internal node and a capacitor a
+//     parallel resistor Q/(wC), w = 2*pi*loss_frequency_hz, and comment lines
+//     say so; every group of nodes that has no DC path to ground gets a
+//     resistor of kDcPathOhmsRatio times the larger termination to ground,
+//     so that ngspice finds an operating point (series capacitors of
+//     high-pass and band-pass ladders); `.ends`;
+//   - the bench: a 1 V AC source, the source resistance, the sub-circuit and
+//     the far end: the load resistor; for an open end a resistor of
+//     kDcPathOhmsRatio times the source resistance (a DC path, said in a
+//     comment); for a short end a 0 V source whose current is the output;
+//   - `.ac dec`, and a .control block that computes the insertion loss in dB
+//     as the FarEnd comment of analysis/network.h defines it and writes it
+//     with the frequency to the data file; `.end`.
+// Text given by the caller (title, comments) is written with every control
+// character replaced by a blank, so that it stays on its line.
+//
+// Refused (bad input): an element name that does not start with C (a
+// capacitor) or L (an inductor) or that holds anything but letters, digits
+// and '_'; two element names, or a node name and the name of an internal
+// node, that SPICE (which ignores case) cannot tell apart; a node name that
+// is empty or holds anything but letters, digits and '_'; an element whose
+// ends are the same node; a value, Q, resistance or frequency that is not a
+// finite number above 0 (Q may be +infinity); a sweep whose stop is not above
+// its start; points per decade outside 1..kMaxPointsPerDecade; a data file
+// name that is empty, longer than kMaxDataFileName, or holds a blank, a
+// quote or a control character.
+inline constexpr double kDcPathOhmsRatio = 1e9;
+std::string netlist_text(const Network& network, const NetlistOptions& options);
+
+// The data file beside the deck at `deck_path`: its name with the extension
+// ".loss.txt" in place of its own (a relative path when deck_path is one).
+std::string default_data_file(const std::filesystem::path& deck_path);
+
+}  // namespace zl
+
+#endif  // ZLADDER_EXPORT_NETLIST_H_

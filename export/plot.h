@@ -1,0 +1,80 @@
+// The response of a design as one SVG picture, drawn with PLplot.
+#ifndef ZLADDER_EXPORT_PLOT_H_
+#define ZLADDER_EXPORT_PLOT_H_
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace zl {
+
+// One response: the values at its frequencies. The panels draw the points
+// that fall within their frequency ranges, so a caller that wants the pass
+// band in fine detail merges a dense grid over it into the frequencies.
+struct PlotCurve {
+  std::string label;                      // the legend's text
+  std::vector<double> frequencies_hz;     // strictly ascending, above 0
+  std::vector<double> insertion_loss_db;  // one per frequency
+  std::vector<double> return_loss_db;     // one per frequency, or none
+  std::vector<double> group_delay_s;      // one per frequency, or none
+};
+// Infinite values (a loss at a transmission zero, a return loss at a
+// reflection zero) are drawn off the top of their panel; a NaN leaves a gap.
+
+// A frequency interval; high_hz may be +infinity, low_hz may be 0.
+struct FrequencyBand {
+  double low_hz = 0;
+  double high_hz = 0;
+};
+
+struct PlotData {
+  std::string title;  // order, type, ripple, edge, terminations
+  // Panel 1, the whole response: a logarithmic frequency axis over
+  // [min_hz, max_hz], the loss from 0 up to amin_db + 20 dB at least.
+  double min_hz = 0;
+  double max_hz = 0;
+  // The requirements, drawn as shaded forbidden regions: within each pass
+  // band a loss above amax_db, within each stop band a loss below amin_db.
+  double amax_db = 0;
+  double amin_db = 0;
+  std::vector<FrequencyBand> pass_bands;
+  std::vector<FrequencyBand> stop_bands;
+  std::vector<double> zeros_hz;  // finite transmission zeros, marked
+  // Panels 2 (pass band: the loss from 0 to 1.2 * amax_db on the left axis,
+  // the return loss dashed on the right axis) and 3 (group delay): a linear
+  // frequency axis over [detail_min_hz, detail_max_hz].
+  double detail_min_hz = 0;
+  double detail_max_hz = 0;
+  PlotCurve nominal;
+  // Drawn over the nominal curve, each in its own colour, with a legend:
+  // finite Q, standard values, tolerance samples.
+  std::vector<PlotCurve> extras;
+};
+
+// Capacities: extra curves (one colour each), points per curve, marked
+// zeros, bands of each kind, and the length of a label or the title.
+inline constexpr std::size_t kMaxExtraCurves = 11;
+inline constexpr std::size_t kMaxPlotPoints = 200000;
+inline constexpr std::size_t kMaxPlotZeros = 64;
+inline constexpr std::size_t kMaxPlotBands = 16;
+inline constexpr std::size_t kMaxPlotLabel = 200;
+
+// The picture as SVG text: white background, three panels stacked, title
+// on top. Refused (bad input): anything outside the capacities above; a
+// frequency range that is not 0 < min < max (panel 1) or 0 <= min < max
+// (panels 2 and 3), finite; amax_db or amin_db not finite or not above 0;
+// a band whose high edge is not above its low edge; a curve whose
+// frequencies are not finite, above 0 and strictly ascending, or whose value
+// lists differ in length from them; a zero that is not finite and above 0.
+// A failure that PLplot reports is raised as bad input too: PLplot neither
+// prints to the terminal nor ends the process. Callers in several threads
+// are served one at a time (PLplot's state is global).
+std::string plot_svg(const PlotData& data);
+
+// plot_svg written whole to `path` (write_whole_file).
+void write_plot_svg(const std::filesystem::path& path, const PlotData& data);
+
+}  // namespace zl
+
+#endif  // ZLADDER_EXPORT_PLOT_H_
