@@ -90,6 +90,37 @@ struct Network {
   double load_ohms = 1;  // kLoad only; above 0
 };
 
+// Refuses (bad input) a network that cannot be analysed: a source
+// resistance, or with kLoad a load resistance, not finite and above 0; an
+// element value not finite and above 0, or a Q not above 0 (NaN included;
+// infinity is lossless); an arm that refers to an element outside the list,
+// a series or parallel arm without parts, arms nested deeper than
+// kMaxArmDepth; an element used by no arm or by more than one.
+void check_network(const Network& net);
+
+// Arms nest at most this deep: the four-element arms need three levels, and
+// the bound keeps the recursive walks of a crafted network off the stack's
+// limit.
+inline constexpr int kMaxArmDepth = 16;
+
+// kOpen when the last branch is a shunt arm (or there is none), kShort when
+// it is a series arm: the far end of the singly terminated ladder.
+FarEnd natural_far_end(const Network& net);
+
+// Appends an element (its nodes unset) and returns its index.
+std::size_t add_element(Network& net, std::string name, ElementKind kind,
+                        double value);
+
+// The alternating ladder of values[0..n-1], first a shunt capacitor when
+// shunt_first, else a series inductor; element k (from 1) is named "C<k>" or
+// "L<k>". Source and load 1 ohm, far end kLoad; nodes assigned.
+Network alternating_ladder(const std::vector<double>& values,
+                           bool shunt_first);
+
+// Every inductor gets the quality factor q_inductor and every capacitor
+// q_capacitor (infinity: lossless).
+void set_quality(Network& net, double q_inductor, double q_capacitor);
+
 }  // namespace zl
 
 #endif  // ZLADDER_ANALYSIS_NETWORK_H_

@@ -1,0 +1,260 @@
+#include "analysis/ladder_chain.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "common/failure.h"
+
+namespace zl {
+namespace {
+
+using Step = LadderChain::Step;
+using Op = LadderChain::Op;
+
+// Appends the postfix program of the arm; returns the stack depth it needs.
+std::size_t compile_arm(const Arm& arm, const Network& net,
+                        std::vector<Step>& steps) {
+  if (arm.form == Arm::Form::kElement) {
+    const bool inductor =
+        net.elements[arm.element].kind == ElementKind::kInductor;
+    steps.push_back({inductor ? Op::kInductor : Op::kCapacitor, arm.element});
+    return 1;
+  }
+  std::size_t depth = 0;
+  for (std::size_t k = 0; k < arm.parts.size(); ++k) {
+    // The parts before this one wait on the stack while it is evaluated.
+    depth = std::max(depth, k + compile_arm(arm.parts[k], net, steps));
+  }
+  steps.push_back({arm.form == Arm::Form::kSeries ? Op::kSeries : Op::kParallel,
+                   arm.parts.size()});
+  return depth;
+}
+
+// An arm's impedance N/D (admittance D/N) and the derivatives in w.
+template <class R>
+struct Fraction {
+  std::complex<R> n, d, n_d, d_d;
+};
+
+template <class R>
+R magnitude(const std::complex<R>& z) {
+  return std::max(std::fabs(z.real()), std::fabs(z.imag()));
+}
+
+// Beyond these magnitudes a value is rescaled by a power of two: far from
+// the limits of double, so that the products of one more step cannot reach
+// them.
+constexpr double kBig = 0x1.0p+300;
+constexpr double kSmall = 0x1.0p-300;
+
+// Scales every value by the same power of two when the largest is out of
+// [kSmall, kBig]; returns the exponent taken out (0 if none).
+template <class R, std::size_t K>
+int rescale(std::complex<R>* const (&values)[K]) {
+  R m = 0;
+  for (std::complex<R>* v : values) m = std::max(m, magnitude(*v));
+  if (m == 0 || (m <= R(kBig) && m >= R(kSmall))) return 0;
+  int e = 0;
+  std::frexp(m, &e);
+  for (std::complex<R>* v : values) {
+    *v = std::complex<R>(std::ldexp(v->real(), -e), std::ldexp(v->imag(), -e));
+  }
+  return e;
+}
+
+template <class R>
+void rescale_fraction(Fraction<R>& f) {
+  std::complex<R>* const values[] = {&f.n, &f.d, &f.n_d, &f.d_d};
+  rescale(values);  // a fraction does not change with a common factor
+}
+
+// The series combination: Z = Z1 + Z2. The parallel one is its dual with
+// N and D exchanged. A result 0/0 (like elements combined at w = 0, or two
+// arms open or short at the same frequency) is replaced by its limit, the
+// fraction of the derivatives (one division by the common factor), and, if
+// that is 0/0 too, taken as open.
+template <class R>
+Fraction<R> series_of(const Fraction<R>& a, const Fraction<R>& b) {
+  Fraction<R> r;
+  r.n = a.n * b.d + b.n * a.d;
+  r.d = a.d * b.d;
+  r.n_d = a.n_d * b.d + a.n * b.d_d + b.n_d * a.d + b.n * a.d_d;
+  r.d_d = a.d_d * b.d + a.d * b.d_d;
+  if (r.n == std::complex<R>(0) && r.d == std::complex<R>(0)) {
+    r.n = r.n_d;
+    r.d = r.d_d;
+    r.n_d = r.d_d = 0;
+    if (r.n == std::complex<R>(0) && r.d == std::complex<R>(0)) r.n = 1;
+  }
+  rescale_fraction(r);
+  return r;
+}
+
+template <class R>
+Fraction<R> dual(const Fraction<R>& f) {
+  return {f.d, f.n, f.d_d, f.n_d};
+}
+
+template <class R>
+Fraction<R> parallel_of(const Fraction<R>& a, const Fraction<R>& b) {
+  return dual(series_of(dual(a), dual(b)));
+}
+
+template <class R>
+std::complex<R> times(R w, const std::complex<R>& z) {
+  return {w * z.real(), w * z.imag()};
+}
+
+// One factor f of sigma with its derivative.
+template <class R>
+void take_factor(ChainEnd<R>& end, const std::complex<R>& f,
+                 const std::complex<R>& f_d, bool with_derivative) {
+  const R norm = std::norm(f);
+  if (norm == 0) {
+    end.blocked = true;
+    return;
+  }
+  end.sigma_norm *= norm;
+  if (!(end.sigma_norm <= R(kBig) && end.sigma_norm >= R(kSmall))) {
+    int e = 0;
+    end.sigma_norm = std::frexp(end.sigma_norm, &e);
+    end.sigma_exponent += e;
+  }
+  if (with_derivative) end.sigma_phase_d += std::imag(f_d * std::conj(f)) / norm;
+}
+
+template <class R>
+void apply_series_arm(ChainEnd<R>& s, const Fraction<R>& f, bool deriv) {
+  if (deriv) {
+    const std::complex<R> v_d = f.d_d * s.v + f.d * s.v_d + f.n_d * s.i + f.n * s.i_d;
+    s.i_d = f.d_d * s.i + f.d * s.i_d;
+    s.v_d = v_d;
+  }
+  s.v = f.d * s.v + f.n * s.i;
+  s.i = f.d * s.i;
+  take_factor(s, f.d, f.d_d, deriv);
+}
+
+template <class R>
+void apply_shunt_arm(ChainEnd<R>& s, const Fraction<R>& f, bool deriv) {
+  if (deriv) {
+    const std::complex<R> i_d = f.d_d * s.v + f.d * s.v_d + f.n_d * s.i + f.n * s.i_d;
+    s.v_d = f.n_d * s.v + f.n * s.v_d;
+    s.i_d = i_d;
+  }
+  s.i = f.d * s.v + f.n * s.i;
+  s.v = f.n * s.v;
+  take_factor(s, f.n, f.n_d, deriv);
+}
+
+template <class R>
+void rescale_state(ChainEnd<R>& s) {
+  std::complex<R>* const values[] = {&s.v, &s.i, &s.v_d, &s.i_d};
+  s.exponent += rescale(values);
+}
+
+}  // namespace
+
+LadderChain::LadderChain(const Network& net) {
+  check_network(net);
+  element_count_ = net.elements.size();
+  source_ohms_ = net.source_ohms;
+  far_end_ = net.far_end;
+  load_ohms_ = net.load_ohms;
+  for (auto b = net.branches.rbegin(); b != net.branches.rend(); ++b) {
+    max_stack_ = std::max(max_stack_, compile_arm(b->arm, net, steps_));
+    steps_.push_back({b->place == Place::kSeries ? Op::kSeriesArm : Op::kShuntArm, 0});
+  }
+}
+
+ElementValues ElementValues::of(const Network& net) {
+  ElementValues v;
+  for (const Element& e : net.elements) {
+    v.value.push_back(e.value);
+    v.inverse_q.push_back(1 / e.q);
+  }
+  return v;
+}
+
+template <class R>
+ChainEnd<R> evaluate_chain(const LadderChain& chain, const ElementValues& values,
+                           R w, bool with_derivative) {
+  if (!(std::isfinite(w) && w >= 0)) {
+    raise_bad_input("Angular frequency not finite and at least 0");
+  }
+  if (values.value.size() != chain.element_count() ||
+      values.inverse_q.size() != chain.element_count()) {
+    raise_bad_input("Element values do not match the ladder's " +
+                    std::to_string(chain.element_count()) + " elements");
+  }
+  ChainEnd<R> s;
+  switch (chain.far_end()) {
+    case FarEnd::kLoad:
+      s.v = 1;
+      s.i = R(1) / R(chain.load_ohms());
+      break;
+    case FarEnd::kOpen:
+      s.v = 1;
+      break;
+    case FarEnd::kShort:
+      s.i = 1;
+      break;
+  }
+  // Arms wait on a stack of the compiled depth, on the frame when it is
+  // small (the arms of the usual ladders need 1 to 3 places); the program
+  // was checked when compiled, so no step pops more than it pushed.
+  constexpr std::size_t kLocal = 8;
+  Fraction<R> local[kLocal];
+  std::vector<Fraction<R>> heap;
+  Fraction<R>* stack = local;
+  if (chain.max_stack() > kLocal) {
+    heap.resize(chain.max_stack());
+    stack = heap.data();
+  }
+  std::size_t top = 0;
+  for (const Step& step : chain.steps()) {
+    switch (step.op) {
+      case Op::kInductor:
+      case Op::kCapacitor: {
+        // w*X*(iq + j): the element's impedance (inductor) or admittance.
+        const std::complex<R> x(R(values.value[step.index]) *
+                                    R(values.inverse_q[step.index]),
+                                R(values.value[step.index]));
+        const std::complex<R> zero(0), one(1);
+        stack[top++] = step.op == Op::kInductor
+                           ? Fraction<R>{times(w, x), one, x, zero}
+                           : Fraction<R>{one, times(w, x), zero, x};
+        break;
+      }
+      case Op::kSeries:
+      case Op::kParallel: {
+        const std::size_t first = top - step.index;
+        for (std::size_t k = first + 1; k < top; ++k) {
+          stack[first] = step.op == Op::kSeries
+                             ? series_of(stack[first], stack[k])
+                             : parallel_of(stack[first], stack[k]);
+        }
+        top = first + 1;
+        break;
+      }
+      case Op::kSeriesArm:
+        apply_series_arm(s, stack[--top], with_derivative);
+        rescale_state(s);
+        break;
+      case Op::kShuntArm:
+        apply_shunt_arm(s, stack[--top], with_derivative);
+        rescale_state(s);
+        break;
+    }
+  }
+  return s;
+}
+
+template ChainEnd<double> evaluate_chain(const LadderChain&,
+                                         const ElementValues&, double, bool);
+template ChainEnd<long double> evaluate_chain(const LadderChain&,
+                                              const ElementValues&,
+                                              long double, bool);
+
+}  // namespace zl

@@ -1,0 +1,49 @@
+// The greatest and the least insertion loss of a ladder over an interval of
+// angular frequency: the pass-band maximum and the stop-band minimum.
+//
+// The loss is sampled at `samples` log-spaced points over the interval and
+// as many evenly spaced ones (the ripples of a pass band crowd towards its
+// edge, where a log grid alone is too coarse), plus both ends. Every
+// sample that is a local extreme of its neighbours is refined by Brent's
+// method on the bracket of those neighbours, to a relative tolerance in w
+// of 2^-bits and at most max_iterations evaluations each; near a smooth
+// extreme the loss is quadratic in w, so the default leaves its figure
+// within about 1e-12 dB. The result is the best of the refined extremes and
+// the ends.
+//
+// The interval is [a, b] with 0 <= a < b; b may be +infinity (a stop band
+// reaching up), in which case the samples reach to a * 10^tail_decades (or
+// 10^tail_decades when a = 0) and that point counts as the end. A log grid
+// needs a > 0: with a = 0 it starts at b * 10^-tail_decades (or at the top
+// of a finite tail) and w = 0 is evaluated as an end.
+#ifndef ZLADDER_ANALYSIS_LOSS_EXTREMES_H_
+#define ZLADDER_ANALYSIS_LOSS_EXTREMES_H_
+
+#include <cstddef>
+
+#include "analysis/network.h"
+
+namespace zl {
+
+struct ExtremeSearch {
+  std::size_t samples = 2000;  // per grid; at least 2
+  int bits = 26;               // 1 to 26: half the digits of a double
+  int max_iterations = 100;    // per refinement; at least 1
+  int tail_decades = 6;        // 1 to 12
+};
+
+struct LossExtreme {
+  double w = 0;
+  double loss_db = 0;
+};
+
+// Bad input: a network that fails check_network, an interval outside the
+// above, search parameters outside their ranges.
+LossExtreme greatest_loss(const Network& net, double a, double b,
+                          const ExtremeSearch& search = {});
+LossExtreme least_loss(const Network& net, double a, double b,
+                       const ExtremeSearch& search = {});
+
+}  // namespace zl
+
+#endif  // ZLADDER_ANALYSIS_LOSS_EXTREMES_H_

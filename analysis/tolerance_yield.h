@@ -1,0 +1,65 @@
+// Monte-Carlo yield of a ladder whose elements have a tolerance.
+//
+// Each trial draws every element independently and uniformly within
+// +-tolerance_percent % of its value and evaluates the insertion loss on
+// the pass-band and stop-band grids. A trial passes when its loss is at most
+// amax_db + margin_db at every pass-band point and at least amin_db at every
+// stop-band point. Trial t draws from SplitMix64::for_trial(seed, t), and the
+// figures are combined in trial order, so that the same seed gives the same
+// report whatever the number of threads.
+#ifndef ZLADDER_ANALYSIS_TOLERANCE_YIELD_H_
+#define ZLADDER_ANALYSIS_TOLERANCE_YIELD_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "analysis/network.h"
+
+namespace zl {
+
+// An interval of angular frequency, lo <= hi.
+struct Band {
+  double lo = 0, hi = 0;
+};
+
+// points >= 2 log-spaced points over each band (lo > 0), in band order: the
+// grid of a mask given as intervals (two pass bands of a band stop, two stop
+// bands of a band pass). Bad input as for log_grid.
+std::vector<double> band_grid(const std::vector<Band>& bands,
+                              std::size_t points);
+
+struct YieldSpec {
+  std::vector<double> pass_w;  // finite, >= 0; may be empty
+  std::vector<double> stop_w;  // finite, >= 0; may be empty
+  double amax_db = 0;
+  double margin_db = 0;
+  double amin_db = 0;
+  double tolerance_percent = 0;  // 0 <= t < 100
+  std::size_t trials = 1000;     // at least 1
+  std::uint64_t seed = 1;
+  unsigned threads = 0;  // 0: std::thread::hardware_concurrency()
+};
+
+struct YieldReport {
+  std::size_t trials = 0;
+  std::uint64_t seed = 0;
+  std::size_t passed = 0;
+  double yield = 0;  // passed / trials
+  // Per trial, the greatest pass-band loss: median and worst (greatest)
+  // over the trials; empty without a pass-band grid. The median of an even
+  // count is the mean of the middle two.
+  std::optional<double> median_pass_loss_db, worst_pass_loss_db;
+  // Per trial, the least stop-band loss: median and worst (least).
+  std::optional<double> median_stop_loss_db, worst_stop_loss_db;
+};
+
+// Bad input: a network that fails check_network, a tolerance outside
+// [0, 100), no trials, a grid point negative or not finite, a mask figure
+// not finite.
+YieldReport tolerance_yield(const Network& net, const YieldSpec& spec);
+
+}  // namespace zl
+
+#endif  // ZLADDER_ANALYSIS_TOLERANCE_YIELD_H_
