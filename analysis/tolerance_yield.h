@@ -39,8 +39,12 @@ struct YieldSpec {
   double tolerance_percent = 0;  // 0 <= t < 100
   std::size_t trials = 1000;     // at least 1
   std::uint64_t seed = 1;
-  unsigned threads = 0;  // 0: std::thread::hardware_concurrency()
+  // 0: std::thread::hardware_concurrency(); never more than the trials or
+  // kMaxYieldThreads.
+  unsigned threads = 0;
 };
+
+inline constexpr unsigned kMaxYieldThreads = 256;
 
 struct YieldReport {
   std::size_t trials = 0;

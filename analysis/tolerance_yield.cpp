@@ -1,0 +1,147 @@
+#include "analysis/tolerance_yield.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <exception>
+#include <thread>
+
+#include "analysis/frequency_grid.h"
+#include "analysis/ladder_chain.h"
+#include "analysis/response.h"
+#include "analysis/splitmix64.h"
+#include "common/failure.h"
+
+namespace zl {
+namespace {
+
+void check_grid(const std::vector<double>& w, const char* which) {
+  for (double x : w) {
+    if (!(std::isfinite(x) && x >= 0)) {
+      raise_bad_input(std::string(which) +
+                      " grid point not finite and at least 0");
+    }
+  }
+}
+
+void check_spec(const YieldSpec& spec) {
+  if (!(spec.tolerance_percent >= 0 && spec.tolerance_percent < 100)) {
+    raise_bad_input("Tolerance outside 0 to 100 %");
+  }
+  if (spec.trials < 1) raise_bad_input("A yield needs at least 1 trial");
+  if (!(std::isfinite(spec.amax_db) && std::isfinite(spec.margin_db) &&
+        std::isfinite(spec.amin_db))) {
+    raise_bad_input("Yield mask figures not finite");
+  }
+  check_grid(spec.pass_w, "Pass-band");
+  check_grid(spec.stop_w, "Stop-band");
+}
+
+// One trial's figures: the greatest pass-band and the least stop-band loss.
+struct Trial {
+  double pass_loss = -std::numeric_limits<double>::infinity();
+  double stop_loss = std::numeric_limits<double>::infinity();
+};
+
+Trial run_trial(const LadderChain& chain, const ElementValues& nominal,
+                ElementValues& drawn, const YieldSpec& spec,
+                std::uint64_t index) {
+  SplitMix64 random = SplitMix64::for_trial(spec.seed, index);
+  const double t = spec.tolerance_percent / 100;
+  for (std::size_t k = 0; k < nominal.value.size(); ++k) {
+    drawn.value[k] = nominal.value[k] * (1 + t * (2 * random.uniform() - 1));
+  }
+  auto loss = [&](double w) {
+    return loss_of(chain, evaluate_chain(chain, drawn, w, false));
+  };
+  Trial trial;
+  for (double w : spec.pass_w) trial.pass_loss = std::max(trial.pass_loss, loss(w));
+  for (double w : spec.stop_w) trial.stop_loss = std::min(trial.stop_loss, loss(w));
+  return trial;
+}
+
+double median_of(std::vector<double> x) {
+  const std::size_t mid = x.size() / 2;
+  std::nth_element(x.begin(), x.begin() + mid, x.end());
+  if (x.size() % 2 == 1) return x[mid];
+  const double upper = x[mid];
+  const double lower = *std::max_element(x.begin(), x.begin() + mid);
+  return lower / 2 + upper / 2;
+}
+
+std::vector<Trial> run_trials(const Network& net, const YieldSpec& spec) {
+  const LadderChain chain(net);
+  const ElementValues nominal = ElementValues::of(net);
+  std::vector<Trial> trials(spec.trials);
+  const std::size_t wanted = spec.threads != 0
+                                 ? spec.threads
+                                 : std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t threads =
+      std::min({wanted, trials.size(), static_cast<std::size_t>(kMaxYieldThreads)});
+  // Thread t takes trials t, t + threads, ...; each writes only its own
+  // entries, so the results are in trial order whatever the sharing.
+  std::vector<std::exception_ptr> failures(threads);
+  auto work = [&](std::size_t first) {
+    try {
+      ElementValues drawn = nominal;
+      for (std::size_t k = first; k < trials.size(); k += threads) {
+        trials[k] = run_trial(chain, nominal, drawn, spec, k);
+      }
+    } catch (...) {
+      failures[first] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> pool;
+  try {
+    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work, t);
+  } catch (...) {  // no thread to be had: end those started, then fail
+    for (std::thread& th : pool) th.join();
+    throw;
+  }
+  work(0);
+  for (std::thread& th : pool) th.join();
+  for (const std::exception_ptr& f : failures) {
+    if (f) std::rethrow_exception(f);
+  }
+  return trials;
+}
+
+}  // namespace
+
+std::vector<double> band_grid(const std::vector<Band>& bands,
+                              std::size_t points) {
+  std::vector<double> w;
+  for (const Band& b : bands) {
+    const std::vector<double> g = log_grid(b.lo, b.hi, points);
+    w.insert(w.end(), g.begin(), g.end());
+  }
+  return w;
+}
+
+YieldReport tolerance_yield(const Network& net, const YieldSpec& spec) {
+  check_spec(spec);
+  const std::vector<Trial> trials = run_trials(net, spec);
+  YieldReport r;
+  r.trials = spec.trials;
+  r.seed = spec.seed;
+  std::vector<double> pass, stop;
+  for (const Trial& t : trials) {
+    r.passed += t.pass_loss <= spec.amax_db + spec.margin_db &&
+                t.stop_loss >= spec.amin_db;
+    pass.push_back(t.pass_loss);
+    stop.push_back(t.stop_loss);
+  }
+  r.yield = static_cast<double>(r.passed) / static_cast<double>(r.trials);
+  if (!spec.pass_w.empty()) {
+    r.median_pass_loss_db = median_of(pass);
+    r.worst_pass_loss_db = *std::max_element(pass.begin(), pass.end());
+  }
+  if (!spec.stop_w.empty()) {
+    r.median_stop_loss_db = median_of(stop);
+    r.worst_stop_loss_db = *std::min_element(stop.begin(), stop.end());
+  }
+  return r;
+}
+
+}  // namespace zl
