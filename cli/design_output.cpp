@@ -1,0 +1,201 @@
+#include "cli/design_output.h"
+
+#include <cstdio>
+#include <functional>
+
+#include "cli/frequency_unit.h"
+#include "cli/si_value.h"
+
+namespace zl {
+
+namespace {
+
+std::string figure(double x, int digits = 9) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*g", digits, x);
+  return buf;
+}
+
+std::string joined(const std::vector<int>& v) {
+  std::string s;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    s += (i > 0 ? "," : "") + std::to_string(v[i]);
+  }
+  return s;
+}
+
+const char* termination_name(Termination t) {
+  return t == Termination::kSingle ? "single" : "double";
+}
+
+std::string termination_words(const Synthesis& s) {
+  return s.termination == Termination::kSingle ? "singly terminated"
+                                               : "doubly terminated";
+}
+
+std::string far_end_words(const Synthesis& s) {
+  switch (s.network.far_end) {
+    case FarEnd::kLoad:
+      return "load " + si_value(*s.load_ohms, "ohm");
+    case FarEnd::kOpen:
+      return "far end open";
+    case FarEnd::kShort:
+      return "far end shorted";
+  }
+  return "";
+}
+
+void walk(const Arm& arm, const std::function<void(std::size_t)>& visit) {
+  if (arm.form == Arm::Form::kElement) {
+    visit(arm.element);
+    return;
+  }
+  for (const Arm& part : arm.parts) walk(part, visit);
+}
+
+std::string zeros_words(const Synthesis& s) {
+  const std::string unit = unit_name(s.unit);
+  std::string w;
+  for (const ZeroValue& z : s.zeros) {
+    w += (w.empty() ? "" : ", ") + figure(z.frequency) + " " + unit;
+  }
+  if (w.empty()) w = "none finite";
+  return w + "; " + std::to_string(s.M) + " at infinity";
+}
+
+}  // namespace
+
+std::vector<ElementEntry> element_entries(const Synthesis& s) {
+  std::vector<ElementEntry> entries(s.network.elements.size());
+  for (const Branch& b : s.network.branches) {
+    walk(b.arm, [&](std::size_t i) {
+      if (i < entries.size()) entries[i].branch = b.place;
+    });
+  }
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    entries[i].element = &s.network.elements[i];
+  }
+  // A resonant slot k holds the tank "Ck" and "Lk"; both show its zero.
+  for (const SlotValue& slot : s.slots) {
+    if (slot.form != SlotForm::kResonant) continue;
+    for (ElementEntry& e : entries) {
+      const std::string& n = e.element->name;
+      if (n == "C" + std::to_string(slot.k) ||
+          n == "L" + std::to_string(slot.k)) {
+        e.resonance = slot.ZF;
+      }
+    }
+  }
+  return entries;
+}
+
+std::string table_text(const DesignOutput& d) {
+  const Synthesis& s = d.synthesis;
+  const std::string unit = unit_name(s.unit);
+  std::string t;
+  t += "Order " + std::to_string(s.order) + " (" + std::to_string(s.NZ) +
+       " finite zeros, " + std::to_string(s.M) + " at infinity), ripple " +
+       figure(s.ripple_db) + " dB, edge " + figure(s.edge) + " " + unit +
+       ", " + termination_words(s) + "\n";
+  t += "Transmission zeros: " + zeros_words(s) + "\n";
+  if (d.requirements && d.requirements->min_stopband_loss_db) {
+    t += "Least stop-band loss of the design: " +
+         figure(*d.requirements->min_stopband_loss_db) + " dB from " +
+         figure(*d.requirements->stopband_edge) + " " + unit + "\n";
+  }
+  t += "Removal " + (s.removal.empty() ? std::string("-") : joined(s.removal)) +
+       ", structure " + joined(s.structure) + ", " +
+       std::to_string(static_cast<int>(s.precision)) + "-bit arithmetic\n";
+  for (const std::string& note : s.notes) t += "Note: " + note + "\n";
+  t += "Source " + si_value(s.source_ohms, "ohm") + ", " + far_end_words(s) +
+       "\n\n";
+  char row[160];
+  std::snprintf(row, sizeof row, "%-8s %-7s %-16s %s\n", "Element", "Branch",
+                "Value", "Resonance");
+  t += row;
+  for (const ElementEntry& e : element_entries(s)) {
+    const bool cap = e.element->kind == ElementKind::kCapacitor;
+    const std::string res =
+        e.resonance ? figure(*e.resonance, 7) + " " + unit : "";
+    std::snprintf(row, sizeof row, "%-8s %-7s %-16s %s", e.element->name.c_str(),
+                  e.branch == Place::kShunt ? "shunt" : "series",
+                  si_value(e.element->value, cap ? "F" : "H").c_str(),
+                  res.c_str());
+    std::string line = row;
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    t += line + "\n";
+  }
+  t += "\n" + check_line(d.check, s) + "\n";
+  return t;
+}
+
+nlohmann::ordered_json json_value(const DesignOutput& d) {
+  const Synthesis& s = d.synthesis;
+  nlohmann::ordered_json j;
+  j["order"] = s.order;
+  j["finite_zeros"] = s.NZ;
+  j["zeros_at_infinity"] = s.M;
+  j["ripple_db"] = s.ripple_db;
+  j["edge"] = s.edge;
+  j["unit"] = unit_name(s.unit);
+  j["termination"] = termination_name(s.termination);
+  j["removal"] = s.removal;
+  j["structure"] = s.structure;
+  j["precision"] = static_cast<int>(s.precision);
+  j["source_ohms"] = s.source_ohms;
+  j["load_ohms"] = s.load_ohms ? nlohmann::ordered_json(*s.load_ohms)
+                               : nlohmann::ordered_json(nullptr);
+  j["zeros"] = nlohmann::ordered_json::array();
+  for (const ZeroValue& z : s.zeros) {
+    j["zeros"].push_back({{"frequency", z.frequency}, {"z", z.z}});
+  }
+  j["modes"] = nlohmann::ordered_json::array();
+  for (const ModeValue& m : s.modes) {
+    j["modes"].push_back({{"re", m.re}, {"im", m.im}, {"q", m.q}});
+  }
+  j["elements"] = nlohmann::ordered_json::array();
+  for (const ElementEntry& e : element_entries(s)) {
+    j["elements"].push_back(
+        {{"name", e.element->name},
+         {"kind", e.element->kind == ElementKind::kCapacitor ? "C" : "L"},
+         {"branch", e.branch == Place::kShunt ? "shunt" : "series"},
+         {"value", e.element->value},
+         {"from", e.element->from},
+         {"to", e.element->to}});
+  }
+  if (d.requirements) {
+    j["stopband_edge"] =
+        d.requirements->stopband_edge
+            ? nlohmann::ordered_json(*d.requirements->stopband_edge)
+            : nlohmann::ordered_json(nullptr);
+    j["min_stopband_loss_db"] =
+        d.requirements->min_stopband_loss_db
+            ? nlohmann::ordered_json(*d.requirements->min_stopband_loss_db)
+            : nlohmann::ordered_json(nullptr);
+  }
+  nlohmann::ordered_json a;
+  a["pass_band_loss_db"] = {d.check.pass_min_db, d.check.pass_max_db};
+  a["min_stopband_loss_db"] =
+      d.check.stop_min_db ? nlohmann::ordered_json(*d.check.stop_min_db)
+                          : nlohmann::ordered_json(nullptr);
+  a["agrees_with_design"] = d.check.agrees;
+  j["analysis"] = a;
+  return j;
+}
+
+std::vector<std::string> netlist_comments(const DesignOutput& d) {
+  const Synthesis& s = d.synthesis;
+  return {
+      "Order " + std::to_string(s.order) + ": " + std::to_string(s.NZ) +
+          " finite zeros, " + std::to_string(s.M) + " at infinity",
+      "Pass-band ripple " + figure(s.ripple_db) + " dB, edge " +
+          figure(s.edge) + " " + unit_name(s.unit),
+      "Transmission zeros: " + zeros_words(s),
+      "Source " + figure(s.source_ohms) + " ohm, " +
+          (s.load_ohms ? "load " + figure(*s.load_ohms) + " ohm"
+                       : termination_words(s) + ", " + far_end_words(s)),
+      "Made by: " + d.command_line,
+  };
+}
+
+}  // namespace zl

@@ -1,0 +1,46 @@
+// The independent check of a realized ladder: its loss computed from the
+// element values alone, against what the design promises.
+#ifndef ZLADDER_CLI_LADDER_CHECK_H_
+#define ZLADDER_CLI_LADDER_CHECK_H_
+
+#include <optional>
+#include <string>
+
+#include "analysis/network.h"
+#include "cli/ladder_synthesis.h"
+
+namespace zl {
+
+// The check passes when every figure lies within this of the design's.
+inline constexpr double kCheckToleranceDb = 1e-6;
+
+struct LossCheck {
+  // Measured on the ladder: the least and greatest loss over the pass band
+  // [0, edge], and the least loss over the stop band from stop_edge up.
+  double pass_min_db = 0, pass_max_db = 0;
+  std::optional<double> stop_min_db;
+  std::optional<double> stop_edge;  // in the unit of the edge
+  // What the design promises for the same figures.
+  double expected_pass_min_db = 0, expected_pass_max_db = 0;
+  std::optional<double> expected_stop_min_db;
+  bool agrees = true;
+};
+
+// The loss of the design at w = 0 that the ladder's loss is measured from:
+// a singly terminated ladder has the loss 0 at w = 0, where the ideal loss of
+// an even order is the ripple; doubly terminated, 0.
+double reference_offset_db(const Synthesis& s);
+
+// Measures the ladder of `s` over its pass band and, when `stop_edge` (unit
+// of the edge) and the design's least loss there are given, over the stop
+// band from it up.
+LossCheck check_ladder(const Synthesis& s, std::optional<double> stop_edge,
+                       std::optional<double> design_stop_min_db);
+
+// One line: "Check: pass-band loss 0 to 0.1 dB up to 1000 Hz; least
+// stop-band loss 66.09 dB from 2000 Hz" and, when it disagrees, what.
+std::string check_line(const LossCheck& c, const Synthesis& s);
+
+}  // namespace zl
+
+#endif  // ZLADDER_CLI_LADDER_CHECK_H_

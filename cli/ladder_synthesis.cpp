@@ -1,0 +1,358 @@
+#include "cli/ladder_synthesis.h"
+
+#include <algorithm>
+#include <boost/math/constants/constants.hpp>
+#include <numeric>
+
+#include "analysis/assign_nodes.h"
+#include "cli/option_values.h"
+#include "common/data_file.h"
+#include "common/failure.h"
+#include "modes/mode_synthesis.h"
+#include "modes/termination.h"
+#include "realiz/intake.h"
+#include "realiz/realization.h"
+#include "realiz/structure.h"
+
+namespace zl {
+
+namespace {
+
+// Removal orders tried at the most when none is given: every order of up to
+// seven zeros (7! = 5040), and as many of a longer list.
+constexpr std::size_t kMaxRemovalTries = 5040;
+
+std::string joined(const std::vector<int>& v) {
+  std::string s;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    if (i > 0) s += ',';
+    s += std::to_string(v[i]);
+  }
+  return s;
+}
+
+// The pi of the frequency scale: REALIZ's own at 56 bits, so that the
+// values are the printed ones; the true pi at 113 bits.
+Real scale_pi(const Real&) { return single_pi<Real>(); }
+Real113 scale_pi(const Real113&) {
+  return Real113::from_backend(
+      boost::math::constants::pi<Real113::Backend>());
+}
+
+// What the extraction starts from. At 56 bits: the DAT1.FIL text that MODES
+// writes, read as REALIZ reads it.
+BasicDat1<Real> extraction_input(const ImpedancePolynomials<Real>& imp,
+                                 Count TERM, const Specification& spec) {
+  return in_step("DAT1.FIL", [&] {
+    DataReader in("DAT1.FIL", dat1_text(imp, TERM, spec));
+    return read_dat1(in);
+  });
+}
+
+// At 113 bits the same values without the text: Q only when doubly
+// terminated, R to NQ-1 for an even order.
+BasicDat1<Real113> extraction_input(const ImpedancePolynomials<Real113>& imp,
+                                    Count TERM,
+                                    const BasicSpecification<Real113>& spec) {
+  BasicDat1<Real113> d;
+  if (imp.NQ < 0 || imp.NQ >= kPolySize || spec.NZ > kZeroSize) {
+    raise_bad_input("The impedance polynomials exceed what REALIZ holds");
+  }
+  d.NQ = imp.NQ;
+  d.TERM = TERM;
+  d.EVEN = imp.EVEN;
+  d.NZ = spec.NZ;
+  for (int i = 0; i <= imp.NQ; ++i) {
+    d.P[i] = imp.P[i];
+    d.Q[i] = TERM == 2 ? imp.Q[i] : Real113(0);
+    d.R[i] = imp.R[i];
+  }
+  if (imp.EVEN != 0) d.R[imp.NQ] = Real113(0);
+  for (int k = 1; k <= spec.NZ; ++k) d.ZEROS[k] = spec.ZEROS[k];
+  d.M = spec.M;
+  d.WP = spec.WP;
+  d.AMAX = spec.AMAX;
+  return d;
+}
+
+Structure structure_of(const std::vector<int>& codes) {
+  Structure s;
+  for (int c : codes) {
+    if (s.items == kCodeSize) break;
+    ++s.items;
+    s.CODE[s.items] = Real(c);
+  }
+  return s;
+}
+
+void check_removal(const std::vector<int>& removal, int NZ) {
+  std::vector<int> sorted = removal;
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<int> wanted(static_cast<std::size_t>(NZ));
+  std::iota(wanted.begin(), wanted.end(), 1);
+  if (sorted != wanted) {
+    raise_bad_input("--removal " + joined(removal) +
+                    " is not an order of the zeros 1 to " +
+                    std::to_string(NZ));
+  }
+}
+
+void check_structure(const std::vector<int>& codes, int NZ, int M) {
+  const int NSEC = NZ + M;
+  if (codes.size() != static_cast<std::size_t>(NSEC) || NSEC > kCodeSize ||
+      !valid_structure(structure_of(codes), static_cast<Count>(NSEC),
+                       static_cast<Count>(NZ))) {
+    raise_bad_input(
+        "--structure " + joined(codes) + " does not fit the function: it " +
+        "needs " + std::to_string(NSEC) + " codes, " + std::to_string(NZ) +
+        " of them 1, a 3 after every 2 and a 1 or 2 after every 1 or 3");
+  }
+}
+
+template <class T>
+double to_double(const T& x) {
+  return x.to_double();
+}
+
+// The ladder of the rows as a circuit: a capacitor slot is a shunt
+// capacitor, an inductor slot a series inductor, a resonant slot a parallel
+// L-C tank in the line.
+Network network_of(const std::vector<SlotValue>& slots, double source_ohms,
+                   const std::optional<double>& load_ohms) {
+  Network net;
+  for (const SlotValue& s : slots) {
+    const std::string k = std::to_string(s.k);
+    Branch b;
+    switch (s.form) {
+      case SlotForm::kCapacitor:
+        b.place = Place::kShunt;
+        b.arm = Arm::of(add_element(net, "C" + k, ElementKind::kCapacitor, s.C));
+        break;
+      case SlotForm::kInductor:
+        b.place = Place::kSeries;
+        b.arm = Arm::of(add_element(net, "L" + k, ElementKind::kInductor, s.L));
+        break;
+      case SlotForm::kResonant: {
+        b.place = Place::kSeries;
+        const std::size_t c =
+            add_element(net, "C" + k, ElementKind::kCapacitor, s.C);
+        const std::size_t l =
+            add_element(net, "L" + k, ElementKind::kInductor, s.L);
+        b.arm = Arm::parallel({Arm::of(l), Arm::of(c)});
+        break;
+      }
+    }
+    net.branches.push_back(std::move(b));
+  }
+  net.source_ohms = source_ohms;
+  if (load_ohms) {
+    net.far_end = FarEnd::kLoad;
+    net.load_ohms = *load_ohms;
+  } else {
+    net.far_end = natural_far_end(net);
+  }
+  assign_nodes(net);
+  return net;
+}
+
+// The first element that is not above 0, as text; empty when there is none.
+template <class T>
+std::string non_positive_element(const std::vector<ElementRow<T>>& rows) {
+  for (const ElementRow<T>& r : rows) {
+    const bool has_c = r.form != SlotForm::kInductor;
+    const bool has_l = r.form != SlotForm::kCapacitor;
+    if (has_c && !(r.C > T(0))) return "C" + std::to_string(r.k);
+    if (has_l && !(r.L > T(0))) return "L" + std::to_string(r.k);
+  }
+  return "";
+}
+
+struct Attempt {
+  Synthesis result;
+  std::string bad_element;  // empty when every element is above 0
+};
+
+// One synthesis with the zeros in the order `removal`.
+template <class T>
+Attempt attempt(const BasicSpecification<T>& file_spec,
+                const std::vector<int>& removal, const SynthesisRequest& req,
+                const std::vector<int>& codes) {
+  BasicSpecification<T> spec = file_spec;
+  std::array<Count, kModesSize> ZSEQ{};
+  for (std::size_t i = 0; i < removal.size() && i + 1 < kModesSize; ++i) {
+    ZSEQ[i + 1] = static_cast<Count>(removal[i]);
+  }
+  spec.ZEROS = reorder_zeros(spec.ZEROS, ZSEQ, spec.NZ);
+  const Count TERM = static_cast<Count>(req.termination);
+
+  const auto modes = synthesize_modes(spec, [](const auto&) {});
+  const BasicDat1<T> d = extraction_input(modes.imp, TERM, spec);
+  const Structure structure = structure_of(codes);
+  const Ladder<T> pass = realize_first_pass(d, structure);
+
+  const T PI = scale_pi(T());
+  BasicDenormalization<T> den;
+  den.RIN = positive_option<T>("--impedance", req.impedance);
+  den.UF = *unit_factor_with(req.unit, PI);
+  den.W0 = edge_radians(d.WP, den.UF, PI);
+
+  BasicElementReport<T> report;
+  report.NROWS = slot_count(d);
+  report.CSAVE = pass.CN;
+  report.LSAVE = pass.LN;
+  report.ZEROS = d.ZEROS;
+  report.NZ = d.NZ;
+  report.WP = d.WP;
+  report.A = pass.A;
+  const auto rows =
+      in_step("REPORT", [&] { return element_rows(report, den); });
+
+  Attempt a;
+  Synthesis& s = a.result;
+  if (TERM == 2) {
+    const T RATIO = realize_load_ratio(d, structure, pass);
+    s.load_ohms = to_double(in_step("LOAD", [&] { return den.RIN * RATIO; }));
+  }
+  a.bad_element = non_positive_element(rows);
+
+  s.order = modes.mp.ORDER;
+  s.NZ = spec.NZ;
+  s.M = spec.M;
+  s.ripple_db = to_double(spec.AMAX);
+  s.edge = to_double(spec.WP);
+  s.unit = req.unit;
+  s.edge_rad_s = to_double(den.W0);
+  s.termination = req.termination;
+  s.precision = req.precision;
+  s.removal = removal;
+  s.structure = codes;
+  s.source_ohms = to_double(den.RIN);
+  for (int i = 1; i <= modes.modes.ROWS; ++i) {
+    s.modes.push_back({-to_double(modes.modes.MREAL[i]),
+                       to_double(modes.modes.MIMAG[i]),
+                       to_double(modes.modes.MQ[i])});
+  }
+  for (const ElementRow<T>& r : rows) {
+    s.slots.push_back({r.k, r.form, to_double(r.C), to_double(r.L),
+                       r.form == SlotForm::kResonant ? to_double(r.ZF) : 0.0});
+  }
+  for (int i = 1; i <= file_spec.NZ; ++i) {
+    const T z = file_spec.ZEROS[i];
+    const T omega = T(1) / sqrt(T(1) - z * z);
+    s.zeros.push_back({to_double(omega * file_spec.WP), to_double(z)});
+  }
+  std::sort(s.zeros.begin(), s.zeros.end(),
+            [](const ZeroValue& x, const ZeroValue& y) { return x.z < y.z; });
+  if (a.bad_element.empty()) s.network = network_of(s.slots, s.source_ohms, s.load_ohms);
+  return a;
+}
+
+// Every removal order to try, the classical one first.
+std::vector<std::vector<int>> removal_candidates(const Specification& spec) {
+  std::vector<std::vector<int>> out{classical_removal(spec)};
+  std::vector<int> p(static_cast<std::size_t>(spec.NZ));
+  std::iota(p.begin(), p.end(), 1);
+  do {
+    if (p != out.front()) out.push_back(p);
+  } while (out.size() < kMaxRemovalTries &&
+           std::next_permutation(p.begin(), p.end()));
+  return out;
+}
+
+template <class T>
+Synthesis synthesize_as(const BasicSpecification<T>& file_spec,
+                        const Specification& spec56,
+                        const SynthesisRequest& req,
+                        const std::vector<int>& codes) {
+  if (!req.removal.empty() || spec56.NZ == 0) {
+    Attempt a = attempt(file_spec, req.removal, req, codes);
+    if (!a.bad_element.empty()) {
+      raise_bad_input("Element " + a.bad_element +
+                      " is not above 0 with the removal order " +
+                      joined(req.removal) + ": no ladder of this structure");
+    }
+    return a.result;
+  }
+  std::string first_failure;
+  std::size_t tried = 0;
+  for (const std::vector<int>& removal : removal_candidates(spec56)) {
+    ++tried;
+    try {
+      Attempt a = attempt(file_spec, removal, req, codes);
+      if (a.bad_element.empty()) {
+        if (tried > 1) {
+          a.result.notes.push_back(
+              "removal order " + joined(removal) + " chosen: the classical " +
+              joined(classical_removal(spec56)) +
+              " gives an element not above 0");
+        }
+        return a.result;
+      }
+      if (first_failure.empty()) {
+        first_failure = "element " + a.bad_element + " not above 0";
+      }
+    } catch (const Failure& f) {
+      if (first_failure.empty()) first_failure = f.line();
+    }
+  }
+  raise_bad_input("No removal order of the " + std::to_string(tried) +
+                  " tried gives every element above 0 (the first: " +
+                  first_failure + ")");
+}
+
+}  // namespace
+
+std::vector<int> zeros_by_frequency(const Specification& spec) {
+  std::vector<int> order(static_cast<std::size_t>(std::max<int>(spec.NZ, 0)));
+  std::iota(order.begin(), order.end(), 1);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return spec.ZEROS[a] < spec.ZEROS[b];
+  });
+  return order;
+}
+
+std::vector<int> classical_removal(const Specification& spec) {
+  const std::vector<int> asc = zeros_by_frequency(spec);
+  std::vector<int> out;
+  for (std::size_t i = 0; i < asc.size(); ++i) {
+    if (i % 2 == 1 || i == 0) {
+      out.push_back(asc[i]);
+    } else {
+      out.insert(out.begin(), asc[i]);
+    }
+  }
+  return out;
+}
+
+std::vector<int> default_structure(int NZ, int M) {
+  std::vector<int> codes(static_cast<std::size_t>(std::max(NZ, 0)), 1);
+  for (int i = 0; i < M; ++i) codes.push_back(i % 2 == 0 ? 2 : 3);
+  return codes;
+}
+
+Synthesis synthesize(const SynthesisRequest& req) {
+  const Specification spec56 = in_step("DATA.FIL", [&] {
+    DataReader in("DATA.FIL", req.data_fil);
+    return read_specification(in);
+  });
+  if (!req.removal.empty()) check_removal(req.removal, spec56.NZ);
+  const std::vector<int> codes = req.structure.empty()
+                                     ? default_structure(spec56.NZ, spec56.M)
+                                     : req.structure;
+  check_structure(codes, spec56.NZ, spec56.M);
+  positive_option<Real>("--impedance", req.impedance);
+  if (!unit_factor(req.unit)) {
+    raise_bad_input("--unit \"" + req.unit + "\" is none of rad/s, Hz, kHz, MHz");
+  }
+  if (req.precision == Precision::k56) {
+    return synthesize_as(spec56, spec56, req, codes);
+  }
+  const BasicSpecification<Real113> spec113 =
+      req.exact ? *req.exact : in_step("DATA.FIL", [&] {
+        DataReader in("DATA.FIL", req.data_fil);
+        return read_specification_as<Real113>(in);
+      });
+  return synthesize_as(spec113, spec56, req, codes);
+}
+
+}  // namespace zl

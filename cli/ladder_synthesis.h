@@ -1,0 +1,101 @@
+// From a normalized specification to the element values of a ladder, with
+// every answer of the two interactive programs given beforehand.
+//
+// At 56 bits the computation is exactly that of MODES and REALIZ: the
+// specification is read from the text of DATA.FIL, the natural modes and the
+// impedance polynomials are found, written into the text of DAT1.FIL and
+// read back from it (so that its 16-digit rounding is the same), and both
+// extraction passes run as REALIZ runs them; the element values equal the
+// printed ones. At 113 bits the same steps run on Real113 without the text
+// in between, and the frequency scale uses the true pi instead of REALIZ's
+// single-precision one.
+#ifndef ZLADDER_CLI_LADDER_SYNTHESIS_H_
+#define ZLADDER_CLI_LADDER_SYNTHESIS_H_
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/network.h"
+#include "common/real.h"
+#include "modes/intake.h"
+#include "realiz/report.h"
+
+namespace zl {
+
+enum class Termination { kSingle = 1, kDouble = 2 };
+enum class Precision { k56 = 56, k113 = 113 };
+
+struct SynthesisRequest {
+  std::string data_fil;  // the text of DATA.FIL
+  // The specification in 113 bits, when it is known more exactly than the
+  // 16 digits of the text (a design from requirements); used at 113 bits.
+  std::optional<BasicSpecification<Real113>> exact;
+  std::vector<int> removal;  // zero numbers of the file; empty: the default
+  Termination termination = Termination::kDouble;
+  std::vector<int> structure;  // section codes; empty: the default
+  std::string impedance = "50";  // ohms, as typed
+  std::string unit = "H";        // R, H, K or M, as REALIZ takes them
+  Precision precision = Precision::k56;
+};
+
+struct ModeValue {
+  double re = 0, im = 0, q = 0;  // normalized to the pass-band edge
+};
+
+struct ZeroValue {
+  double frequency = 0;  // in the unit of the edge
+  double z = 0;          // image sqrt(1 - 1/omega^2)
+};
+
+struct SlotValue {
+  int k = 0;
+  SlotForm form = SlotForm::kCapacitor;
+  double C = 0, L = 0;  // farads, henries
+  double ZF = 0;        // kResonant: zero frequency, in the unit of the edge
+};
+
+struct Synthesis {
+  int order = 0, NZ = 0, M = 0;
+  double ripple_db = 0;
+  double edge = 0;    // WP, in its unit
+  std::string unit;   // "R", "H", "K" or "M"
+  double edge_rad_s = 0;  // W0 as the elements were scaled with it
+  Termination termination = Termination::kDouble;
+  Precision precision = Precision::k56;
+  std::vector<int> removal;    // as used, zero numbers of the file
+  std::vector<int> structure;  // as used
+  double source_ohms = 0;
+  std::optional<double> load_ohms;  // doubly terminated only
+  std::vector<ZeroValue> zeros;     // in ascending frequency
+  std::vector<ModeValue> modes;
+  std::vector<SlotValue> slots;
+  Network network;              // the elements as a circuit, nodes named
+  std::vector<std::string> notes;  // what was chosen on the user's behalf
+};
+
+// The zeros of the file in ascending frequency (ascending z), as numbers
+// 1..NZ of the file.
+std::vector<int> zeros_by_frequency(const Specification& spec);
+
+// The classical removal order: the lowest zero in the middle section and the
+// others alternately outward, the second lowest after it, the third before
+// it, and so on; zeros 1..5 in ascending frequency give 5,3,1,2,4.
+std::vector<int> classical_removal(const Specification& spec);
+
+// The shunt-capacitor-first structure: NZ code-1 sections, then 2, 3, 2, ...
+// for the M single elements.
+std::vector<int> default_structure(int NZ, int M);
+
+// Runs the synthesis. A removal given must be a permutation of 1..NZ, a
+// structure given must fit the function (REALIZ's rules), the impedance must
+// be above 0 and the unit one of REALIZ's letters. Without a removal, the
+// classical order is tried first and then every other order (all of them up
+// to seven zeros, the first 5040 beyond) until every element comes out
+// above 0; the notes say so. A ladder with an element not above 0 is
+// refused. Failures of the numeric steps keep the name of their step.
+Synthesis synthesize(const SynthesisRequest& request);
+
+}  // namespace zl
+
+#endif  // ZLADDER_CLI_LADDER_SYNTHESIS_H_

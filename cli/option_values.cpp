@@ -1,0 +1,46 @@
+#include "cli/option_values.h"
+
+namespace zl {
+
+namespace {
+
+std::string trimmed(const std::string& s) {
+  const auto first = s.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  const auto last = s.find_last_not_of(" \t");
+  return s.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+std::vector<std::string> list_items(const std::string& option,
+                                    const std::string& text) {
+  std::vector<std::string> items;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    const std::string item = trimmed(text.substr(
+        start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (item.empty()) {
+      raise_bad_input(option + ": \"" + text + "\" has an empty item");
+    }
+    items.push_back(item);
+    if (comma == std::string::npos) return items;
+    start = comma + 1;
+  }
+}
+
+std::vector<int> whole_list(const std::string& option,
+                            const std::string& text) {
+  std::vector<int> out;
+  for (const std::string& item : list_items(option, text)) {
+    if (item.size() > 2 || item.find_first_not_of("0123456789") !=
+                               std::string::npos) {
+      raise_bad_input(option + ": \"" + item + "\" is not a whole number from 0 to 99");
+    }
+    out.push_back(std::stoi(item));
+  }
+  return out;
+}
+
+}  // namespace zl

@@ -1,0 +1,55 @@
+// The values of command-line options: numbers and lists as typed, read
+// strictly (the whole text must be the value), with one-line refusals that
+// name the option.
+#ifndef ZLADDER_CLI_OPTION_VALUES_H_
+#define ZLADDER_CLI_OPTION_VALUES_H_
+
+#include <string>
+#include <vector>
+
+#include "common/failure.h"
+#include "common/number_text.h"
+#include "common/real.h"
+
+namespace zl {
+
+// The decimal text as a Real of type T, correctly rounded. Refused unless the
+// whole text is one number of the data-file form within T's range.
+template <class T>
+T real_option(const std::string& option, const std::string& text) {
+  NumberText n;
+  if (parse_whole_text(text, n)) {
+    if (const auto v = to_real<T>(n)) return *v;
+  }
+  raise_bad_input(option + ": \"" + text + "\" is not a number");
+}
+
+// The same, required to be above 0.
+template <class T>
+T positive_option(const std::string& option, const std::string& text) {
+  const T v = real_option<T>(option, text);
+  if (!(v > T(0))) raise_bad_input(option + ": " + text + " is not above 0");
+  return v;
+}
+
+// The items of a list typed with commas (blanks around them allowed):
+// "1, 2,3" gives "1", "2", "3". An empty item is refused.
+std::vector<std::string> list_items(const std::string& option,
+                                    const std::string& text);
+
+// A list of whole numbers from 0 to 99.
+std::vector<int> whole_list(const std::string& option, const std::string& text);
+
+// A list of decimal numbers, each correctly rounded to T.
+template <class T>
+std::vector<T> real_list(const std::string& option, const std::string& text) {
+  std::vector<T> out;
+  for (const std::string& item : list_items(option, text)) {
+    out.push_back(real_option<T>(option, item));
+  }
+  return out;
+}
+
+}  // namespace zl
+
+#endif  // ZLADDER_CLI_OPTION_VALUES_H_
