@@ -22,9 +22,10 @@ struct NetlistOptions {
   double start_hz = 0;
   double stop_hz = 0;
   int points_per_decade = 100;
-  // The data file that wrdata writes (frequency in Hz and insertion loss in
-  // dB, one line per point, after a header line of the two names). A
-  // relative name is taken by ngspice relative to its working folder.
+  // The data file that wrdata writes: a header line "frequency il_db", then
+  // one line per point, the frequency in Hz and the insertion loss in dB. A
+  // relative name is taken relative to the deck's folder (ngspice's
+  // inputdir), whatever folder ngspice runs in.
   std::string data_file;
 };
 
@@ -40,36 +41,41 @@ inline constexpr std::size_t kMaxDataFileName = 1024;
 //     significant digits (no scale suffixes); with a finite Q, an inductor
 //     gets a series resistor wL/Q through an internal node and a capacitor a
 //     parallel resistor Q/(wC), w = 2*pi*loss_frequency_hz, and comment lines
-//     say so; every group of nodes that has no DC path to ground gets a
+//     say so (the internal nodes get names unlike every other node); every group of nodes that has no DC path to ground gets a
 //     resistor of kDcPathOhmsRatio times the larger termination to ground,
 //     so that ngspice finds an operating point (series capacitors of
 //     high-pass and band-pass ladders); `.ends`;
 //   - the bench: a 1 V AC source, the source resistance, the sub-circuit and
 //     the far end: the load resistor; for an open end a resistor of
 //     kDcPathOhmsRatio times the source resistance (a DC path, said in a
-//     comment); for a short end a 0 V source whose current is the output;
+//     comment); for a short end a 0 V source whose current is the output.
+//     The output is node "out", or "in" when no element reaches "out" (a
+//     ladder without a series arm);
 //   - `.ac dec`, and a .control block that computes the insertion loss in dB
 //     as the FarEnd comment of analysis/network.h defines it and writes it
-//     with the frequency to the data file; `.end`.
+//     with the frequency to the data file, then ends ngspice; `.end`.
 // Text given by the caller (title, comments) is written with every control
 // character replaced by a blank, so that it stays on its line.
 //
 // Refused (bad input): an element name that does not start with C (a
 // capacitor) or L (an inductor) or that holds anything but letters, digits
-// and '_'; two element names, or a node name and the name of an internal
-// node, that SPICE (which ignores case) cannot tell apart; a node name that
-// is empty or holds anything but letters, digits and '_'; an element whose
-// ends are the same node; a value, Q, resistance or frequency that is not a
+// and '_'; two element names or two node names that SPICE (which ignores
+// case) cannot tell apart; a node name that is empty, holds anything but
+// letters, digits and '_', or is "gnd" (another name of ground in ngspice);
+// an element whose ends are the same node; a value, Q, resistance or frequency that is not a
 // finite number above 0 (Q may be +infinity); a sweep whose stop is not above
 // its start; points per decade outside 1..kMaxPointsPerDecade; a data file
-// name that is empty, longer than kMaxDataFileName, or holds a blank, a
-// quote or a control character.
+// name that is empty, longer than kMaxDataFileName, or holds anything but
+// letters, digits, blanks and ._-+/,=@%~ (ngspice would read a quote, '$'
+// or a backslash as part of its command language).
 inline constexpr double kDcPathOhmsRatio = 1e9;
 std::string netlist_text(const Network& network, const NetlistOptions& options);
 
-// The data file beside the deck at `deck_path`: its name with the extension
-// ".loss.txt" in place of its own (a relative path when deck_path is one).
-std::string default_data_file(const std::filesystem::path& deck_path);
+// netlist_text written whole to `path` (write_whole_file); an empty
+// options.data_file becomes the deck's own name with ".loss.txt" in place of
+// its extension, which ngspice then writes beside the deck.
+void write_netlist(const std::filesystem::path& path, const Network& network,
+                   const NetlistOptions& options);
 
 }  // namespace zl
 

@@ -1,0 +1,367 @@
+#include "export/netlist.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/failure.h"
+#include "common/whole_file.h"
+
+namespace zl {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// A node or element name as SPICE compares it.
+std::string folded(const std::string& name) {
+  std::string s = name;
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// %.15g: plain SI numbers, never a scale suffix ("1e-06", not "1u").
+std::string spice_number(double x) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.15g", x);
+  return buf;
+}
+
+// The caller's text on one line: control characters become blanks.
+std::string one_line(const std::string& text) {
+  std::string s = text;
+  for (char& c : s) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f) c = ' ';
+  }
+  return s;
+}
+
+bool is_word(const std::string& s) {
+  if (s.empty()) return false;
+  for (char c : s) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  }
+  return true;
+}
+
+bool positive_finite(double x) { return std::isfinite(x) && x > 0; }
+
+void check_positive(const std::string& what, double x) {
+  if (!positive_finite(x)) {
+    raise_bad_input("Netlist: " + what + " " + spice_number(x) +
+                    " is not a finite number above 0");
+  }
+}
+
+void check_node_name(const std::string& element, const std::string& node) {
+  if (!is_word(node)) {
+    raise_bad_input("Netlist: node \"" + one_line(node) + "\" of " + element +
+                    " is not a SPICE node name");
+  }
+  if (folded(node) == "gnd") {
+    raise_bad_input("Netlist: node \"" + node + "\" of " + element +
+                    " would be ground in ngspice");
+  }
+}
+
+// Remembers names as SPICE compares them and refuses two that it would
+// take for one.
+class NameSet {
+ public:
+  explicit NameSet(const char* what) : what_(what) {}
+  // Adds name; a different spelling of a name already held is refused.
+  void add(const std::string& name) {
+    const auto [it, inserted] = spelling_.emplace(folded(name), name);
+    if (!inserted && it->second != name) {
+      raise_bad_input(std::string("Netlist: ") + what_ + " \"" + it->second +
+                      "\" and \"" + name + "\" are one name in SPICE");
+    }
+  }
+  bool holds(const std::string& name) const {
+    return spelling_.count(folded(name)) != 0;
+  }
+
+ private:
+  const char* what_;
+  std::map<std::string, std::string> spelling_;  // folded -> first spelling
+};
+
+void check_element(const Element& e, NameSet& elements, NameSet& nodes) {
+  const char letter = e.kind == ElementKind::kCapacitor ? 'c' : 'l';
+  if (!is_word(e.name) ||
+      std::tolower(static_cast<unsigned char>(e.name[0])) != letter) {
+    raise_bad_input("Netlist: \"" + one_line(e.name) + "\" is not the SPICE name of " +
+                    (letter == 'c' ? "a capacitor" : "an inductor"));
+  }
+  elements.add(e.name);
+  check_positive("value of " + e.name, e.value);
+  if (!(e.q > 0)) check_positive("Q of " + e.name, e.q);  // NaN or <= 0
+  check_node_name(e.name, e.from);
+  check_node_name(e.name, e.to);
+  if (folded(e.from) == folded(e.to)) {
+    raise_bad_input("Netlist: both ends of " + e.name + " are node " + e.from);
+  }
+  nodes.add(e.from);
+  nodes.add(e.to);
+}
+
+void check_options(const NetlistOptions& o, bool lossy) {
+  if (lossy) check_positive("loss frequency", o.loss_frequency_hz);
+  check_positive("sweep start", o.start_hz);
+  check_positive("sweep stop", o.stop_hz);
+  if (!(o.stop_hz > o.start_hz)) {
+    raise_bad_input("Netlist: sweep stop " + spice_number(o.stop_hz) +
+                    " Hz is not above its start " + spice_number(o.start_hz) +
+                    " Hz");
+  }
+  if (o.points_per_decade < 1 || o.points_per_decade > kMaxPointsPerDecade) {
+    raise_bad_input("Netlist: " + std::to_string(o.points_per_decade) +
+                    " points per decade is outside 1.." +
+                    std::to_string(kMaxPointsPerDecade));
+  }
+  const std::string allowed = "._-+/,=@%~ ";
+  bool ok = !o.data_file.empty() && o.data_file.size() <= kMaxDataFileName;
+  for (char c : o.data_file) {
+    ok = ok && (std::isalnum(static_cast<unsigned char>(c)) ||
+                allowed.find(c) != std::string::npos);
+  }
+  if (!ok) {
+    raise_bad_input("Netlist: \"" + one_line(o.data_file.substr(0, 80)) +
+                    "\" is not a data file name for ngspice");
+  }
+}
+
+// Groups of nodes joined by DC paths (inductors, resistors, sources).
+class DcGroups {
+ public:
+  void add_node(const std::string& n) { parent_.emplace(folded(n), folded(n)); }
+  void join(const std::string& a, const std::string& b) {
+    add_node(a);
+    add_node(b);
+    parent_[root(folded(a))] = root(folded(b));
+  }
+  // One node of each group that ground is not in, in name order.
+  std::vector<std::string> floating_representatives() {
+    std::set<std::string> roots;
+    const std::string ground = root("0");
+    for (auto& entry : parent_) {
+      const std::string r = root(entry.first);
+      if (r != ground) roots.insert(r);
+    }
+    return {roots.begin(), roots.end()};
+  }
+
+ private:
+  std::string root(const std::string& n) {
+    std::string r = n;
+    while (parent_.at(r) != r) r = parent_.at(r);
+    parent_[n] = r;
+    return r;
+  }
+  std::map<std::string, std::string> parent_;
+};
+
+// A node name unlike every name in `nodes`, which then holds it.
+std::string fresh_node(const std::string& base, NameSet& nodes) {
+  std::string name = base;
+  for (int k = 1; nodes.holds(name); ++k) name = base + "_" + std::to_string(k);
+  nodes.add(name);
+  return name;
+}
+
+struct DeckLines {
+  std::string text;
+  void line(const std::string& s) { text += s + "\n"; }
+  void comment(const std::string& s) { line("* " + s); }
+};
+
+void write_element(DeckLines& deck, const Element& e, double w,
+                   NameSet& nodes, DcGroups& dc) {
+  const std::string value = spice_number(e.value);
+  dc.add_node(e.from);
+  dc.add_node(e.to);
+  if (std::isinf(e.q)) {
+    deck.line(e.name + " " + e.from + " " + e.to + " " + value);
+    if (e.kind == ElementKind::kInductor) dc.join(e.from, e.to);
+    return;
+  }
+  const std::string q_text = spice_number(e.q);
+  if (e.kind == ElementKind::kInductor) {
+    const double r = w * e.value / e.q;
+    check_positive("loss resistance of " + e.name, r);
+    const std::string mid = fresh_node("q_" + e.name, nodes);
+    deck.comment(e.name + ": Q = " + q_text + ", series loss resistor wL/Q");
+    deck.line(e.name + " " + e.from + " " + mid + " " + value);
+    deck.line("RQ_" + e.name + " " + mid + " " + e.to + " " + spice_number(r));
+    dc.join(e.from, mid);
+    dc.join(mid, e.to);
+  } else {
+    const double r = e.q / (w * e.value);
+    check_positive("loss resistance of " + e.name, r);
+    deck.comment(e.name + ": Q = " + q_text + ", parallel loss resistor Q/(wC)");
+    deck.line(e.name + " " + e.from + " " + e.to + " " + value);
+    deck.line("RQ_" + e.name + " " + e.from + " " + e.to + " " +
+              spice_number(r));
+    dc.join(e.from, e.to);
+  }
+}
+
+void check_terminations(const Network& n) {
+  check_positive("source resistance", n.source_ohms);
+  if (n.far_end == FarEnd::kLoad) check_positive("load resistance", n.load_ohms);
+}
+
+double larger_termination(const Network& n) {
+  return n.far_end == FarEnd::kLoad ? std::max(n.source_ohms, n.load_ohms)
+                                    : n.source_ohms;
+}
+
+void write_subcircuit(DeckLines& deck, const Network& network,
+                      const NetlistOptions& options, NameSet& nodes) {
+  const double w = 2 * kPi * options.loss_frequency_hz;
+  bool lossy = false;
+  for (const Element& e : network.elements) lossy = lossy || !std::isinf(e.q);
+  if (lossy) {
+    deck.comment("Loss resistors of the finite Q values at " +
+                 spice_number(options.loss_frequency_hz) + " Hz");
+  }
+  deck.line(".subckt zladder in out");
+  DcGroups dc;
+  // The bench gives both ports a DC path to ground.
+  dc.join("in", "0");
+  dc.join("out", "0");
+  for (const Element& e : network.elements) write_element(deck, e, w, nodes, dc);
+  const std::vector<std::string> floating = dc.floating_representatives();
+  if (!floating.empty()) {
+    const std::string r = spice_number(kDcPathOhmsRatio * larger_termination(network));
+    deck.comment("DC paths to ground for nodes that only capacitors reach, so "
+                 "that an operating point exists; at " + r +
+                 " ohms they leave the loss as it is");
+    for (std::size_t k = 0; k < floating.size(); ++k) {
+      deck.line("RDC_" + std::to_string(k + 1) + " " + floating[k] + " 0 " + r);
+    }
+  }
+  deck.line(".ends");
+}
+
+// The bench's output node: "out", or "in" for a ladder without a series arm
+// (no element reaches "out"), whose input is its output.
+std::string output_node(const Network& n) {
+  for (const Element& e : n.elements) {
+    if (folded(e.from) == "out" || folded(e.to) == "out") return "out";
+  }
+  return "in";
+}
+
+// The bench's far end at node `out` and the expression of the insertion
+// loss in dB.
+std::string write_far_end(DeckLines& deck, const Network& n,
+                          const std::string& out) {
+  const std::string rs = spice_number(n.source_ohms);
+  switch (n.far_end) {
+    case FarEnd::kLoad: {
+      const std::string rl = spice_number(n.load_ohms);
+      deck.line("RL " + out + " 0 " + rl);
+      return "-db(2*sqrt(" + rs + "/" + rl + ")*v(" + out + "))";
+    }
+    case FarEnd::kOpen: {
+      const std::string r = spice_number(kDcPathOhmsRatio * n.source_ohms);
+      deck.comment("Open far end: " + r +
+                   " ohms keep a DC path to ground without loading it");
+      deck.line("RDC_OUT " + out + " 0 " + r);
+      return "-db(v(" + out + "))";
+    }
+    case FarEnd::kShort:
+      deck.comment("Shorted far end: the current of this 0 V source is the "
+                   "output");
+      deck.line("VSHORT " + out + " 0 DC 0");
+      return "-db(" + rs + "*i(vshort))";
+  }
+  return {};
+}
+
+std::string loss_definition(FarEnd far_end) {
+  switch (far_end) {
+    case FarEnd::kLoad:
+      return "insertion loss relative to the available power of the source: "
+             "-20*log10(2*|V(out)|/|Vs|*sqrt(Rs/RL))";
+    case FarEnd::kOpen:
+      return "insertion loss at the open end: 20*log10(|Vs|/|V(out)|)";
+    case FarEnd::kShort:
+      return "insertion loss at the shorted end: 20*log10(|Vs/Rs|/|I(out)|)";
+  }
+  return {};
+}
+
+std::string data_file_path(const std::string& name) {
+  return name[0] == '/' ? name : "$inputdir/" + name;
+}
+
+}  // namespace
+
+std::string netlist_text(const Network& network, const NetlistOptions& options) {
+  NameSet elements("elements");
+  NameSet nodes("nodes");
+  nodes.add("0");
+  nodes.add("in");
+  nodes.add("out");
+  bool lossy = false;
+  for (const Element& e : network.elements) {
+    check_element(e, elements, nodes);
+    lossy = lossy || !std::isinf(e.q);
+  }
+  check_terminations(network);
+  check_options(options, lossy);
+
+  DeckLines deck;
+  deck.line(options.title.empty() ? "zladder" : one_line(options.title));
+  for (const std::string& c : options.comments) deck.comment(one_line(c));
+  write_subcircuit(deck, network, options, nodes);
+  deck.comment("Test bench: a 1 V AC source with its source resistance");
+  deck.line("VS src 0 DC 0 AC 1");
+  deck.line("RS src in " + spice_number(network.source_ohms));
+  const std::string out = output_node(network);
+  if (out == "in") {
+    deck.comment("No series arm: the ladder's input is its output");
+  }
+  deck.line("X1 in " + out + " zladder");
+  const std::string loss = write_far_end(deck, network, out);
+  deck.line(".ac dec " + std::to_string(options.points_per_decade) + " " +
+            spice_number(options.start_hz) + " " + spice_number(options.stop_hz));
+  deck.line(".control");
+  deck.line("set wr_singlescale");
+  deck.line("set wr_vecnames");
+  // wrdata writes numdgt + 1 significant digits.
+  deck.line("option numdgt=15");
+  deck.line("run");
+  deck.comment(loss_definition(network.far_end));
+  deck.line("let il_db = " + loss);
+  deck.comment("frequency in Hz and il_db, beside the deck unless the name is "
+               "absolute");
+  deck.line("set outfile = \"" + data_file_path(options.data_file) + "\"");
+  deck.line("wrdata $outfile il_db");
+  // Without it, batch mode goes on to look for output lines and ends with
+  // status 1.
+  deck.line("quit 0");
+  deck.line(".endc");
+  deck.line(".end");
+  return deck.text;
+}
+
+void write_netlist(const std::filesystem::path& path, const Network& network,
+                   const NetlistOptions& options) {
+  NetlistOptions o = options;
+  if (o.data_file.empty()) {
+    std::filesystem::path name = path.filename();
+    name.replace_extension(".loss.txt");
+    o.data_file = name.string();
+  }
+  write_whole_file(path, netlist_text(network, o));
+}
+
+}  // namespace zl

@@ -1,0 +1,500 @@
+#include "export/netlist.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/failure.h"
+#include "tests/support/process.h"
+#include "tests/support/prototype.h"
+
+namespace zl {
+namespace {
+
+namespace fs = std::filesystem;
+using cplx = std::complex<double>;
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// ---- Networks built by hand, nodes named as the ladder builder names them.
+
+// The ladder of values g[1..n] (normalized, edge 1 rad/s, 1 ohm),
+// alternately shunt capacitor and series inductor, first a shunt capacitor
+// when shunt_first, denormalized to `ohms` and the edge `edge_hz`.
+Network chebyshev_ladder(int n, const std::vector<long double>& g,
+                         bool shunt_first, double ohms, double edge_hz) {
+  const double w = 2 * kPi * edge_hz;
+  int series_total = 0;
+  for (int k = 1; k <= n; ++k) series_total += ((k % 2 == 1) != shunt_first);
+  Network net;
+  net.source_ohms = ohms;
+  std::string node = "in";
+  int series_seen = 0;
+  for (int k = 1; k <= n; ++k) {
+    const bool shunt = (k % 2 == 1) == shunt_first;
+    Element e;
+    e.kind = shunt ? ElementKind::kCapacitor : ElementKind::kInductor;
+    e.name = (shunt ? "C" : "L") + std::to_string(k);
+    e.value = shunt ? static_cast<double>(g[k]) / (w * ohms)
+                    : static_cast<double>(g[k]) * ohms / w;
+    e.from = node;
+    if (shunt) {
+      e.to = "0";
+    } else {
+      ++series_seen;
+      node = series_seen == series_total ? "out" : "n" + std::to_string(series_seen);
+      e.to = node;
+    }
+    net.elements.push_back(e);
+  }
+  return net;
+}
+
+Element element(const char* name, ElementKind kind, double value,
+                const char* from, const char* to, double q = kInf) {
+  Element e;
+  e.name = name;
+  e.kind = kind;
+  e.value = value;
+  e.from = from;
+  e.to = to;
+  e.q = q;
+  return e;
+}
+
+// ---- Running ngspice.
+
+bool have_ngspice() { return std::system("ngspice -v > /dev/null 2>&1") == 0; }
+
+struct SpiceRun {
+  std::vector<double> f_hz, loss_db;
+  std::string log;  // standard output and error of ngspice
+};
+
+// Writes the deck into `dir` and runs ngspice on it in batch mode from the
+// folder above (so that the data file must land beside the deck by itself).
+SpiceRun run_ngspice(const fs::path& dir, const Network& net,
+                     NetlistOptions options) {
+  options.data_file = "";
+  const fs::path deck = dir / "deck.cir";
+  write_netlist(deck, net, options);
+  const fs::path log = dir / "ngspice.log";
+  const std::string cmd = "cd '" + dir.parent_path().string() +
+                          "' && timeout 120 ngspice -b '" + deck.string() +
+                          "' > '" + log.string() + "' 2>&1";
+  const int status = std::system(cmd.c_str());
+  SpiceRun run;
+  run.log = test::read_file(log);
+  EXPECT_EQ(status, 0) << run.log;
+  std::ifstream data(dir / "deck.loss.txt");
+  std::string header;
+  std::getline(data, header);
+  EXPECT_NE(header.find("frequency"), std::string::npos) << header;
+  double f = 0, il = 0;
+  while (data >> f >> il) {
+    run.f_hz.push_back(f);
+    run.loss_db.push_back(il);
+  }
+  EXPECT_FALSE(run.f_hz.empty()) << run.log;
+  return run;
+}
+
+// Options of a sweep over [start, stop] with 10 points a decade.
+NetlistOptions sweep(double start_hz, double stop_hz, double loss_hz = 0) {
+  NetlistOptions o;
+  o.title = "zladder test deck";
+  o.comments = {"test network"};
+  o.start_hz = start_hz;
+  o.stop_hz = stop_hz;
+  o.points_per_decade = 10;
+  o.loss_frequency_hz = loss_hz;
+  o.data_file = "loss.txt";
+  return o;
+}
+
+// Checks that ngspice's loss agrees with `expected` at every point of the
+// sweep, which runs from start to stop, and that it needed no help to find
+// an operating point.
+void expect_loss(const SpiceRun& run, const NetlistOptions& o,
+                 const std::function<double(double)>& expected,
+                 const std::string& what, double tolerance_db = 1e-6) {
+  EXPECT_EQ(run.log.find("singular"), std::string::npos) << what << run.log;
+  EXPECT_EQ(run.log.find("gmin"), std::string::npos) << what << run.log;
+  const double decades = std::log10(o.stop_hz / o.start_hz);
+  EXPECT_EQ(run.f_hz.size(),
+            static_cast<std::size_t>(std::lround(decades * o.points_per_decade)) + 1)
+      << what;
+  ASSERT_FALSE(run.f_hz.empty()) << what;
+  EXPECT_NEAR(run.f_hz.front() / o.start_hz, 1, 1e-12) << what;
+  EXPECT_NEAR(run.f_hz.back() / o.stop_hz, 1, 1e-12) << what;
+  for (std::size_t i = 0; i < run.f_hz.size(); ++i) {
+    EXPECT_NEAR(run.loss_db[i], expected(run.f_hz[i]), tolerance_db)
+        << what << " at " << run.f_hz[i] << " Hz";
+  }
+}
+
+class NgspiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!have_ngspice()) GTEST_SKIP() << "ngspice is not installed";
+  }
+  // A fresh folder below the work folder, so that ngspice runs one level up.
+  fs::path deck_folder() {
+    const fs::path dir = work_.path() / ("deck" + std::to_string(++decks_));
+    fs::create_directory(dir);
+    return dir;
+  }
+  test::WorkFolder work_;
+  int decks_ = 0;
+};
+
+// The equal-ripple ladders, doubly terminated: the loss is the closed form
+// 10*log10(1 + eps^2*T_n(f/edge)^2) at every frequency of the sweep.
+TEST_F(NgspiceTest, DoublyTerminatedPrototypesHaveTheClosedFormLoss) {
+  struct Case {
+    int n;
+    long double amax;
+    double ohms, edge_hz;
+    bool shunt_first;
+  } cases[] = {
+      {3, 0.5L, 50, 1, true},         {5, 0.1L, 50, 1000, true},
+      {4, 0.5L, 600, 3400, true},     {4, 1.0L, 50, 2.45e9, false},
+      {7, 0.01L, 600, 1e5, false},    {6, 0.25L, 50, 1e7, true},
+  };
+  for (const Case& c : cases) {
+    const auto p = test::doubly_terminated_prototype<long double>(c.n, c.amax);
+    Network net = chebyshev_ladder(c.n, p.g, c.shunt_first, c.ohms, c.edge_hz);
+    // The ladder that begins with a series inductor is the dual one: its
+    // even-order load is g(n+1) times the level rather than 1/g(n+1).
+    const long double ratio =
+        c.n % 2 == 1 ? 1 : (c.shunt_first ? p.load_r : 1 / p.load_r);
+    net.load_ohms = c.ohms * static_cast<double>(ratio);
+    const NetlistOptions o = sweep(0.01 * c.edge_hz, 10 * c.edge_hz);
+    const SpiceRun run = run_ngspice(deck_folder(), net, o);
+    expect_loss(
+        run, o,
+        [&](double f) {
+          return static_cast<double>(
+              test::equal_ripple_loss_db(c.n, c.amax, f / c.edge_hz));
+        },
+        "n=" + std::to_string(c.n) + " at " + std::to_string(c.edge_hz));
+  }
+}
+
+// Singly terminated: the open end after a last shunt capacitor and the short
+// end after a last series inductor. The loss is the ideal one less its
+// value at 0 Hz (0 for odd orders, AMAX for even ones).
+TEST_F(NgspiceTest, SinglyTerminatedPrototypesWithOpenAndShortEnds) {
+  struct Case {
+    int n;
+    long double amax;
+    double ohms, edge_hz;
+    bool shunt_first;
+    FarEnd far_end;
+  } cases[] = {
+      {5, 0.5L, 50, 1e6, true, FarEnd::kOpen},
+      {4, 0.5L, 600, 1000, true, FarEnd::kShort},
+      {3, 0.1L, 50, 1, false, FarEnd::kShort},
+  };
+  for (const Case& c : cases) {
+    const auto p = test::singly_terminated_prototype<long double>(c.n, c.amax);
+    Network net = chebyshev_ladder(c.n, p.g, c.shunt_first, c.ohms, c.edge_hz);
+    net.far_end = c.far_end;
+    const NetlistOptions o = sweep(0.01 * c.edge_hz, 10 * c.edge_hz);
+    const SpiceRun run = run_ngspice(deck_folder(), net, o);
+    const double at_dc =
+        static_cast<double>(test::equal_ripple_loss_db(c.n, c.amax, 0));
+    expect_loss(
+        run, o,
+        [&](double f) {
+          return static_cast<double>(
+                     test::equal_ripple_loss_db(c.n, c.amax, f / c.edge_hz)) -
+                 at_dc;
+        },
+        "singly n=" + std::to_string(c.n));
+  }
+}
+
+// The band-pass ladder of a prototype: every shunt capacitor becomes a tank
+// of L and C to ground, every series inductor a series L-C arm through an
+// inner node. Its loss is the prototype's at (f/f0 - f0/f) * f0/bandwidth.
+TEST_F(NgspiceTest, BandPassLadderWithSeriesArmsHasTheTransformedLoss) {
+  const int n = 3;
+  const long double amax = 0.5L;
+  const double ohms = 50, f0 = 10e6, bw = 1e6;
+  const auto p = test::doubly_terminated_prototype<long double>(n, amax);
+  const double w0 = 2 * kPi * f0, wb = 2 * kPi * bw;
+  const double c1 = static_cast<double>(p.g[1]) / (wb * ohms);
+  const double l2 = static_cast<double>(p.g[2]) * ohms / wb;
+  const double c3 = static_cast<double>(p.g[3]) / (wb * ohms);
+  Network net;
+  net.source_ohms = net.load_ohms = ohms;
+  using K = ElementKind;
+  net.elements = {
+      element("C1", K::kCapacitor, c1, "in", "0"),
+      element("L1", K::kInductor, 1 / (w0 * w0 * c1), "in", "0"),
+      element("L2", K::kInductor, l2, "in", "b2_1"),
+      element("C2", K::kCapacitor, 1 / (w0 * w0 * l2), "b2_1", "out"),
+      element("C3", K::kCapacitor, c3, "out", "0"),
+      element("L3", K::kInductor, 1 / (w0 * w0 * c3), "out", "0"),
+  };
+  const NetlistOptions o = sweep(f0 / 10, f0 * 10);
+  const SpiceRun run = run_ngspice(deck_folder(), net, o);
+  expect_loss(
+      run, o,
+      [&](double f) {
+        const double x = (f / f0 - f0 / f) * f0 / bw;
+        return static_cast<double>(test::equal_ripple_loss_db(n, amax, x));
+      },
+      "band-pass");
+}
+
+// The transducer loss of a source Rs driving the load through a network
+// whose output voltage is h * Vs.
+double transducer_loss_db(cplx h, double rs, double rl) {
+  return -20 * std::log10(2 * std::abs(h) * std::sqrt(rs / rl));
+}
+
+// Nodes that only capacitors reach (two capacitors in series, a series
+// capacitor before an open end) get DC paths, and the loss is still that of
+// the capacitors alone; a ladder without a series arm has its output at its
+// input.
+TEST_F(NgspiceTest, NodesWithoutDcPathAndLaddersWithoutSeriesArm) {
+  using K = ElementKind;
+  const double rs = 50, rl = 75, ca = 1e-6, cb = 2.2e-6;
+  {
+    Network net;
+    net.source_ohms = rs;
+    net.load_ohms = rl;
+    net.elements = {element("C1", K::kCapacitor, ca, "in", "n1"),
+                    element("C2", K::kCapacitor, cb, "n1", "out")};
+    const NetlistOptions o = sweep(10, 1e6);
+    expect_loss(
+        run_ngspice(deck_folder(), net, o), o,
+        [&](double f) {
+          const cplx zc = 1.0 / cplx(0, 2 * kPi * f * ca * cb / (ca + cb));
+          return transducer_loss_db(rl / (rs + zc + rl), rs, rl);
+        },
+        "series capacitors");
+  }
+  {
+    // A series capacitor, a shunt inductor, a series capacitor, open: the
+    // open end is reached by a capacitor only.
+    const double l = 1e-3;
+    Network net;
+    net.source_ohms = rs;
+    net.far_end = FarEnd::kOpen;
+    net.elements = {element("C1", K::kCapacitor, ca, "in", "n1"),
+                    element("L2", K::kInductor, l, "n1", "0"),
+                    element("C3", K::kCapacitor, cb, "n1", "out")};
+    const NetlistOptions o = sweep(10, 1e6);
+    expect_loss(
+        run_ngspice(deck_folder(), net, o), o,
+        [&](double f) {
+          const double w = 2 * kPi * f;
+          const cplx zl(0, w * l), z1 = 1.0 / cplx(0, w * ca);
+          // Open end: no current in C3, V(out) = V(n1).
+          const cplx h = zl / (rs + z1 + zl);
+          return -20 * std::log10(std::abs(h));
+        },
+        "open high-pass section");
+  }
+  {
+    Network net;
+    net.source_ohms = rs;
+    net.load_ohms = rl;
+    net.elements = {element("C1", K::kCapacitor, ca, "in", "0")};
+    const NetlistOptions o = sweep(10, 1e6);
+    expect_loss(
+        run_ngspice(deck_folder(), net, o), o,
+        [&](double f) {
+          const cplx y = cplx(1 / rl, 2 * kPi * f * ca);
+          return transducer_loss_db((1.0 / y) / (rs + 1.0 / y), rs, rl);
+        },
+        "shunt capacitor alone");
+  }
+}
+
+// One L-section (shunt C, series L) with finite Q: the loss resistors are
+// computed at the edge, and the loss above the lossless one there is the
+// hand-computed figure.
+TEST_F(NgspiceTest, FiniteQAddsTheLossOfItsResistorsAtTheEdge) {
+  using K = ElementKind;
+  const double rs = 600, rl = 600, edge = 3400, c = 1.5e-7, l = 0.04;
+  const double qc = 200, ql = 40;
+  const double we = 2 * kPi * edge;
+  const double r_series = we * l / ql, r_parallel = qc / (we * c);
+  auto hand_loss = [&](double f, bool lossy) {
+    const double w = 2 * kPi * f;
+    const cplx z2 = cplx(lossy ? r_series : 0, w * l);
+    const cplx y1 = cplx(lossy ? 1 / r_parallel : 0, w * c);
+    const cplx z_right = z2 + rl;
+    const cplx z_shunt = 1.0 / (y1 + 1.0 / z_right);
+    const cplx h = z_shunt / (rs + z_shunt) * (rl / z_right);
+    return transducer_loss_db(h, rs, rl);
+  };
+  Network lossless;
+  lossless.source_ohms = rs;
+  lossless.load_ohms = rl;
+  lossless.elements = {element("C1", K::kCapacitor, c, "in", "0"),
+                       element("L2", K::kInductor, l, "in", "out")};
+  Network lossy = lossless;
+  lossy.elements[0].q = qc;
+  lossy.elements[1].q = ql;
+  // 10 points a decade from edge/100 hit the edge itself.
+  const NetlistOptions o = sweep(edge / 100, edge * 10, edge);
+  const SpiceRun a = run_ngspice(deck_folder(), lossless, o);
+  const SpiceRun b = run_ngspice(deck_folder(), lossy, o);
+  expect_loss(a, o, [&](double f) { return hand_loss(f, false); }, "lossless");
+  expect_loss(b, o, [&](double f) { return hand_loss(f, true); }, "lossy");
+  ASSERT_EQ(a.f_hz.size(), b.f_hz.size());
+  ASSERT_GT(a.f_hz.size(), 20u);
+  const std::size_t at_edge = 20;
+  ASSERT_NEAR(a.f_hz[at_edge] / edge, 1, 1e-12);
+  const double excess = hand_loss(edge, true) - hand_loss(edge, false);
+  EXPECT_GT(excess, 0.01);  // the case shows the loss, not rounding
+  EXPECT_NEAR(b.loss_db[at_edge] - a.loss_db[at_edge], excess, 1e-6);
+}
+
+// ---- The text itself.
+
+Network three_elements() {
+  Network net;
+  net.source_ohms = 50;
+  net.load_ohms = 50;
+  net.elements = {element("C1", ElementKind::kCapacitor, 1e-6, "in", "0"),
+                  element("L2", ElementKind::kInductor, 2.5e-3, "in", "out"),
+                  element("C3", ElementKind::kCapacitor, 1e-6, "out", "0")};
+  return net;
+}
+
+bool has_line(const std::string& text, const std::string& line) {
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) {
+    if (l == line) return true;
+  }
+  return false;
+}
+
+TEST(NetlistTextTest, LayoutValuesAndCallerText) {
+  Network net = three_elements();
+  net.elements[1].value = 1.0 / 3.0;  // 15 digits, no suffix
+  net.elements[0].value = 1e-3;       // never "1m" (milli) nor "1M"
+  NetlistOptions o = sweep(10, 1e5);
+  o.title = "order 3\nsecond line";
+  o.comments = {"made by: zladder --order 3\t--edge 1k", "terminations 50/50"};
+  o.data_file = "/abs/out.txt";
+  const std::string text = netlist_text(net, o);
+  EXPECT_EQ(text.substr(0, text.find('\n')), "order 3 second line");
+  EXPECT_TRUE(has_line(text, "* made by: zladder --order 3 --edge 1k")) << text;
+  EXPECT_TRUE(has_line(text, "* terminations 50/50")) << text;
+  EXPECT_TRUE(has_line(text, ".subckt zladder in out")) << text;
+  EXPECT_TRUE(has_line(text, "C1 in 0 0.001")) << text;
+  EXPECT_TRUE(has_line(text, "L2 in out 0.333333333333333")) << text;
+  EXPECT_TRUE(has_line(text, "C3 out 0 1e-06")) << text;
+  EXPECT_TRUE(has_line(text, ".ends")) << text;
+  EXPECT_TRUE(has_line(text, "RL out 0 50")) << text;
+  EXPECT_TRUE(has_line(text, ".ac dec 10 10 100000")) << text;
+  EXPECT_TRUE(has_line(text, "set outfile = \"/abs/out.txt\"")) << text;
+  EXPECT_EQ(text.substr(text.size() - 5), ".end\n");
+  EXPECT_EQ(text.find("RQ_"), std::string::npos);  // lossless: no resistors
+  EXPECT_EQ(text.find("RDC_"), std::string::npos);  // every node has DC paths
+}
+
+TEST(NetlistTextTest, LossResistorsGetInternalNodesOfTheirOwn) {
+  Network net = three_elements();
+  net.elements[1].q = 50;
+  net.elements[0].q = 100;
+  // A node already named like the inductor's internal node.
+  net.elements[2].from = "q_L2";
+  net.elements.push_back(element("L4", ElementKind::kInductor, 1e-3, "q_L2", "out"));
+  const double w = 2 * kPi * 1000;
+  const std::string text = netlist_text(net, sweep(10, 1e5, 1000));
+  EXPECT_TRUE(has_line(text, "L2 in q_L2_1 0.0025")) << text;
+  char r[64];
+  std::snprintf(r, sizeof r, "RQ_L2 q_L2_1 out %.15g", w * 2.5e-3 / 50);
+  EXPECT_TRUE(has_line(text, r)) << text;
+  std::snprintf(r, sizeof r, "RQ_C1 in 0 %.15g", 100 / (w * 1e-6));
+  EXPECT_TRUE(has_line(text, r)) << text;
+  EXPECT_NE(text.find("* L2: Q = 50, series loss resistor wL/Q"), std::string::npos);
+  EXPECT_NE(text.find("* C1: Q = 100, parallel loss resistor Q/(wC)"), std::string::npos);
+}
+
+TEST(NetlistTextTest, RefusesWhatSpiceCannotTakeAsIs) {
+  struct Case {
+    const char* what;
+    std::function<void(Network&, NetlistOptions&)> spoil;
+  } cases[] = {
+      {"capacitor named L", [](Network& n, NetlistOptions&) { n.elements[0].name = "L9"; }},
+      {"blank in a name", [](Network& n, NetlistOptions&) { n.elements[0].name = "C 1"; }},
+      {"empty name", [](Network& n, NetlistOptions&) { n.elements[0].name = ""; }},
+      {"names equal but for case",
+       [](Network& n, NetlistOptions&) { n.elements[2].name = "c1"; }},
+      {"nodes equal but for case",
+       [](Network& n, NetlistOptions&) { n.elements[2].from = "OUT"; }},
+      {"gnd node", [](Network& n, NetlistOptions&) { n.elements[0].to = "GND"; }},
+      {"empty node", [](Network& n, NetlistOptions&) { n.elements[0].to = ""; }},
+      {"node with a dot", [](Network& n, NetlistOptions&) { n.elements[0].to = "x.1"; }},
+      {"both ends one node",
+       [](Network& n, NetlistOptions&) { n.elements[1].to = "in"; }},
+      {"zero value", [](Network& n, NetlistOptions&) { n.elements[1].value = 0; }},
+      {"infinite value",
+       [](Network& n, NetlistOptions&) { n.elements[1].value = kInf; }},
+      {"NaN Q", [](Network& n, NetlistOptions&) { n.elements[1].q = std::nan(""); }},
+      {"negative Q", [](Network& n, NetlistOptions&) { n.elements[1].q = -5; }},
+      {"finite Q without a loss frequency",
+       [](Network& n, NetlistOptions& o) {
+         n.elements[1].q = 50;
+         o.loss_frequency_hz = 0;
+       }},
+      {"loss resistor underflows",
+       [](Network& n, NetlistOptions& o) {
+         n.elements[1].q = 1e300;
+         n.elements[1].value = 1e-300;
+         o.loss_frequency_hz = 1e-10;
+       }},
+      {"zero source", [](Network& n, NetlistOptions&) { n.source_ohms = 0; }},
+      {"NaN load", [](Network& n, NetlistOptions&) { n.load_ohms = std::nan(""); }},
+      {"stop below start", [](Network&, NetlistOptions& o) { o.stop_hz = 5; }},
+      {"zero start", [](Network&, NetlistOptions& o) { o.start_hz = 0; }},
+      {"no points", [](Network&, NetlistOptions& o) { o.points_per_decade = 0; }},
+      {"too many points",
+       [](Network&, NetlistOptions& o) { o.points_per_decade = kMaxPointsPerDecade + 1; }},
+      {"empty data file", [](Network&, NetlistOptions& o) { o.data_file = ""; }},
+      {"quote in data file", [](Network&, NetlistOptions& o) { o.data_file = "a\"b"; }},
+      {"dollar in data file", [](Network&, NetlistOptions& o) { o.data_file = "$x"; }},
+      {"line end in data file", [](Network&, NetlistOptions& o) { o.data_file = "a\nb"; }},
+      {"long data file",
+       [](Network&, NetlistOptions& o) { o.data_file = std::string(kMaxDataFileName + 1, 'a'); }},
+  };
+  for (const Case& c : cases) {
+    Network net = three_elements();
+    NetlistOptions o = sweep(10, 1e5, 1000);
+    c.spoil(net, o);
+    try {
+      netlist_text(net, o);
+      ADD_FAILURE() << c.what << ": accepted";
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.kind(), FailureKind::kBadInput) << c.what;
+      EXPECT_EQ(f.message().find('\n'), std::string::npos) << c.what;
+      EXPECT_EQ(f.message().rfind("Netlist: ", 0), 0u) << c.what << ": " << f.message();
+    }
+  }
+  // An open end needs no load resistance.
+  Network open = three_elements();
+  open.far_end = FarEnd::kOpen;
+  open.load_ohms = 0;
+  EXPECT_NO_THROW(netlist_text(open, sweep(10, 1e5)));
+}
+
+}  // namespace
+}  // namespace zl
