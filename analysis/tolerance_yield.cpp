@@ -44,14 +44,21 @@ struct Trial {
   double stop_loss = std::numeric_limits<double>::infinity();
 };
 
-Trial run_trial(const LadderChain& chain, const ElementValues& nominal,
-                ElementValues& drawn, const YieldSpec& spec,
-                std::uint64_t index) {
-  SplitMix64 random = SplitMix64::for_trial(spec.seed, index);
-  const double t = spec.tolerance_percent / 100;
+// The element values of trial `index`: each uniform within +-tolerance %.
+void draw_values(const ElementValues& nominal, ElementValues& drawn,
+                 double tolerance_percent, std::uint64_t seed,
+                 std::uint64_t index) {
+  SplitMix64 random = SplitMix64::for_trial(seed, index);
+  const double t = tolerance_percent / 100;
   for (std::size_t k = 0; k < nominal.value.size(); ++k) {
     drawn.value[k] = nominal.value[k] * (1 + t * (2 * random.uniform() - 1));
   }
+}
+
+Trial run_trial(const LadderChain& chain, const ElementValues& nominal,
+                ElementValues& drawn, const YieldSpec& spec,
+                std::uint64_t index) {
+  draw_values(nominal, drawn, spec.tolerance_percent, spec.seed, index);
   auto loss = [&](double w) {
     return loss_of(chain, evaluate_chain(chain, drawn, w, false));
   };
@@ -142,6 +149,21 @@ YieldReport tolerance_yield(const Network& net, const YieldSpec& spec) {
     r.worst_stop_loss_db = *std::min_element(stop.begin(), stop.end());
   }
   return r;
+}
+
+Network drawn_network(const Network& net, double tolerance_percent,
+                      std::uint64_t seed, std::uint64_t index) {
+  if (!(tolerance_percent >= 0 && tolerance_percent < 100)) {
+    raise_bad_input("A tolerance outside 0 to below 100 %");
+  }
+  const ElementValues nominal = ElementValues::of(net);
+  ElementValues drawn = nominal;
+  draw_values(nominal, drawn, tolerance_percent, seed, index);
+  Network out = net;
+  for (std::size_t k = 0; k < out.elements.size() && k < drawn.value.size(); ++k) {
+    out.elements[k].value = drawn.value[k];
+  }
+  return out;
 }
 
 }  // namespace zl

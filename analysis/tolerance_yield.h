@@ -64,6 +64,12 @@ struct YieldReport {
 // not finite.
 YieldReport tolerance_yield(const Network& net, const YieldSpec& spec);
 
+// The ladder of trial `index` of a run seeded with `seed`: every element
+// value drawn as the yield run draws it, so that a plotted trial is one of
+// those counted. Bad input: a tolerance outside [0, 100).
+Network drawn_network(const Network& net, double tolerance_percent,
+                      std::uint64_t seed, std::uint64_t index);
+
 }  // namespace zl
 
 #endif  // ZLADDER_ANALYSIS_TOLERANCE_YIELD_H_

@@ -1,0 +1,408 @@
+#include "cli/response_extras.h"
+
+#include <algorithm>
+#include <boost/math/constants/constants.hpp>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "analysis/frequency_grid.h"
+#include "analysis/loss_extremes.h"
+#include "analysis/response.h"
+#include "cli/option_values.h"
+#include "cli/si_value.h"
+#include "common/whole_file.h"
+#include "export/csv.h"
+
+namespace zl {
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kTwoPi = 2 * boost::math::constants::pi<double>();
+// Capacities of what one run computes: points of a table or plot, trials.
+constexpr long kMaxPoints = 1000000;
+constexpr long kMaxTrials = 10000000;
+// Dense points over the pass band of the plot's detail panels.
+constexpr std::size_t kDetailPoints = 801;
+// Trials drawn into the plot when a tolerance is asked for.
+constexpr std::uint64_t kPlottedTrials = 5;
+
+std::string figure(double x, int digits = 9) {
+  if (std::fabs(x) < 1e-12) x = 0;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*g", digits, x);
+  return buf;
+}
+
+long whole_option(const std::string& option, const std::string& text, long lo,
+                  long hi) {
+  if (text.empty() || text.size() > 18 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
+    raise_bad_input(option + ": \"" + text + "\" is not a whole number");
+  }
+  const long v = std::stol(text);
+  if (v < lo || v > hi) {
+    raise_bad_input(option + ": " + text + " is outside " + std::to_string(lo) +
+                    " to " + std::to_string(hi));
+  }
+  return v;
+}
+
+double double_option(const std::string& option, const std::string& text) {
+  return real_option<Real113>(option, text).to_double();
+}
+
+double q_option(const std::string& option, const std::string& text) {
+  if (text.empty()) return kInf;
+  const double q = double_option(option, text);
+  if (!(q > 0) || !std::isfinite(q)) {
+    raise_bad_input(option + ": " + text + " is not above 0");
+  }
+  return q;
+}
+
+double tolerance_option(const std::string& text) {
+  const double t = double_option("--tolerance", text);
+  if (!(t >= 0 && t < 100)) {
+    raise_bad_input("--tolerance: " + text + " is not from 0 up to below 100 %");
+  }
+  return t;
+}
+
+std::uint64_t seed_option(const std::string& text) {
+  if (text.empty() || text.size() > 19 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
+    raise_bad_input("--seed: \"" + text + "\" is not a whole number");
+  }
+  return std::stoull(text);
+}
+
+std::vector<double> frequency_list(const std::string& text) {
+  std::vector<double> f;
+  for (const Real113& v : real_list<Real113>("--frequencies", text)) {
+    const double x = v.to_double();
+    if (!(x > 0) || !std::isfinite(x)) {
+      raise_bad_input("--frequencies: " + figure(x) + " is not above 0");
+    }
+    f.push_back(x);
+  }
+  if (f.size() > static_cast<std::size_t>(kMaxPoints)) {
+    raise_bad_input("--frequencies: more than " + std::to_string(kMaxPoints));
+  }
+  return f;
+}
+
+double rad(double hz) { return kTwoPi * hz; }
+
+// The least loss over every stop band; empty without one.
+std::optional<double> least_stop_loss(const Network& net, const FilterMasks& m) {
+  std::optional<double> least;
+  for (const FrequencyBand& b : m.stop_bands) {
+    const double x = least_loss(net, rad(b.low_hz), rad(b.high_hz)).loss_db;
+    least = least ? std::min(*least, x) : x;
+  }
+  return least;
+}
+
+void pass_range(const Network& net, const FilterMasks& m, double& lo,
+                double& hi) {
+  lo = kInf;
+  hi = -kInf;
+  for (const FrequencyBand& b : m.pass_bands) {
+    lo = std::min(lo, least_loss(net, rad(b.low_hz), rad(b.high_hz)).loss_db);
+    hi = std::max(hi, greatest_loss(net, rad(b.low_hz), rad(b.high_hz)).loss_db);
+  }
+}
+
+// A grid of `points` over the bands, in rad/s: evenly over a band that starts
+// at 0, log-spaced otherwise; a band reaching up ends at the plot's top.
+std::vector<double> mask_grid(const std::vector<FrequencyBand>& bands,
+                              double top_hz, std::size_t points) {
+  std::vector<double> w;
+  const std::size_t each = std::max<std::size_t>(2, points / std::max<std::size_t>(1, bands.size()));
+  for (const FrequencyBand& b : bands) {
+    const double hi = std::isfinite(b.high_hz) ? b.high_hz : std::max(top_hz, 10 * b.low_hz);
+    const std::vector<double> g = b.low_hz > 0 ? log_grid(rad(b.low_hz), rad(hi), each)
+                                               : linear_grid(0, rad(hi), each);
+    w.insert(w.end(), g.begin(), g.end());
+  }
+  return w;
+}
+
+Network with_standard_values(const Network& nominal, ESeries series,
+                             std::vector<StandardValue>& values) {
+  Network net = nominal;
+  for (Element& e : net.elements) {
+    StandardValue v;
+    v.name = e.name;
+    v.exact = e.value;
+    v.standard = nearest_standard_value(e.value, series);
+    v.deviation_percent = (v.standard / v.exact - 1) * 100;
+    e.value = v.standard;
+    values.push_back(v);
+  }
+  return net;
+}
+
+std::vector<double> plot_frequencies(const FilterMasks& m, std::size_t points) {
+  std::vector<double> f = log_grid(m.plot_min_hz, m.plot_max_hz, points);
+  const std::vector<double> detail =
+      linear_grid(std::max(m.detail_min_hz, m.plot_min_hz * 1e-3),
+                  m.detail_max_hz, kDetailPoints);
+  f.insert(f.end(), detail.begin(), detail.end());
+  f.erase(std::remove_if(f.begin(), f.end(), [](double x) { return !(x > 0); }),
+          f.end());
+  std::sort(f.begin(), f.end());
+  f.erase(std::unique(f.begin(), f.end()), f.end());
+  return f;
+}
+
+PlotCurve curve_of(const Network& net, const std::string& label,
+                   const std::vector<double>& f_hz) {
+  PlotCurve c;
+  c.label = label;
+  c.frequencies_hz = f_hz;
+  std::vector<double> w;
+  for (double f : f_hz) w.push_back(rad(f));
+  for (const Response<double>& r : sweep(net, w)) {
+    c.insertion_loss_db.push_back(r.loss_db);
+    c.return_loss_db.push_back(r.return_loss_db);
+    c.group_delay_s.push_back(r.group_delay);
+  }
+  return c;
+}
+
+std::string q_words(double q) { return std::isfinite(q) ? figure(q, 6) : "inf"; }
+
+}  // namespace
+
+void check_response_args(const ResponseArgs& a) {
+  q_option("--q-inductor", a.q_inductor);
+  q_option("--q-capacitor", a.q_capacitor);
+  if (!a.eseries.empty()) parse_eseries(a.eseries);
+  if (!a.tolerance.empty()) tolerance_option(a.tolerance);
+  whole_option("--trials", a.trials, 1, kMaxTrials);
+  seed_option(a.seed);
+  whole_option("--points", a.points, 2, kMaxPoints);
+  if (!a.frequencies.empty()) frequency_list(a.frequencies);
+  const double margin = double_option("--ripple-margin", a.ripple_margin);
+  if (!(margin >= 0) || !std::isfinite(margin)) {
+    raise_bad_input("--ripple-margin: " + a.ripple_margin + " is not 0 or above");
+  }
+}
+
+ResponseExtras analyze_extras(const Network& nominal, const FilterMasks& m,
+                              const ResponseArgs& a) {
+  check_response_args(a);
+  ResponseExtras x;
+  x.modified = nominal;
+  const double qL = q_option("--q-inductor", a.q_inductor);
+  const double qC = q_option("--q-capacitor", a.q_capacitor);
+  if (!a.eseries.empty()) {
+    EseriesFigures e;
+    e.series = parse_eseries(a.eseries);
+    x.modified = with_standard_values(nominal, e.series, e.values);
+  }
+  const bool lossy = std::isfinite(qL) || std::isfinite(qC);
+  if (lossy) set_quality(x.modified, qL, qC);
+  if (lossy) {
+    Network q = nominal;
+    set_quality(q, qL, qC);
+    QFigures f;
+    f.q_inductor = qL;
+    f.q_capacitor = qC;
+    f.low_hz = m.plot_min_hz;
+    f.low_loss_db = insertion_loss_db(q, rad(m.plot_min_hz));
+    f.edge_loss_db = insertion_loss_db(q, rad(m.edge_hz));
+    f.stop_min_db = least_stop_loss(q, m);
+    x.q = f;
+  }
+  if (!a.eseries.empty()) {
+    EseriesFigures e;
+    e.series = parse_eseries(a.eseries);
+    with_standard_values(nominal, e.series, e.values);
+    pass_range(x.modified, m, e.pass_min_db, e.pass_max_db);
+    e.stop_min_db = least_stop_loss(x.modified, m);
+    e.meets = e.pass_max_db <= m.amax_db - m.offset_db + 1e-9 &&
+              (!m.amin_db || !e.stop_min_db ||
+               *e.stop_min_db >= *m.amin_db - m.offset_db);
+    if (!e.meets) {
+      x.warnings.push_back(std::string("with ") + eseries_name(e.series) +
+                           " values the requirements are no longer met");
+    }
+    x.eseries = e;
+  }
+  if (!a.tolerance.empty()) {
+    YieldSpec y;
+    const std::size_t points =
+        static_cast<std::size_t>(whole_option("--points", a.points, 2, kMaxPoints));
+    y.pass_w = mask_grid(m.pass_bands, m.plot_max_hz, points / 2);
+    if (m.amin_db) y.stop_w = mask_grid(m.stop_bands, m.plot_max_hz, points - points / 2);
+    y.amax_db = m.amax_db - m.offset_db;
+    y.margin_db = double_option("--ripple-margin", a.ripple_margin);
+    y.amin_db = m.amin_db ? *m.amin_db - m.offset_db : 0;
+    y.tolerance_percent = tolerance_option(a.tolerance);
+    y.trials = static_cast<std::size_t>(whole_option("--trials", a.trials, 1, kMaxTrials));
+    y.seed = seed_option(a.seed);
+    x.yield = tolerance_yield(x.modified, y);
+    x.yield_spec = y;
+  }
+  return x;
+}
+
+void write_response_files(const Network& nominal, const ResponseExtras& x,
+                          const FilterMasks& m, const ResponseArgs& a) {
+  const std::size_t points =
+      static_cast<std::size_t>(whole_option("--points", a.points, 2, kMaxPoints));
+  if (!a.csv.empty()) {
+    const std::vector<double> f = a.frequencies.empty()
+                                      ? log_grid(m.plot_min_hz, m.plot_max_hz, points)
+                                      : frequency_list(a.frequencies);
+    std::vector<double> w;
+    for (double hz : f) w.push_back(rad(hz));
+    ResponseColumns cols;
+    for (const Response<double>& r : sweep(x.modified, w)) {
+      cols.insertion_loss_db.push_back(r.loss_db);
+      cols.return_loss_db.push_back(r.return_loss_db);
+      cols.group_delay_s.push_back(r.group_delay);
+    }
+    write_whole_file(a.csv, csv_text(f, cols));
+  }
+  if (!a.plot.empty()) {
+    PlotData p;
+    p.title = m.title;
+    p.min_hz = m.plot_min_hz;
+    p.max_hz = m.plot_max_hz;
+    p.amax_db = m.amax_db;
+    p.amin_db = m.amin_db ? *m.amin_db : m.amax_db;
+    p.pass_bands = m.pass_bands;
+    if (m.amin_db) p.stop_bands = m.stop_bands;
+    p.zeros_hz = m.zeros_hz;
+    p.detail_min_hz = m.detail_min_hz;
+    p.detail_max_hz = m.detail_max_hz;
+    const std::vector<double> f = plot_frequencies(m, points);
+    p.nominal = curve_of(nominal, "nominal", f);
+    if (x.q) {
+      Network q = nominal;
+      set_quality(q, x.q->q_inductor, x.q->q_capacitor);
+      p.extras.push_back(curve_of(q, "Q_L " + q_words(x.q->q_inductor) +
+                                         ", Q_C " + q_words(x.q->q_capacitor), f));
+    }
+    if (x.eseries) {
+      p.extras.push_back(curve_of(x.modified,
+                                  std::string(eseries_name(x.eseries->series)) +
+                                      " values",
+                                  f));
+    }
+    if (x.yield_spec) {
+      for (std::uint64_t t = 0; t < kPlottedTrials && t < x.yield_spec->trials; ++t) {
+        p.extras.push_back(curve_of(
+            drawn_network(x.modified, x.yield_spec->tolerance_percent,
+                          x.yield_spec->seed, t),
+            "trial " + std::to_string(t + 1) + " of +-" +
+                figure(x.yield_spec->tolerance_percent, 4) + " %",
+            f));
+      }
+    }
+    write_plot_svg(a.plot, p);
+  }
+}
+
+std::string extras_text(const ResponseExtras& x, const std::string& unit) {
+  std::string t;
+  if (x.q) {
+    const QFigures& q = *x.q;
+    t += "With Q_L = " + q_words(q.q_inductor) + ", Q_C = " +
+         q_words(q.q_capacitor) + ": loss " + figure(q.low_loss_db, 6) +
+         " dB at " + figure(q.low_hz, 6) + " Hz, " + figure(q.edge_loss_db, 6) +
+         " dB at the edge";
+    if (q.stop_min_db) {
+      t += ", least stop-band loss " + figure(*q.stop_min_db, 6) + " dB";
+    }
+    t += "\n";
+  }
+  if (x.eseries) {
+    const EseriesFigures& e = *x.eseries;
+    t += std::string("\nStandard values (") + eseries_name(e.series) + "):\n";
+    char row[160];
+    std::snprintf(row, sizeof row, "%-8s %-16s %-16s %s\n", "Element", "Exact",
+                  "Standard", "Deviation");
+    t += row;
+    for (const StandardValue& v : e.values) {
+      const std::string u = v.name.empty() || v.name[0] == 'C' ? "F" : "H";
+      std::snprintf(row, sizeof row, "%-8s %-16s %-16s %+.3f %%\n",
+                    v.name.c_str(), si_value(v.exact, u).c_str(),
+                    si_value(v.standard, u).c_str(), v.deviation_percent);
+      t += row;
+    }
+    t += "With " + std::string(eseries_name(e.series)) + " values: pass-band loss " +
+         figure(e.pass_min_db, 6) + " to " + figure(e.pass_max_db, 6) + " dB";
+    if (e.stop_min_db) t += ", least stop-band loss " + figure(*e.stop_min_db, 6) + " dB";
+    t += "\n";
+  }
+  if (x.yield) {
+    const YieldReport& y = *x.yield;
+    t += "Tolerance +-" + figure(x.yield_spec->tolerance_percent, 6) + " % (" +
+         std::to_string(y.trials) + " trials, seed " + std::to_string(y.seed) +
+         "): yield " + figure(100 * y.yield, 6) + " %";
+    if (y.median_pass_loss_db) {
+      t += "; greatest pass-band loss median " + figure(*y.median_pass_loss_db, 6) +
+           " dB, worst " + figure(*y.worst_pass_loss_db, 6) + " dB";
+    }
+    if (y.median_stop_loss_db) {
+      t += "; least stop-band loss median " + figure(*y.median_stop_loss_db, 6) +
+           " dB, worst " + figure(*y.worst_stop_loss_db, 6) + " dB";
+    }
+    t += "\n";
+  }
+  for (const std::string& w : x.warnings) t += "Warning: " + w + "\n";
+  (void)unit;
+  return t;
+}
+
+void add_extras_json(const ResponseExtras& x, nlohmann::ordered_json& j) {
+  auto opt = [](const std::optional<double>& v) {
+    return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json(nullptr);
+  };
+  auto q_json = [](double q) {
+    return std::isfinite(q) ? nlohmann::ordered_json(q) : nlohmann::ordered_json(nullptr);
+  };
+  if (x.q) {
+    j["analysis"]["q"] = {{"q_inductor", q_json(x.q->q_inductor)},
+                          {"q_capacitor", q_json(x.q->q_capacitor)},
+                          {"low_frequency_hz", x.q->low_hz},
+                          {"low_frequency_loss_db", x.q->low_loss_db},
+                          {"edge_loss_db", x.q->edge_loss_db},
+                          {"min_stopband_loss_db", opt(x.q->stop_min_db)}};
+  }
+  if (x.eseries) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const StandardValue& v : x.eseries->values) {
+      list.push_back({{"exact", v.exact},
+                      {"standard", v.standard},
+                      {"deviation", v.deviation_percent}});
+    }
+    j["eseries"] = list;
+    j["analysis"]["eseries"] = {
+        {"series", eseries_name(x.eseries->series)},
+        {"pass_band_loss_db", {x.eseries->pass_min_db, x.eseries->pass_max_db}},
+        {"min_stopband_loss_db", opt(x.eseries->stop_min_db)},
+        {"meets_requirements", x.eseries->meets}};
+  }
+  if (x.yield) {
+    const YieldReport& y = *x.yield;
+    j["tolerance"] = {{"percent", x.yield_spec->tolerance_percent},
+                      {"trials", y.trials},
+                      {"seed", y.seed},
+                      {"ripple_margin_db", x.yield_spec->margin_db},
+                      {"yield", y.yield},
+                      {"median_pass_band_loss_db", opt(y.median_pass_loss_db)},
+                      {"worst_pass_band_loss_db", opt(y.worst_pass_loss_db)},
+                      {"median_min_stopband_loss_db", opt(y.median_stop_loss_db)},
+                      {"worst_min_stopband_loss_db", opt(y.worst_stop_loss_db)}};
+  }
+  if (!x.warnings.empty()) j["warnings"] = x.warnings;
+}
+
+}  // namespace zl
