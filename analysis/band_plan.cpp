@@ -20,12 +20,12 @@ bool is_band_type(FilterType type) {
 
 const char* type_phrase(FilterType type) {
   switch (type) {
-    case FilterType::kLowPass: return "a low-pass";
-    case FilterType::kHighPass: return "a high-pass";
-    case FilterType::kBandPass: return "a band-pass";
-    case FilterType::kBandStop: return "a band-stop";
+    case FilterType::kLowPass: return "A low-pass";
+    case FilterType::kHighPass: return "A high-pass";
+    case FilterType::kBandPass: return "A band-pass";
+    case FilterType::kBandStop: return "A band-stop";
   }
-  return "a";
+  return "A";
 }
 
 // The shortest text that reads back as `hz`, with its unit.
@@ -83,21 +83,21 @@ void check_placement(FilterType type, const std::vector<double>& pass,
   switch (type) {
     case FilterType::kLowPass:
       if (!(stop[0] > pass[0])) {
-        raise_bad_input("the low-pass stop-band edge " + hz_text(stop[0]) +
+        raise_bad_input("The low-pass stop-band edge " + hz_text(stop[0]) +
                         " must lie above the pass-band edge " +
                         hz_text(pass[0]));
       }
       return;
     case FilterType::kHighPass:
       if (!(stop[0] < pass[0])) {
-        raise_bad_input("the high-pass stop-band edge " + hz_text(stop[0]) +
+        raise_bad_input("The high-pass stop-band edge " + hz_text(stop[0]) +
                         " must lie below the pass-band edge " +
                         hz_text(pass[0]));
       }
       return;
     case FilterType::kBandPass:
       if (!(stop[0] < pass[0] && pass[1] < stop[1])) {
-        raise_bad_input("the band-pass stop-band edges " +
+        raise_bad_input("The band-pass stop-band edges " +
                         range_text(stop[0], stop[1]) +
                         " must lie outside the pass band " +
                         range_text(pass[0], pass[1]));
@@ -105,7 +105,7 @@ void check_placement(FilterType type, const std::vector<double>& pass,
       return;
     case FilterType::kBandStop:
       if (!(pass[0] < stop[0] && stop[1] < pass[1])) {
-        raise_bad_input("the band-stop stop band " +
+        raise_bad_input("The band-stop stop band " +
                         range_text(stop[0], stop[1]) +
                         " must lie inside the pass-band edges " +
                         range_text(pass[0], pass[1]));
@@ -121,7 +121,7 @@ long double ratio_of(const BandPlan& plan) {
   }
   // Edges a rounding apart can map onto the pass-band edge itself.
   if (!(ratio > 1)) {
-    raise_bad_input("the stop band lies too close to the pass band: its "
+    raise_bad_input("The stop band lies too close to the pass band: its "
                     "prototype edge is not above 1");
   }
   return ratio;
@@ -148,7 +148,7 @@ FilterType parse_filter_type(std::string_view name) {
                           FilterType::kBandPass, FilterType::kBandStop}) {
     if (name == filter_type_name(type)) return type;
   }
-  raise_bad_input("unknown filter type '" + std::string(name) +
+  raise_bad_input("Unknown filter type '" + std::string(name) +
                   "': lowpass, highpass, bandpass or bandstop");
 }
 
@@ -164,10 +164,10 @@ const char* filter_type_name(FilterType type) {
 
 void check_band_plan(const BandPlan& plan) {
   check_count(plan.type, plan.edges, plan.stop_edges);
-  check_frequencies(plan.edges, "the pass-band edge");
-  check_frequencies(plan.stop_edges, "the stop-band edge");
-  check_rising(plan.edges, "the pass-band edge");
-  check_rising(plan.stop_edges, "the stop-band edge");
+  check_frequencies(plan.edges, "The pass-band edge");
+  check_frequencies(plan.stop_edges, "The stop-band edge");
+  check_rising(plan.edges, "The pass-band edge");
+  check_rising(plan.stop_edges, "The stop-band edge");
   if (!plan.stop_edges.empty()) {
     check_placement(plan.type, plan.edges, plan.stop_edges);
   }
@@ -204,7 +204,7 @@ long double bandwidth(const BandPlan& plan) {
 
 long double prototype_frequency(const BandPlan& plan, long double f) {
   check_band_plan(plan);
-  if (!(f >= 0)) raise_bad_input("a frequency below 0 Hz has no image");
+  if (!(f >= 0)) raise_bad_input("A frequency below 0 Hz has no image");
   const long double fp = plan.edges[0];
   switch (plan.type) {
     case FilterType::kLowPass: return f / fp;
@@ -230,7 +230,7 @@ std::vector<long double> transmission_zeros_hz(
   std::vector<long double> zeros;
   for (long double wz : prototype_zeros) {
     if (!(wz > 0)) {
-      raise_bad_input("a prototype transmission zero must lie above 0");
+      raise_bad_input("A prototype transmission zero must lie above 0");
     }
     switch (plan.type) {
       case FilterType::kLowPass: zeros.push_back(wz * fp); break;

@@ -13,7 +13,8 @@ namespace zl {
 
 namespace {
 
-// The angular frequencies of the transformation, rad/s.
+// The impedance level and the angular frequencies (rad/s) of the
+// transformation.
 struct Scale {
   FilterType type = FilterType::kLowPass;
   long double r = 1;           // ohms
@@ -24,14 +25,15 @@ struct Scale {
 
 Scale scale_of(const BandPlan& plan, long double ohms) {
   if (!(std::isfinite(ohms) && ohms > 0)) {
-    raise_bad_input("the impedance level must be a finite number of ohms "
+    raise_bad_input("The impedance level must be a finite number of ohms "
                     "above 0");
   }
+  check_band_plan(plan);
   const long double two_pi = boost::math::constants::two_pi<long double>();
   Scale s;
   s.type = plan.type;
   s.r = ohms;
-  s.wp = two_pi * plan.edges.at(0);
+  s.wp = two_pi * plan.edges[0];
   s.w0_squared = two_pi * two_pi * center_squared(plan);
   s.bw = two_pi * bandwidth(plan);
   return s;
@@ -95,7 +97,7 @@ std::string slot_of(const std::string& name) {
 double checked_double(long double value, const std::string& name) {
   const double d = static_cast<double>(value);
   if (!(std::isnormal(d) && d > 0)) {
-    raise_bad_input("the value of " + name +
+    raise_bad_input("The value of " + name +
                     " is beyond the range of a double");
   }
   return d;
@@ -113,13 +115,13 @@ void check_prototype(const Network& prototype,
   check_network(prototype);
   const std::size_t n = prototype.elements.size();
   if (values.size() != n) {
-    raise_bad_input("the prototype has " + std::to_string(n) +
+    raise_bad_input("The prototype has " + std::to_string(n) +
                     " elements but " + std::to_string(values.size()) +
                     " values");
   }
   for (std::size_t i = 0; i < n; ++i) {
     if (!(std::isfinite(values[i]) && values[i] > 0)) {
-      raise_bad_input("the prototype value of " + prototype.elements[i].name +
+      raise_bad_input("The prototype value of " + prototype.elements[i].name +
                       " must be finite and above 0");
     }
   }
@@ -197,7 +199,7 @@ class Transformer {
                           Network& out) {
     std::string name = (part.kind == ElementKind::kInductor ? "L" : "C") + slot;
     if (!names_.insert(name).second) {
-      raise_bad_input("the prototype's names give two elements named " +
+      raise_bad_input("The prototype's names give two elements named " +
                       name);
     }
     const double value = checked_double(part.value, name);
