@@ -14,8 +14,23 @@
 // result too large gives "Overflow", a division by zero "Division by zero",
 // the square root of a negative value "Illegal function call". Nothing is
 // checked before an operation by the callers; the operation itself raises.
+//
+// Boost 1.81 or later is required. Before it, cpp_bin_float rounds some sums
+// and differences wrongly (operands whose exponents differ by exactly the
+// precision plus one, the larger with an odd significand: a - b gives one
+// unit less than a where a is right), and the programs' last digits would
+// then depend on the Boost installed; so the header refuses an older Boost.
+// The macro ZLADDER_ALLOW_OLD_BOOST_FOR_ROUNDING_CHECK lifts the refusal for
+// one purpose only: compiling tests/common/real_rounding_test.cpp by hand
+// against an older Boost, to see it fail there. Build nothing else with it.
 #ifndef ZLADDER_COMMON_REAL_H_
 #define ZLADDER_COMMON_REAL_H_
+
+#include <boost/version.hpp>
+
+#if BOOST_VERSION < 108100 && !defined(ZLADDER_ALLOW_OLD_BOOST_FOR_ROUNDING_CHECK)
+#error "Boost 1.81 or later is required: the cpp_bin_float of older Boost rounds some sums and differences wrongly, and the Real must be correctly rounded"
+#endif
 
 #include <boost/multiprecision/cpp_bin_float.hpp>
 #include <boost/multiprecision/cpp_int.hpp>
