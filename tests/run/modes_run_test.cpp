@@ -27,23 +27,31 @@ struct ModesAlone {
   fs::path program() const { return folder.path() / "MODES"; }
 };
 
-// The lines of "DAT1.FIL": each must end with CR LF and have the writer form
-// (sign position, number, one trailing blank).
-std::vector<long double> dat1_values(const std::string& text) {
-  std::vector<long double> v;
-  const std::regex form(R"(^[ -](\d+|\d*\.\d+|\d(\.\d+)?D[+-]\d\d) $)");
+// The lines of "DAT1.FIL", each of which must end with CR LF.
+std::vector<std::string> dat1_lines(const std::string& text) {
+  std::vector<std::string> lines;
   std::size_t pos = 0;
   while (pos < text.size()) {
     const std::size_t end = text.find("\r\n", pos);
     EXPECT_NE(end, std::string::npos) << "line without CR LF at " << pos;
     if (end == std::string::npos) break;
-    std::string line = text.substr(pos, end - pos);
+    lines.push_back(text.substr(pos, end - pos));
+    pos = end + 2;
+  }
+  return lines;
+}
+
+// The values of "DAT1.FIL": each line must have the writer form (sign
+// position, number, one trailing blank).
+std::vector<long double> dat1_values(const std::string& text) {
+  std::vector<long double> v;
+  const std::regex form(R"(^[ -](\d+|\d*\.\d+|\d(\.\d+)?D[+-]\d\d) $)");
+  for (std::string line : dat1_lines(text)) {
     EXPECT_TRUE(std::regex_match(line, form)) << "[" << line << "]";
     for (char& c : line) {
       if (c == 'D') c = 'E';
     }
     v.push_back(std::strtold(line.c_str(), nullptr));
-    pos = end + 2;
   }
   return v;
 }
@@ -180,6 +188,24 @@ TEST(ModesRunTest, EvenOrderDoublyTerminatedAfterARejectedAnswer) {
                   {2, 2, 1, 0, -0.9440226L, 0.3493114L, 2.679260L, 2.095868L,
                    1.059254L, 0.3493114L, 0.4804579L, 2.865626L, 4, 1, 0.5L},
                   6e-7L);
+}
+
+TEST(ModesRunTest, SeventeenthOrderDoubleTerminationGivesTheExactDigits) {
+  // The correctly rounded 56-bit computation writes 47.50635042569695 on
+  // line 8 (a coefficient of P); a sum rounded one unit wrong on the way
+  // shows here in the last digit. The file is complete before the hand-over,
+  // so nothing REALIZ is told afterwards can change it.
+  ModesAlone modes;
+  WorkFolder work;
+  work.write("DATA.FIL", "0\r\n17\r\n.5\r\n1000\r\n");
+  const ProcessResult r = run_program(modes.program(), work.path(), "2\n");
+  EXPECT_EQ(r.err, "File not found in HAND-OVER\n");
+  expect_rows_are_modes(mode_rows(r.out), chebyshev_modes(17, 0.5L));
+
+  const std::vector<std::string> lines = dat1_lines(work.read("DAT1.FIL"));
+  ASSERT_GE(lines.size(), 8u);
+  EXPECT_EQ(lines[1], " 2 ");  // TERM
+  EXPECT_EQ(lines[7], " 47.50635042569695 ");
 }
 
 // D(s) = s^n P(z^2) + s^(n-1) R(z^2) and F(s) = s^n Q(z^2), z^2 = 1 + 1/s^2.
