@@ -97,10 +97,9 @@ void check_placement(FilterType type, const std::vector<double>& pass,
       return;
     case FilterType::kBandPass:
       if (!(stop[0] < pass[0] && pass[1] < stop[1])) {
-        raise_bad_input("The band-pass stop-band edges " +
-                        range_text(stop[0], stop[1]) +
-                        " must lie outside the pass band " +
-                        range_text(pass[0], pass[1]));
+        raise_bad_input(
+            "The band-pass stop-band edges " + range_text(stop[0], stop[1]) +
+            " must lie outside the pass band " + range_text(pass[0], pass[1]));
       }
       return;
     case FilterType::kBandStop:
@@ -121,8 +120,9 @@ long double ratio_of(const BandPlan& plan) {
   }
   // Edges a rounding apart can map onto the pass-band edge itself.
   if (!(ratio > 1)) {
-    raise_bad_input("The stop band lies too close to the pass band: its "
-                    "prototype edge is not above 1");
+    raise_bad_input(
+        "The stop band lies too close to the pass band: its "
+        "prototype edge is not above 1");
   }
   return ratio;
 }
@@ -205,6 +205,11 @@ long double bandwidth(const BandPlan& plan) {
 long double prototype_frequency(const BandPlan& plan, long double f) {
   check_band_plan(plan);
   if (!(f >= 0)) raise_bad_input("A frequency below 0 Hz has no image");
+  if (std::isinf(f)) {
+    const bool rising =
+        plan.type == FilterType::kLowPass || plan.type == FilterType::kBandPass;
+    return rising ? kInfinity : 0;
+  }
   const long double fp = plan.edges[0];
   switch (plan.type) {
     case FilterType::kLowPass: return f / fp;

@@ -72,7 +72,8 @@ long double bandwidth(const BandPlan& plan);
 
 // Omega(f) >= 0 of the plan's type (see above) for f >= 0 Hz; +infinity
 // where the mapping has its pole (f = 0 for high-pass and band-pass, f = F0
-// for band-stop). A negative or NaN f raises bad input.
+// for band-stop), and the limit at f = +infinity. A negative or NaN f raises
+// bad input.
 long double prototype_frequency(const BandPlan& plan, long double f_hz);
 
 // The images in Hz, ascending, of the prototype's transmission zeros

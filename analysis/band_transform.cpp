@@ -25,8 +25,9 @@ struct Scale {
 
 Scale scale_of(const BandPlan& plan, long double ohms) {
   if (!(std::isfinite(ohms) && ohms > 0)) {
-    raise_bad_input("The impedance level must be a finite number of ohms "
-                    "above 0");
+    raise_bad_input(
+        "The impedance level must be a finite number of ohms "
+        "above 0");
   }
   check_band_plan(plan);
   const long double two_pi = boost::math::constants::two_pi<long double>();
@@ -199,8 +200,7 @@ class Transformer {
                           Network& out) {
     std::string name = (part.kind == ElementKind::kInductor ? "L" : "C") + slot;
     if (!names_.insert(name).second) {
-      raise_bad_input("The prototype's names give two elements named " +
-                      name);
+      raise_bad_input("The prototype's names give two elements named " + name);
     }
     const double value = checked_double(part.value, name);
     return zl::add_element(out, std::move(name), part.kind, value);

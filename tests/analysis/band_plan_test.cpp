@@ -40,9 +40,13 @@ std::vector<PlanCase> plan_cases() {
       {FilterType::kLowPass, {1e6}, {3e6}, 3},
       {FilterType::kHighPass, {5e3}, {2e3}, 2.5L},
       // Arithmetically placed: the lower side is the harder one.
-      {FilterType::kBandPass, {1.8e9, 2.2e9}, {1.6e9, 2.5e9},
+      {FilterType::kBandPass,
+       {1.8e9, 2.2e9},
+       {1.6e9, 2.5e9},
        std::min(bp(1.6e9L), bp(2.5e9L))},
-      {FilterType::kBandStop, {10e6, 14e6}, {11e6, 13.5e6},
+      {FilterType::kBandStop,
+       {10e6, 14e6},
+       {11e6, 13.5e6},
        std::min(bs(11e6L), bs(13.5e6L))},
   };
 }
@@ -98,6 +102,9 @@ TEST(BandPlanTest, PassEdgesMapToOneAndBandTypesAreGeometric) {
   EXPECT_EQ(prototype_frequency(bp, 0), kInf);
   EXPECT_EQ(prototype_frequency(bs, 24), kInf);  // F0 = sqrt(16*36)
   EXPECT_EQ(prototype_frequency(bs, 0), 0);
+  EXPECT_EQ(prototype_frequency(bp, kInf), kInf);
+  EXPECT_EQ(prototype_frequency(bs, kInf), 0);
+  EXPECT_EQ(prototype_frequency(hp, kInf), 0);
   EXPECT_THROW(prototype_frequency(bp, -1), Failure);
   EXPECT_THROW(prototype_frequency(bp, std::nanl("")), Failure);
 }
@@ -231,8 +238,8 @@ TEST(BandPlanTest, IntervalsAgreeWithTheMapping) {
       }
       return false;
     };
-    const long double lowest = c.stop.front() < c.edges.front()
-                                   ? c.stop.front() : c.edges.front();
+    const long double lowest =
+        c.stop.front() < c.edges.front() ? c.stop.front() : c.edges.front();
     long double farthest = 0;
     for (double f : c.stop) {
       farthest = std::max(farthest, prototype_frequency(plan, f));

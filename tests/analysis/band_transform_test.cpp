@@ -57,8 +57,8 @@ Cx arm_impedance(const Network& net, const Arm& arm, Cx s) {
   switch (arm.form) {
     case Arm::Form::kElement: {
       const Element& e = net.elements.at(arm.element);
-      return e.kind == ElementKind::kInductor ? s * (long double)e.value
-                                              : Cx(1) / (s * (long double)e.value);
+      const long double v = e.value;
+      return e.kind == ElementKind::kInductor ? s * v : Cx(1) / (s * v);
     }
     case Arm::Form::kSeries: {
       Cx z = 0;
@@ -67,7 +67,8 @@ Cx arm_impedance(const Network& net, const Arm& arm, Cx s) {
     }
     case Arm::Form::kParallel: {
       Cx y = 0;
-      for (const Arm& part : arm.parts) y += Cx(1) / arm_impedance(net, part, s);
+      for (const Arm& part : arm.parts)
+        y += Cx(1) / arm_impedance(net, part, s);
       return Cx(1) / y;
     }
   }
@@ -111,8 +112,9 @@ TEST(BandTransformTest, EveryArmKeepsTheImmittanceOfItsPrototypeArm) {
       for (long double ratio : ratios) {
         const Cx s(0, kTwoPi * ratio * reference_hz(plan));
         const Cx z = arm_impedance(ladder, ladder.branches[b].arm, s);
-        const Cx want = kOhms * arm_impedance(prototype, prototype.branches[b].arm,
-                                              prototype_s(plan, s));
+        const Cx want =
+            kOhms * arm_impedance(prototype, prototype.branches[b].arm,
+                                  prototype_s(plan, s));
         EXPECT_LE(std::abs(z - want), 1e-13L * std::abs(want))
             << filter_type_name(type) << " branch " << b << " at " << ratio
             << ": " << z << " vs " << want;
@@ -182,12 +184,16 @@ TEST(BandTransformTest, ValuesAreRoundedOnceFromLongDouble) {
         exact = {{"L1", r / (wp * cn)}, {"C2", 1 / (r * wp * ln)}};
         break;
       case FilterType::kBandPass:
-        exact = {{"C1", cn / (r * bw)}, {"L1", r * bw / (cn * w02)},
-                 {"L2", r * ln / bw}, {"C2", bw / (r * ln * w02)}};
+        exact = {{"C1", cn / (r * bw)},
+                 {"L1", r * bw / (cn * w02)},
+                 {"L2", r * ln / bw},
+                 {"C2", bw / (r * ln * w02)}};
         break;
       case FilterType::kBandStop:
-        exact = {{"C1", cn * bw / (r * w02)}, {"L1", r / (cn * bw)},
-                 {"L2", r * ln * bw / w02}, {"C2", 1 / (r * ln * bw)}};
+        exact = {{"C1", cn * bw / (r * w02)},
+                 {"L1", r / (cn * bw)},
+                 {"L2", r * ln * bw / w02},
+                 {"C2", 1 / (r * ln * bw)}};
         break;
     }
     const Network ladder = transform_prototype(p, values, plan, 75);
@@ -203,26 +209,42 @@ TEST(BandTransformTest, ValuesAreRoundedOnceFromLongDouble) {
 }
 
 // A Chebyshev prototype carried to each type has, at f, the loss of the
-// prototype at |Omega(f)|.
+// prototype at |Omega(f)|: doubly terminated, and singly terminated with its
+// far end open (odd order: the ideal loss itself, 0 at w = 0).
 TEST(BandTransformTest, ChebyshevLossAtTheImageFrequency) {
+  struct Case {
+    int n;
+    bool singly;
+  };
   const long double amax = 0.5L;
-  for (int n : {4, 5}) {
-    const auto g = test::doubly_terminated_prototype<long double>(n, amax);
-    std::vector<double> values(g.g.begin() + 1, g.g.begin() + 1 + n);
-    Network prototype = alternating_ladder(values, true);
-    prototype.load_ohms = static_cast<double>(g.load_r);
+  for (const Case c : {Case{4, false}, Case{5, false}, Case{5, true}}) {
+    std::vector<double> values;
+    Network prototype;
+    if (c.singly) {
+      const auto g = test::singly_terminated_prototype<long double>(c.n, amax);
+      values.assign(g.g.begin() + 1, g.g.end());
+      prototype = alternating_ladder(values, true);
+      prototype.far_end = natural_far_end(prototype);
+    } else {
+      const auto g = test::doubly_terminated_prototype<long double>(c.n, amax);
+      values.assign(g.g.begin() + 1, g.g.begin() + 1 + c.n);
+      prototype = alternating_ladder(values, true);
+      prototype.load_ohms = static_cast<double>(g.load_r);
+    }
     for (FilterType type : kTypes) {
       const BandPlan plan = plan_of(type);
       const Network ladder = transform_prototype(prototype, plan, kOhms);
+      EXPECT_EQ(ladder.far_end, prototype.far_end);
       for (long double ratio = 0.02L; ratio < 50; ratio *= 1.037L) {
         const long double f = ratio * reference_hz(plan);
         const Cx s(0, kTwoPi * f);
         const long double w = std::abs(prototype_s(plan, s).imag());
         EXPECT_NEAR(prototype_frequency(plan, f), w, 1e-15L * w);
-        const long double want = test::equal_ripple_loss_db(n, amax, w);
+        const long double want = test::equal_ripple_loss_db(c.n, amax, w);
         EXPECT_NEAR(insertion_loss_db(ladder, kTwoPi * f), want,
                     1e-9L + 1e-12L * want)
-            << filter_type_name(type) << " n=" << n << " at " << f;
+            << filter_type_name(type) << " n=" << c.n << " singly=" << c.singly
+            << " at " << f;
       }
     }
   }
@@ -238,9 +260,9 @@ TEST(BandTransformTest, RefusesWhatItCannotTransform) {
   std::vector<std::function<void(Network&)>> breakages = {
       [](Network& p) { p.elements[0].value = 0; },
       [](Network& p) { p.branches[0].arm.element = 9; },
-      [](Network& p) { p.branches.pop_back(); },                  // L4 unused
-      [](Network& p) { p.branches[3].arm = Arm::of(0); },         // C1 twice
-      [](Network& p) { p.elements[3].name = "C1"; },  // C1, L1 twice
+      [](Network& p) { p.branches.pop_back(); },           // L4 unused
+      [](Network& p) { p.branches[3].arm = Arm::of(0); },  // C1 twice
+      [](Network& p) { p.elements[3].name = "C1"; },       // C1, L1 twice
       [](Network& p) { p.source_ohms = -1; },
   };
   for (std::size_t k = 0; k < breakages.size(); ++k) {
