@@ -104,6 +104,11 @@ double checked_double(long double value, const std::string& name) {
   return d;
 }
 
+Arm combined(Arm::Form form, std::vector<Arm> parts) {
+  return form == Arm::Form::kSeries ? Arm::series(std::move(parts))
+                                    : Arm::parallel(std::move(parts));
+}
+
 std::size_t element_count(const Arm& arm) {
   if (arm.form == Arm::Form::kElement) return 1;
   std::size_t count = 0;
@@ -170,10 +175,7 @@ class Transformer {
         parts.push_back(std::move(image));
       }
     }
-    Arm merged;
-    merged.form = arm.form;
-    merged.parts = std::move(parts);
-    return merged;
+    return combined(arm.form, std::move(parts));
   }
 
   Arm element_image(std::size_t index, bool several, Network& out) {
@@ -190,10 +192,7 @@ class Transformer {
       arms.push_back(Arm::of(new_element(part, slot, out)));
     }
     if (image.form == Arm::Form::kElement) return arms.front();
-    Arm pair;
-    pair.form = image.form;
-    pair.parts = std::move(arms);
-    return pair;
+    return combined(image.form, std::move(arms));
   }
 
   std::size_t new_element(const Part& part, const std::string& slot,
