@@ -124,7 +124,11 @@ std::string count_text(Count c) {
   return (v < 0 ? "-" : " ") + std::to_string(v < 0 ? -v : v) + " ";
 }
 
-std::string real_text(const Real& x) {
+namespace {
+
+// real_text for either precision.
+template <class T>
+std::string written_text(const T& x) {
   const Decimal d = round_significant(exact_decimal(x), kWrittenDigits);
   if (d.digits.empty()) return " 0 ";
   const std::string sign = d.negative ? "-" : " ";
@@ -153,6 +157,11 @@ std::string real_text(const Real& x) {
   return sign + body + " ";
 }
 
+}  // namespace
+
+std::string real_text(const Real& x) { return written_text(x); }
+std::string real_text(const Real113& x) { return written_text(x); }
+
 void DataWriter::write_count(Count c) { text_ += count_text(c) + "\r\n"; }
 
 template <class T>
@@ -161,6 +170,7 @@ void DataWriter::write_real(const T& x) {
 }
 
 template void DataWriter::write_real<Real>(const Real&);
+template void DataWriter::write_real<Real113>(const Real113&);
 
 void DataWriter::save(const std::filesystem::path& dir,
                       const std::string& file_name) const {

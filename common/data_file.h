@@ -73,7 +73,7 @@ class DataReader {
 class DataWriter {
  public:
   void write_count(Count c);
-  // T = Real: the 16-digit form of real_text.
+  // T = Real or Real113: the 16-digit form of real_text.
   template <class T>
   void write_real(const T& x);
 
@@ -104,6 +104,8 @@ std::string count_text(Count c);
 // sign and at least two exponent digits (" 1.234567890123457D-20 ",
 // " 1D+20 ").
 std::string real_text(const Real& x);
+// The same form for a 113-bit value, rounded once from its exact value.
+std::string real_text(const Real113& x);
 
 }  // namespace zl
 

@@ -1,0 +1,282 @@
+#include "approx/approximation.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "approx/elliptic_zeros.h"
+#include "approx/equal_minima.h"
+#include "approx/figures.h"
+#include "approx/loss_function.h"
+#include "approx/loss_minima.h"
+#include "common/failure.h"
+
+namespace zl {
+
+namespace {
+
+using Quad = Real113::Backend;
+
+// Newton steps of the equal-minima search: from the M = 1 zeros it
+// converges in about ten, so fifty are met only by a search gone wrong.
+constexpr int kNewtonSteps = 50;
+// The zeros and the minima are located to 2^-100 in z: some 10^4 units in
+// the last place of a 113-bit value, and 10^-14 of the last of the 16 digits
+// that are written.
+constexpr int kToleranceExponent = -100;
+
+Quad tolerance() { return ldexp(Quad(1), kToleranceExponent); }
+
+enum class Kind { kElliptic, kChebyshev, kTyped };
+
+struct Shape {
+  int order = 0, NZ = 0, M = 0;
+};
+
+// The numeric work of one design: the finite zeros as images (ascending)
+// and, with a stop-band edge, the least loss there.
+struct Solution {
+  Shape shape;
+  std::vector<Quad> z;
+  std::optional<Quad> loss_db;
+};
+
+std::string shape_words(const Shape& s) {
+  return "order " + std::to_string(s.order) + " with M = " +
+         std::to_string(s.M);
+}
+
+// Runs a numeric step, turning a failure of the Boost.Math functions into
+// one of the system's.
+template <class Fn>
+auto numeric(Fn&& fn) {
+  try {
+    return fn();
+  } catch (const Failure&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw Failure(FailureKind::kNoConvergence,
+                  std::string("The elliptic functions failed: ") + e.what());
+  }
+}
+
+Quad least_loss(const std::vector<Quad>& z, int M, const Quad& ripple_db,
+                const Quad& z_s) {
+  const ExponentMinimum<Quad> least =
+      least_exponent(z, M, z_s, tolerance(), kMinimumSteps);
+  return loss_db(ripple_factor_squared(ripple_db), least.value);
+}
+
+// The zeros with equal stop-band minima for the shape, stop-band modulus k.
+std::vector<Quad> equal_minima_images(const Shape& s, const Quad& k) {
+  if (s.NZ == 0) return {};
+  try {
+    return numeric([&] {
+      return equal_minima_zeros(s.NZ, s.M, k, tolerance(), kNewtonSteps).zeros;
+    });
+  } catch (const Failure& f) {
+    if (f.kind() != FailureKind::kNoConvergence) throw;
+    throw Failure(FailureKind::kNoConvergence,
+                  "No zeros found for " + shape_words(s) + ": " +
+                      f.message());
+  }
+}
+
+// What every kind needs: the ripple and the edge, and the stop band.
+struct Band {
+  Quad ripple_db;
+  std::optional<Quad> k;    // WP/WS
+  std::optional<Quad> z_s;  // image of WS/WP
+};
+
+Band band_of(const ApproxRequirements& req) {
+  Band b;
+  b.ripple_db = req.ripple_db.backend();
+  if (req.stopband) {
+    b.k = req.edge.backend() / req.stopband->backend();
+    b.z_s = image_of_modulus(*b.k);
+  }
+  return b;
+}
+
+Solution solve(const Shape& s, std::vector<Quad> z, const Band& b) {
+  Solution sol{s, std::move(z), std::nullopt};
+  if (b.z_s) {
+    sol.loss_db = numeric([&] { return least_loss(sol.z, s.M, b.ripple_db, *b.z_s); });
+  }
+  return sol;
+}
+
+Solution elliptic_solution(const Shape& s, const Band& b) {
+  return solve(s, equal_minima_images(s, *b.k), b);
+}
+
+Solution chebyshev_solution(int order, const Band& b) {
+  return solve({order, 0, order}, {}, b);
+}
+
+// The orders that the lowest-order search tries, lowest first.
+std::vector<Shape> search_shapes(Kind kind, std::optional<int> M) {
+  std::vector<Shape> shapes;
+  for (int n = kMinDesignOrder; n <= kMaxDesignOrder; ++n) {
+    const int m = kind == Kind::kChebyshev ? n : M ? *M : (n % 2 != 0 ? 1 : 2);
+    if (m > n || (n - m) % 2 != 0 || (n - m) / 2 > kMaxDesignZeros) continue;
+    shapes.push_back({n, (n - m) / 2, m});
+  }
+  return shapes;
+}
+
+Solution lowest_order(Kind kind, std::optional<int> M, const Band& b,
+                      const Quad& amin, const Real113& amin_shown) {
+  std::optional<Solution> best;
+  const std::vector<Shape> shapes = search_shapes(kind, M);
+  for (const Shape& s : shapes) {
+    Solution sol = kind == Kind::kChebyshev ? chebyshev_solution(s.order, b)
+                                            : elliptic_solution(s, b);
+    if (*sol.loss_db >= amin) return sol;
+    if (!best || *sol.loss_db > *best->loss_db) best = std::move(sol);
+  }
+  // search_shapes is never empty: n = M + 2 (or n = M for M >= 2) has NZ <= 1.
+  raise_bad_input(
+      "No order up to " + std::to_string(shapes.back().order) + " reaches " +
+      "AMIN = " + figure_text(amin_shown) + " dB: the best allowed design, " +
+      shape_words(best->shape) + ", reaches " +
+      fixed_text(Real113::from_backend(*best->loss_db), 4) + " dB");
+}
+
+Real113 exact(const Quad& q) { return Real113::from_backend(q); }
+
+ApproxDesign design_of(const Solution& sol, const ApproxRequirements& req,
+                       const std::vector<Real113>* typed) {
+  ApproxDesign d;
+  d.order = sol.shape.order;
+  d.finite_zeros = sol.shape.NZ;
+  d.zeros_at_infinity = sol.shape.M;
+  for (std::size_t i = 0; i < sol.z.size(); ++i) {
+    const Quad w = frequency_of_image(sol.z[i]);
+    d.z.push_back(exact(sol.z[i]));
+    d.omega.push_back(exact(w));
+    d.frequency.push_back(typed ? (*typed)[i] : exact(w * req.edge.backend()));
+  }
+  if (sol.loss_db) {
+    d.min_stopband_loss_db = exact(*sol.loss_db);
+    if (req.loss_db) d.meets_loss = *d.min_stopband_loss_db >= *req.loss_db;
+  }
+  return d;
+}
+
+void warn_if_short(ApproxDesign& d, const ApproxRequirements& req,
+                   const std::string& who) {
+  if (d.meets_loss) return;
+  d.warnings.push_back(who + " reaches " +
+                       fixed_text(*d.min_stopband_loss_db, 4) +
+                       " dB, short of AMIN = " + figure_text(*req.loss_db) +
+                       " dB");
+}
+
+void check_combination(const ApproxRequirements& req) {
+  check_ripple(req.ripple_db);
+  check_edge(req.edge);
+  if (req.stopband) check_stopband(req.edge, *req.stopband);
+  if (req.loss_db) check_loss(*req.loss_db);
+  if (req.order) check_order(*req.order);
+  if (req.infinity) check_infinity(*req.infinity, req.order);
+  if (req.chebyshev && !req.zeros.empty()) {
+    raise_bad_input("Typed zeros and the Chebyshev type exclude each other");
+  }
+  if (req.chebyshev && req.infinity) {
+    raise_bad_input(
+        "The Chebyshev type has all its zeros at infinity: M is not given "
+        "for it");
+  }
+  if (req.loss_db && !req.stopband) {
+    raise_bad_input("A least stop-band loss needs the stop-band edge WS");
+  }
+  if (req.zeros.empty() && !req.loss_db && !req.order) {
+    raise_bad_input("A least stop-band loss AMIN or an order is needed");
+  }
+  if (!req.chebyshev && req.zeros.empty() && !req.stopband) {
+    raise_bad_input("The elliptic type needs the stop-band edge WS");
+  }
+}
+
+ApproxDesign typed_design(const ApproxRequirements& req, const Band& b) {
+  check_zeros(req.edge, req.zeros);
+  const int NZ = static_cast<int>(req.zeros.size());
+  if (req.order && !req.infinity && *req.order < 2 * NZ) {
+    raise_bad_input("Order " + std::to_string(*req.order) +
+                    " leaves no room for " + std::to_string(NZ) +
+                    " typed zeros (2 NZ = " + std::to_string(2 * NZ) + ")");
+  }
+  const int M = req.infinity ? *req.infinity
+                : req.order  ? *req.order - 2 * NZ
+                             : 1;
+  const int order = 2 * NZ + M;
+  if (req.order && *req.order != order) {
+    raise_bad_input("Order " + std::to_string(*req.order) +
+                    " differs from 2 NZ + M = " + std::to_string(order) +
+                    " of the typed zeros");
+  }
+  check_order(order);
+  std::vector<Real113> sorted = req.zeros;
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<Quad> z;
+  for (const Real113& f : sorted) {
+    z.push_back(image_of_frequency(Quad(f.backend() / req.edge.backend())));
+  }
+  ApproxDesign d = design_of(solve({order, NZ, M}, std::move(z), b), req, &sorted);
+  for (const Real113& f : sorted) {
+    if (req.stopband && f < *req.stopband) {
+      d.warnings.push_back("Zero frequency " + figure_text(f) +
+                           " lies below the stop-band edge WS = " +
+                           figure_text(*req.stopband));
+    }
+  }
+  if (req.loss_db) warn_if_short(d, req, "The typed zeros");
+  return d;
+}
+
+ApproxDesign fixed_order_design(Kind kind, const ApproxRequirements& req,
+                                const Band& b) {
+  const int n = *req.order;
+  Solution sol;
+  if (kind == Kind::kChebyshev) {
+    sol = chebyshev_solution(n, b);
+  } else {
+    const int M = req.infinity ? *req.infinity : (n % 2 != 0 ? 1 : 2);
+    const Shape s{n, (n - M) / 2, M};
+    if (s.NZ > kMaxDesignZeros) {
+      raise_bad_input("Order " + std::to_string(n) + " with M = " +
+                      std::to_string(M) + " needs " + std::to_string(s.NZ) +
+                      " finite zeros, more than " +
+                      std::to_string(kMaxDesignZeros));
+    }
+    sol = elliptic_solution(s, b);
+  }
+  ApproxDesign d = design_of(sol, req, nullptr);
+  if (req.loss_db) warn_if_short(d, req, "Order " + std::to_string(n));
+  return d;
+}
+
+}  // namespace
+
+ApproxDesign approximate(const ApproxRequirements& req) {
+  check_combination(req);
+  const Band b = band_of(req);
+  if (!req.zeros.empty()) return typed_design(req, b);
+  const Kind kind = req.chebyshev ? Kind::kChebyshev : Kind::kElliptic;
+  if (req.order) return fixed_order_design(kind, req, b);
+  return design_of(lowest_order(kind, req.infinity, b, req.loss_db->backend(),
+                                *req.loss_db),
+                   req, nullptr);
+}
+
+Real113 least_stopband_loss(const std::vector<Real113>& z, int M,
+                            const Real113& ripple_db,
+                            const Real113& stopband_ratio) {
+  std::vector<Quad> zq;
+  for (const Real113& x : z) zq.push_back(x.backend());
+  const Quad z_s = image_of_frequency(stopband_ratio.backend());
+  return exact(numeric([&] { return least_loss(zq, M, ripple_db.backend(), z_s); }));
+}
+
+}  // namespace zl

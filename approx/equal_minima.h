@@ -1,0 +1,200 @@
+// The best finite zeros for M zeros at infinity: all stop-band minima equal.
+//
+// For NZ finite zeros z_1 < ... < z_NZ in (z_s, 1), G has NZ + 1 minima on
+// [z_s, 1): the value at z_s and one on each segment above a zero (see
+// loss_minima.h). The zeros that maximize the least of them make them all
+// equal, so they solve the NZ equations
+//
+//   F_j(z) = m_j(z) - m_0(z) = 0,   j = 1..NZ,
+//
+// m_j the minimum of G on segment j. At an inner minimum dG/dy = 0, and the
+// ends z_s and 1 do not move, so dm_j/dz_i is the partial derivative of G at
+// the point of that minimum: 4 y_j / (y_j^2 - z_i^2). Newton's method runs on
+// these equations with two safeguards: a step is shortened so that no zero
+// moves more than a third of the way to a neighbour (another zero, z_s or 1),
+// which keeps the zeros in order and inside the band, and it is halved until
+// the largest |F_j| falls. The linear systems are solved by LU decomposition
+// with partial pivoting (Boost.uBLAS).
+#ifndef ZLADDER_APPROX_EQUAL_MINIMA_H_
+#define ZLADDER_APPROX_EQUAL_MINIMA_H_
+
+#include <boost/numeric/ublas/lu.hpp>
+#include <boost/numeric/ublas/matrix.hpp>
+#include <boost/numeric/ublas/vector.hpp>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "approx/elliptic_zeros.h"
+#include "approx/loss_minima.h"
+#include "common/failure.h"
+
+namespace zl {
+
+// Halvings of one Newton step before the search gives up on it: 2^-60 of a
+// step is below every tolerance used.
+constexpr int kStepHalvings = 60;
+// Steps of each minimum search: a bisection of the unit interval reaches
+// 2^-113 in 113 steps, so this bound is only met by a search gone wrong.
+constexpr int kMinimumSteps = 400;
+
+template <class F>
+struct EqualMinima {
+  std::vector<F> zeros;                   // ascending
+  std::vector<ExponentMinimum<F>> minima;  // at z_s, then above each zero
+  int iterations = 0;
+};
+
+namespace equal_minima_detail {
+
+template <class F>
+F largest_magnitude(const std::vector<F>& v) {
+  using std::abs;
+  F m = 0;
+  for (const F& x : v) m = std::max(m, F(abs(x)));
+  return m;
+}
+
+template <class F>
+std::vector<F> residuals(const std::vector<ExponentMinimum<F>>& minima) {
+  std::vector<F> r;
+  for (std::size_t j = 1; j < minima.size(); ++j) {
+    r.push_back(minima[j].value - minima[0].value);
+  }
+  return r;
+}
+
+template <class F>
+std::vector<F> minimum_points(const std::vector<ExponentMinimum<F>>& minima) {
+  std::vector<F> p;
+  for (const auto& m : minima) p.push_back(m.point);
+  return p;
+}
+
+// The Newton step: solves J d = -r, J(j, i) = dm_j/dz_i - dm_0/dz_i.
+// Raises kNoConvergence when J is singular.
+template <class F>
+std::vector<F> newton_step(const std::vector<F>& zeros,
+                           const std::vector<ExponentMinimum<F>>& minima,
+                           const std::vector<F>& r) {
+  namespace ublas = boost::numeric::ublas;
+  const std::size_t n = zeros.size();
+  ublas::matrix<F> J(n, n);
+  ublas::vector<F> d(n);
+  const F& y0 = minima[0].point;
+  for (std::size_t j = 0; j < n; ++j) {
+    const F& yj = minima[j + 1].point;
+    for (std::size_t i = 0; i < n; ++i) {
+      J(j, i) = loss_exponent_zero_slope(zeros[i], yj) -
+                loss_exponent_zero_slope(zeros[i], y0);
+    }
+    d(j) = -r[j];
+  }
+  ublas::permutation_matrix<std::size_t> pivots(n);
+  if (ublas::lu_factorize(J, pivots) != 0) {
+    throw Failure(FailureKind::kNoConvergence,
+                  "The equal-minima equations became singular");
+  }
+  ublas::lu_substitute(J, pivots, d);
+  return std::vector<F>(d.begin(), d.end());
+}
+
+// The largest fraction (at most 1) of the step d that moves no zero more
+// than a third of the way to its lower or upper neighbour.
+template <class F>
+F bounded_fraction(const std::vector<F>& zeros, const std::vector<F>& d,
+                   const F& z_s) {
+  F lambda = 1;
+  const std::size_t n = zeros.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const F lower = i == 0 ? z_s : zeros[i - 1];
+    const F upper = i + 1 == n ? F(1) : zeros[i + 1];
+    const F room = d[i] > 0 ? (upper - zeros[i]) / 3 : (zeros[i] - lower) / 3;
+    const F move = d[i] > 0 ? d[i] : F(-d[i]);
+    if (move > room) lambda = std::min(lambda, F(room / move));
+  }
+  return lambda;
+}
+
+}  // namespace equal_minima_detail
+
+// The zeros with equal stop-band minima for M zeros at infinity and the
+// band [z_s, 1), by Newton's method from `start` (ascending, inside
+// (z_s, 1)). Converged when a step moves no zero by more than `tol` (in z);
+// the minima are located to the same tolerance. Raises kNoConvergence after
+// `max_iterations` Newton steps, or when a step cannot lower the residual.
+template <class F>
+EqualMinima<F> solve_equal_minima(std::vector<F> start, int M, const F& z_s,
+                                  const F& tol, int max_iterations) {
+  namespace detail = equal_minima_detail;
+  EqualMinima<F> out;
+  out.zeros = std::move(start);
+  out.minima = stopband_minima(out.zeros, M, z_s, {}, tol, kMinimumSteps);
+  if (out.zeros.empty()) return out;
+  std::vector<F> r = detail::residuals(out.minima);
+  for (out.iterations = 1; out.iterations <= max_iterations;
+       ++out.iterations) {
+    const std::vector<F> d = detail::newton_step(out.zeros, out.minima, r);
+    const F norm = detail::largest_magnitude(r);
+    F lambda = detail::bounded_fraction(out.zeros, d, z_s);
+    const F full = detail::largest_magnitude(d);
+    for (int h = 0;; ++h) {
+      std::vector<F> trial = out.zeros;
+      for (std::size_t i = 0; i < trial.size(); ++i) trial[i] += lambda * d[i];
+      auto minima = stopband_minima(trial, M, z_s,
+                                    detail::minimum_points(out.minima), tol,
+                                    kMinimumSteps);
+      std::vector<F> tr = detail::residuals(minima);
+      const bool converged = lambda * full <= tol;
+      if (converged || detail::largest_magnitude(tr) < norm) {
+        out.zeros = std::move(trial);
+        out.minima = std::move(minima);
+        r = std::move(tr);
+        if (converged) return out;
+        break;
+      }
+      if (h == kStepHalvings) {
+        throw Failure(FailureKind::kNoConvergence,
+                      "The equal-minima search could not lower its residual");
+      }
+      lambda /= 2;
+    }
+  }
+  throw Failure(FailureKind::kNoConvergence,
+                "The equal-minima search did not converge within " +
+                    std::to_string(max_iterations) + " steps");
+}
+
+// The zeros for NZ finite zeros and M zeros at infinity with the stop-band
+// edge z_s = sqrt(1 - k^2). M = 1 is the elliptic function of order
+// 2 NZ + 1 in closed form. Any other M starts Newton's method from those
+// zeros; should that fail, M is reached one unit at a time from 1, each
+// solution starting the next. Raises kNoConvergence when that fails too.
+template <class F>
+EqualMinima<F> equal_minima_zeros(int NZ, int M, const F& k, const F& tol,
+                                  int max_iterations) {
+  const F z_s = image_of_modulus(k);
+  std::vector<F> start = elliptic_zero_images(2 * NZ + 1, k);
+  if (M == 1) {
+    EqualMinima<F> closed;
+    closed.minima = stopband_minima(start, 1, z_s, {}, tol, kMinimumSteps);
+    closed.zeros = std::move(start);
+    return closed;
+  }
+  try {
+    return solve_equal_minima(start, M, z_s, tol, max_iterations);
+  } catch (const Failure& f) {
+    if (f.kind() != FailureKind::kNoConvergence) throw;
+  }
+  const int step = M > 1 ? 1 : -1;
+  EqualMinima<F> sol;
+  sol.zeros = std::move(start);
+  for (int m = 1 + step;; m += step) {
+    sol = solve_equal_minima(sol.zeros, m, z_s, tol, max_iterations);
+    if (m == M) return sol;
+  }
+}
+
+}  // namespace zl
+
+#endif  // ZLADDER_APPROX_EQUAL_MINIMA_H_
