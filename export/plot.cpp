@@ -1,0 +1,641 @@
+#include "export/plot.h"
+
+#include <plplot.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/failure.h"
+#include "common/whole_file.h"
+
+namespace zl {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- Input checks.
+
+[[noreturn]] void refuse(const std::string& what) {
+  raise_bad_input("Plot: " + what);
+}
+
+std::string figure(double x) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.6g", x);
+  return buf;
+}
+
+void check_count(const char* what, std::size_t n, std::size_t limit) {
+  if (n > limit) {
+    refuse(std::to_string(n) + " " + what + " (at most " +
+           std::to_string(limit) + ")");
+  }
+}
+
+void check_label(const std::string& text) {
+  check_count("characters in a label", text.size(), kMaxPlotLabel);
+}
+
+void check_range(const char* what, double lo, double hi, bool lo_may_be_0) {
+  const bool lo_ok = std::isfinite(lo) && (lo > 0 || (lo_may_be_0 && lo == 0));
+  if (!lo_ok || !std::isfinite(hi) || !(hi > lo)) {
+    refuse(std::string(what) + " " + figure(lo) + ".." + figure(hi) +
+           " Hz is not a frequency range");
+  }
+}
+
+void check_values(const PlotCurve& c, const std::vector<double>& v,
+                  const char* what, bool may_be_empty) {
+  if (v.size() == c.frequencies_hz.size()) return;
+  if (may_be_empty && v.empty()) return;
+  refuse("curve \"" + c.label + "\" has " + std::to_string(v.size()) + " " +
+         what + " values for " + std::to_string(c.frequencies_hz.size()) +
+         " frequencies");
+}
+
+void check_curve(const PlotCurve& c) {
+  check_label(c.label);
+  check_count("points in a curve", c.frequencies_hz.size(), kMaxPlotPoints);
+  double previous = 0;
+  for (double f : c.frequencies_hz) {
+    if (!std::isfinite(f) || !(f > previous)) {
+      refuse("curve \"" + c.label + "\": frequency " + figure(f) +
+             " Hz is not finite, above 0 and above the one before");
+    }
+    previous = f;
+  }
+  check_values(c, c.insertion_loss_db, "insertion loss", false);
+  check_values(c, c.return_loss_db, "return loss", true);
+  check_values(c, c.group_delay_s, "group delay", true);
+}
+
+void check_bands(const char* what, const std::vector<FrequencyBand>& bands) {
+  check_count(what, bands.size(), kMaxPlotBands);
+  for (const FrequencyBand& b : bands) {
+    const bool ok = std::isfinite(b.low_hz) && b.low_hz >= 0 &&
+                    b.high_hz > b.low_hz;  // high may be +infinity
+    if (!ok) {
+      refuse(std::string(what) + " " + figure(b.low_hz) + ".." +
+             figure(b.high_hz) + " Hz is not a band");
+    }
+  }
+}
+
+void check_plot_data(const PlotData& d) {
+  check_label(d.title);
+  check_range("the frequency axis", d.min_hz, d.max_hz, false);
+  check_range("the pass-band axis", d.detail_min_hz, d.detail_max_hz, true);
+  for (double a : {d.amax_db, d.amin_db}) {
+    if (!std::isfinite(a) || !(a > 0)) refuse("loss " + figure(a) + " dB is not above 0");
+  }
+  check_bands("pass bands", d.pass_bands);
+  check_bands("stop bands", d.stop_bands);
+  check_count("zeros", d.zeros_hz.size(), kMaxPlotZeros);
+  for (double z : d.zeros_hz) {
+    if (!std::isfinite(z) || !(z > 0)) refuse("zero at " + figure(z) + " Hz");
+  }
+  check_count("extra curves", d.extras.size(), kMaxExtraCurves);
+  check_curve(d.nominal);
+  for (const PlotCurve& c : d.extras) check_curve(c);
+}
+
+// ---- The scene: everything PLplot draws, computed beforehand, so that the
+// drawing itself creates no C++ objects (a PLplot failure leaves it by
+// longjmp).
+
+// Colour map 0: the indices of the scene's colours.
+enum Colour : int {
+  kWhite = 0,
+  kBlack = 1,
+  kGrid = 2,
+  kMask = 3,
+  kZeroMark = 4,
+  kFirstCurve = 5,  // the nominal curve, then the extras
+};
+struct Rgb {
+  int r, g, b;
+};
+constexpr Rgb kPalette[] = {
+    {255, 255, 255}, {0, 0, 0},       {215, 215, 215}, {255, 200, 200},
+    {100, 100, 100}, {0, 80, 200},    {220, 30, 30},   {20, 150, 60},
+    {240, 140, 0},   {130, 50, 180},  {140, 80, 20},   {0, 170, 180},
+    {230, 0, 150},   {120, 120, 0},   {70, 70, 70},    {0, 0, 120},
+    {200, 160, 0},
+};
+constexpr int kColours = static_cast<int>(std::size(kPalette));
+static_assert(kFirstCurve + 1 + static_cast<int>(kMaxExtraCurves) <= kColours,
+              "one colour for every curve");
+
+constexpr int kSolid = 1;
+constexpr int kDashed = 3;  // PLplot's line style 3: long dashes
+constexpr double kCurveWidth = 2.5;
+
+struct Polyline {
+  std::vector<double> x, y;
+  int colour = kBlack;
+  int style = kSolid;
+  double width = kCurveWidth;
+};
+struct Area {
+  std::vector<double> x, y;
+  int colour = kMask;
+};
+struct Text {
+  double x = 0, y = 0, dx = 1, dy = 0, just = 0, scale = 1;
+  int colour = kBlack;
+  std::string text;
+};
+// One window of world coordinates with its axes.
+struct Axes {
+  double x0 = 0, x1 = 1, y0 = 0, y1 = 1;
+  std::string xopt, yopt;            // plbox options of the axes
+  std::string grid_xopt, grid_yopt;  // and of the grid under the curves
+  std::vector<Area> areas;
+  std::vector<Polyline> lines;
+  std::vector<Text> texts;
+};
+struct Panel {
+  double vx0 = 0, vx1 = 1, vy0 = 0, vy1 = 1;  // viewport, page fraction
+  Axes main;
+  bool has_right = false;
+  Axes right;  // a second y axis on the right, same x
+  std::string xlabel, ylabel, rlabel, heading;
+};
+struct Scene {
+  std::vector<Text> page_texts;
+  std::vector<Polyline> page_lines;
+  std::vector<Panel> panels;
+};
+
+// PLplot reads '#' as the start of an escape sequence; control characters
+// would break the line.
+std::string plplot_text(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '#') {
+      out += "##";
+    } else {
+      out += (u < 0x20 || u == 0x7f) ? ' ' : c;
+    }
+  }
+  return out;
+}
+
+struct Unit {
+  double scale;
+  const char* name;
+};
+
+Unit frequency_unit(double max_hz) {
+  if (max_hz >= 1e9) return {1e9, "GHz"};
+  if (max_hz >= 1e6) return {1e6, "MHz"};
+  if (max_hz >= 1e3) return {1e3, "kHz"};
+  return {1, "Hz"};
+}
+
+Unit delay_unit(double max_s) {
+  if (max_s >= 1) return {1, "s"};
+  if (max_s >= 1e-3) return {1e-3, "ms"};
+  if (max_s >= 1e-6) return {1e-6, "µs"};
+  if (max_s >= 1e-9) return {1e-9, "ns"};
+  return {1e-12, "ps"};
+}
+
+// The smallest round figure (1, 1.2, 1.5, 2, 2.5, 3, 4, 5, 6 or 8 times a
+// power of ten) at or above x > 0: an axis top close above the data.
+double nice_ceiling(double x) {
+  const double p = std::pow(10.0, std::floor(std::log10(x)));
+  for (double m : {1.0, 1.2, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0, 10.0}) {
+    if (m * p >= x * (1 - 1e-12)) return m * p;
+  }
+  return 10 * p;
+}
+
+// The polylines of values v over the x positions, in the window's y range
+// [y0, y1]: infinities go far beyond its edge (PLplot clips them), a NaN
+// breaks the line.
+void add_curve(Axes& axes, const std::vector<double>& x,
+               const std::vector<double>& v, double to_unit, int colour,
+               int style) {
+  const double far = 10 * (axes.y1 - axes.y0);
+  Polyline line;
+  line.colour = colour;
+  line.style = style;
+  auto flush = [&] {
+    if (line.x.size() >= 2) axes.lines.push_back(line);
+    line.x.clear();
+    line.y.clear();
+  };
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const double y = v[i];
+    if (std::isnan(y)) {
+      flush();
+      continue;
+    }
+    line.x.push_back(x[i]);
+    line.y.push_back(std::isinf(y) ? (y > 0 ? axes.y1 + far : axes.y0 - far)
+                                   : std::clamp(y / to_unit, axes.y0 - far, axes.y1 + far));
+  }
+  flush();
+}
+
+void add_rectangle(Axes& axes, double xa, double xb, double ya, double yb) {
+  Area a;
+  a.x = {xa, xb, xb, xa};
+  a.y = {ya, ya, yb, yb};
+  axes.areas.push_back(a);
+}
+
+// The masks of bands within [lo_hz, hi_hz] from ya to yb, x = map(f).
+template <class Map>
+void add_masks(Axes& axes, const std::vector<FrequencyBand>& bands,
+               double lo_hz, double hi_hz, double ya, double yb, Map map) {
+  for (const FrequencyBand& b : bands) {
+    const double lo = std::max(b.low_hz, lo_hz);
+    const double hi = std::min(b.high_hz, hi_hz);
+    if (hi > lo) add_rectangle(axes, map(lo), map(hi), ya, yb);
+  }
+}
+
+std::vector<const PlotCurve*> all_curves(const PlotData& d) {
+  std::vector<const PlotCurve*> curves = {&d.nominal};
+  for (const PlotCurve& c : d.extras) curves.push_back(&c);
+  return curves;
+}
+
+std::vector<double> mapped(const std::vector<double>& f, double (*map)(double, double),
+                           double scale) {
+  std::vector<double> x(f.size());
+  for (std::size_t i = 0; i < f.size(); ++i) x[i] = map(f[i], scale);
+  return x;
+}
+double log_position(double f, double scale) { return std::log10(f / scale); }
+double linear_position(double f, double scale) { return f / scale; }
+
+std::string zero_label(double z, const Unit& u) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%.4g %s", z / u.scale, u.name);
+  return buf;
+}
+
+Panel loss_panel(const PlotData& d) {
+  const Unit u = frequency_unit(d.max_hz);
+  Panel p;
+  Axes& a = p.main;
+  a.x0 = std::log10(d.min_hz / u.scale);
+  a.x1 = std::log10(d.max_hz / u.scale);
+  a.y0 = 0;
+  a.y1 = 10 * std::ceil((d.amin_db + 20) / 10);
+  a.xopt = "bcflnst";
+  a.yopt = "bcnstv";
+  a.grid_xopt = "gl";
+  a.grid_yopt = "g";
+  auto map = [&](double f) { return log_position(f, u.scale); };
+  add_masks(a, d.pass_bands, d.min_hz, d.max_hz, d.amax_db, a.y1, map);
+  add_masks(a, d.stop_bands, d.min_hz, d.max_hz, a.y0, d.amin_db, map);
+  for (std::size_t k = 0; k < d.zeros_hz.size(); ++k) {
+    const double z = d.zeros_hz[k];
+    if (z < d.min_hz || z > d.max_hz) continue;
+    Polyline mark;
+    mark.x = {map(z), map(z)};
+    mark.y = {a.y0, a.y1};
+    mark.colour = kZeroMark;
+    mark.style = kDashed;
+    mark.width = 1;
+    a.lines.push_back(mark);
+    Text t;
+    t.x = map(z) + 0.008 * (a.x1 - a.x0);
+    t.y = a.y1 - 0.03 * (a.y1 - a.y0);
+    t.dx = 0;
+    t.dy = 1;
+    t.just = 1;  // ends below the top edge, reading upwards
+    t.scale = 0.9;
+    t.colour = kZeroMark;
+    t.text = zero_label(z, u);
+    a.texts.push_back(t);
+  }
+  const auto curves = all_curves(d);
+  for (std::size_t k = 0; k < curves.size(); ++k) {
+    const PlotCurve& c = *curves[k];
+    add_curve(a, mapped(c.frequencies_hz, log_position, u.scale),
+              c.insertion_loss_db, 1, kFirstCurve + static_cast<int>(k), kSolid);
+  }
+  p.xlabel = std::string("frequency (") + u.name + ")";
+  p.ylabel = "insertion loss (dB)";
+  p.heading = "Insertion loss; shaded: outside the requirements";
+  return p;
+}
+
+// The top of the return-loss axis: the largest finite return loss within
+// the pass-band panel, between 10 and 60 dB.
+double return_loss_top(const PlotData& d) {
+  double top = 10;
+  for (const PlotCurve* c : all_curves(d)) {
+    for (std::size_t i = 0; i < c->return_loss_db.size(); ++i) {
+      const double f = c->frequencies_hz[i], r = c->return_loss_db[i];
+      if (f >= d.detail_min_hz && f <= d.detail_max_hz && std::isfinite(r)) {
+        top = std::max(top, std::min(r, 60.0));
+      }
+    }
+  }
+  return 10 * std::ceil(top / 10);
+}
+
+Panel pass_band_panel(const PlotData& d) {
+  const Unit u = frequency_unit(d.detail_max_hz);
+  Panel p;
+  Axes& a = p.main;
+  a.x0 = d.detail_min_hz / u.scale;
+  a.x1 = d.detail_max_hz / u.scale;
+  a.y0 = 0;
+  a.y1 = 1.2 * d.amax_db;
+  a.xopt = "bcnst";
+  a.yopt = "bnstv";
+  a.grid_xopt = "g";
+  a.grid_yopt = "g";
+  auto map = [&](double f) { return linear_position(f, u.scale); };
+  add_masks(a, d.pass_bands, d.detail_min_hz, d.detail_max_hz, d.amax_db,
+            a.y1, map);
+  add_masks(a, d.stop_bands, d.detail_min_hz, d.detail_max_hz, a.y0,
+            std::min(d.amin_db, a.y1), map);
+  Axes& r = p.right;
+  r.x0 = a.x0;
+  r.x1 = a.x1;
+  r.y0 = 0;
+  r.y1 = return_loss_top(d);
+  r.yopt = "cmstv";
+  const auto curves = all_curves(d);
+  for (std::size_t k = 0; k < curves.size(); ++k) {
+    const PlotCurve& c = *curves[k];
+    const std::vector<double> x = mapped(c.frequencies_hz, linear_position, u.scale);
+    const int colour = kFirstCurve + static_cast<int>(k);
+    add_curve(a, x, c.insertion_loss_db, 1, colour, kSolid);
+    if (!c.return_loss_db.empty()) {
+      add_curve(r, x, c.return_loss_db, 1, colour, kDashed);
+      p.has_right = true;
+    }
+  }
+  p.xlabel = std::string("frequency (") + u.name + ")";
+  p.ylabel = "insertion loss (dB), solid";
+  p.rlabel = "return loss (dB), dashed";
+  p.heading = "Pass band";
+  if (!p.has_right) a.yopt = "bcnstv";
+  return p;
+}
+
+Panel delay_panel(const PlotData& d) {
+  const Unit u = frequency_unit(d.detail_max_hz);
+  const auto curves = all_curves(d);
+  double lo = 0, hi = 0;
+  for (const PlotCurve* c : curves) {
+    for (std::size_t i = 0; i < c->group_delay_s.size(); ++i) {
+      const double f = c->frequencies_hz[i], t = c->group_delay_s[i];
+      if (f >= d.detail_min_hz && f <= d.detail_max_hz && std::isfinite(t)) {
+        lo = std::min(lo, t);
+        hi = std::max(hi, t);
+      }
+    }
+  }
+  const Unit t = delay_unit(std::max(hi, -lo));
+  Panel p;
+  Axes& a = p.main;
+  a.x0 = d.detail_min_hz / u.scale;
+  a.x1 = d.detail_max_hz / u.scale;
+  const double span = hi - lo;
+  a.y0 = lo < 0 ? (lo - 0.05 * span) / t.scale : 0;
+  a.y1 = span > 0 ? nice_ceiling(1.1 * hi / t.scale) : 1;
+  if (hi <= 0 && span > 0) a.y1 = 0.05 * span / t.scale;
+  a.xopt = "bcnst";
+  a.yopt = "bcnstv";
+  a.grid_xopt = "g";
+  a.grid_yopt = "g";
+  for (std::size_t k = 0; k < curves.size(); ++k) {
+    const PlotCurve& c = *curves[k];
+    if (c.group_delay_s.empty()) continue;
+    add_curve(a, mapped(c.frequencies_hz, linear_position, u.scale),
+              c.group_delay_s, t.scale, kFirstCurve + static_cast<int>(k), kSolid);
+  }
+  p.xlabel = std::string("frequency (") + u.name + ")";
+  p.ylabel = std::string("group delay (") + t.name + ")";
+  p.heading = "Group delay";
+  return p;
+}
+
+// Legend entries in rows of three below the title.
+constexpr int kLegendColumns = 3;
+constexpr double kLegendRow = 0.018;
+
+void add_title_and_legend(Scene& s, const PlotData& d) {
+  Text title;
+  title.x = 0.5;
+  title.y = 0.975;
+  title.just = 0.5;
+  title.scale = 1.3;
+  title.text = plplot_text(d.title);
+  s.page_texts.push_back(title);
+  const auto curves = all_curves(d);
+  for (std::size_t k = 0; k < curves.size(); ++k) {
+    const double x = 0.08 + 0.3 * static_cast<double>(k % kLegendColumns);
+    const double y = 0.948 - kLegendRow * static_cast<double>(k / kLegendColumns);
+    Polyline sample;
+    sample.x = {x, x + 0.04};
+    sample.y = {y + 0.003, y + 0.003};
+    sample.colour = kFirstCurve + static_cast<int>(k);
+    s.page_lines.push_back(sample);
+    Text label;
+    label.x = x + 0.05;
+    label.y = y;
+    label.text = plplot_text(curves[k]->label);
+    s.page_texts.push_back(label);
+  }
+}
+
+Scene scene_of(const PlotData& d) {
+  Scene s;
+  add_title_and_legend(s, d);
+  const std::size_t rows =
+      (d.extras.size() + 1 + kLegendColumns - 1) / kLegendColumns;
+  const double top = 0.93 - kLegendRow * static_cast<double>(rows);
+  s.panels = {loss_panel(d), pass_band_panel(d), delay_panel(d)};
+  // Heights: the whole response gets the most room.
+  const double bottom = 0.05, gap = 0.065;
+  const double room = top - bottom - 2 * gap;
+  const double share[] = {0.42, 0.31, 0.27};
+  double y = top;
+  for (std::size_t k = 0; k < s.panels.size(); ++k) {
+    Panel& p = s.panels[k];
+    p.vx0 = 0.1;
+    p.vx1 = 0.9;
+    p.vy1 = y;
+    p.vy0 = y - share[k] * room;
+    y = p.vy0 - gap;
+  }
+  return s;
+}
+
+// ---- Drawing. Only PLplot calls on the finished scene: a failure inside
+// PLplot jumps out of here.
+
+constexpr int kPageWidth = 1000;
+constexpr int kPageHeight = 1400;
+constexpr double kCharMm = 3.2;  // default character height
+
+void draw_text(const Text& t) {
+  plcol0(t.colour);
+  plschr(kCharMm, t.scale);
+  plptex(t.x, t.y, t.dx, t.dy, t.just, t.text.c_str());
+  plschr(kCharMm, 1);
+}
+
+void draw_line(const Polyline& l) {
+  plcol0(l.colour);
+  pllsty(l.style);
+  plwidth(l.width);
+  plline(static_cast<PLINT>(l.x.size()), l.x.data(), l.y.data());
+  pllsty(kSolid);
+  plwidth(1);
+}
+
+void draw_axes_content(const Axes& a) {
+  plwind(a.x0, a.x1, a.y0, a.y1);
+  for (const Area& area : a.areas) {
+    plcol0(area.colour);
+    plfill(static_cast<PLINT>(area.x.size()), area.x.data(), area.y.data());
+  }
+  // The grid first, light, under the curves.
+  plcol0(kGrid);
+  plwidth(1);
+  plbox(a.grid_xopt.c_str(), 0, 0, a.grid_yopt.c_str(), 0, 0);
+  for (const Polyline& l : a.lines) draw_line(l);
+  for (const Text& t : a.texts) draw_text(t);
+}
+
+void draw_panel(const Panel& p) {
+  plvpor(p.vx0, p.vx1, p.vy0, p.vy1);
+  draw_axes_content(p.main);
+  plcol0(kBlack);
+  plwidth(1);
+  plbox(p.main.xopt.c_str(), 0, 0, p.main.yopt.c_str(), 0, 0);
+  plmtex("b", 3.0, 0.5, 0.5, p.xlabel.c_str());
+  plmtex("l", 4.5, 0.5, 0.5, p.ylabel.c_str());
+  plmtex("t", 1.2, 0.0, 0.0, p.heading.c_str());
+  if (p.has_right) {
+    const Axes& r = p.right;
+    plwind(r.x0, r.x1, r.y0, r.y1);
+    for (const Polyline& l : r.lines) draw_line(l);
+    plcol0(kBlack);
+    plbox("", 0, 0, r.yopt.c_str(), 0, 0);
+    plmtex("r", 4.0, 0.5, 0.5, p.rlabel.c_str());
+  }
+}
+
+void draw_scene(const Scene& s) {
+  pladv(0);
+  plvpor(0, 1, 0, 1);
+  plwind(0, 1, 0, 1);
+  for (const Polyline& l : s.page_lines) draw_line(l);
+  for (const Text& t : s.page_texts) draw_text(t);
+  for (const Panel& p : s.panels) draw_panel(p);
+}
+
+void start_page(const char* file) {
+  plsdev("svg");
+  plsfnam(file);
+  plspage(0, 0, kPageWidth, kPageHeight, 0, 0);
+  plspause(0);
+  plscmap0n(kColours);
+  for (int k = 0; k < kColours; ++k) {
+    plscol0(k, kPalette[k].r, kPalette[k].g, kPalette[k].b);
+  }
+  plinit();
+  plschr(kCharMm, 1);
+}
+
+// PLplot's failure hooks: the first message is kept; plexit's handler must
+// not return (PLplot would end the process), so it jumps back.
+std::jmp_buf g_jump;
+std::string g_failure;
+
+extern "C" int on_plplot_exit(const char* message) {
+  if (g_failure.empty()) g_failure = message && *message ? message : "PLplot failed";
+  std::longjmp(g_jump, 1);
+}
+extern "C" void on_plplot_abort(const char* message) {
+  if (g_failure.empty()) g_failure = message && *message ? message : "PLplot failed";
+}
+
+std::mutex g_plplot_mutex;
+
+// Draws the scene into `file`; the first PLplot failure, or empty.
+std::string render(const Scene& scene, const std::string& file) {
+  g_failure.clear();
+  plsexit(on_plplot_exit);
+  plsabort(on_plplot_abort);
+  if (setjmp(g_jump) == 0) {
+    start_page(file.c_str());
+    draw_scene(scene);
+    plend();
+  } else if (setjmp(g_jump) == 0) {
+    plend();  // leave PLplot ready for the next picture
+  }
+  return g_failure;
+}
+
+// PLplot writes only to a named file: a name of its own in the temporary
+// folder.
+fs::path temporary_svg() {
+  static std::atomic<unsigned long> counter{0};
+  std::error_code ec;
+  const fs::path dir = fs::temp_directory_path(ec);
+  if (ec) refuse("no temporary folder: " + ec.message());
+  return dir / ("zladder-plot." + std::to_string(::getpid()) + "." +
+                std::to_string(counter++) + ".svg");
+}
+
+std::string read_and_remove(const fs::path& path) {
+  std::string text;
+  {
+    std::ifstream in(path, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::error_code ec;
+  fs::remove(path, ec);
+  return text;
+}
+
+}  // namespace
+
+std::string plot_svg(const PlotData& data) {
+  check_plot_data(data);
+  const Scene scene = scene_of(data);
+  const fs::path file = temporary_svg();
+  std::string failure, svg;
+  {
+    std::lock_guard<std::mutex> lock(g_plplot_mutex);
+    failure = render(scene, file.string());
+    svg = read_and_remove(file);
+  }
+  if (!failure.empty()) refuse("PLplot: " + plplot_text(failure));
+  if (svg.find("</svg>") == std::string::npos) {
+    refuse("PLplot wrote no picture into " + file.string());
+  }
+  return svg;
+}
+
+void write_plot_svg(const std::filesystem::path& path, const PlotData& data) {
+  write_whole_file(path, plot_svg(data));
+}
+
+}  // namespace zl
