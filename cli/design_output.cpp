@@ -53,14 +53,15 @@ void walk(const Arm& arm, const std::function<void(std::size_t)>& visit) {
   for (const Arm& part : arm.parts) walk(part, visit);
 }
 
-std::string zeros_words(const Synthesis& s) {
-  const std::string unit = unit_name(s.unit);
+std::string zeros_words(const DesignOutput& d) {
+  const Synthesis& s = d.synthesis;
+  const std::string unit = d.band ? "Hz" : unit_name(s.unit);
   std::string w;
-  for (const ZeroValue& z : s.zeros) {
+  for (const ZeroValue& z : d.band ? d.band->zeros : s.zeros) {
     w += (w.empty() ? "" : ", ") + figure(z.frequency) + " " + unit;
   }
   if (w.empty()) w = "none finite";
-  return w + "; " + std::to_string(s.M) + " at infinity";
+  return d.band ? w : w + "; " + std::to_string(s.M) + " at infinity";
 }
 
 }  // namespace
@@ -93,11 +94,19 @@ std::string table_text(const DesignOutput& d) {
   const Synthesis& s = d.synthesis;
   const std::string unit = unit_name(s.unit);
   std::string t;
+  if (d.band) {
+    t += "Type " + d.band->type;
+    if (d.band->center_hz) {
+      t += ", centre " + figure(*d.band->center_hz) + " Hz, bandwidth " +
+           figure(*d.band->bandwidth_hz) + " Hz";
+    }
+    t += "; prototype:\n";
+  }
   t += "Order " + std::to_string(s.order) + " (" + std::to_string(s.NZ) +
        " finite zeros, " + std::to_string(s.M) + " at infinity), ripple " +
        figure(s.ripple_db) + " dB, edge " + figure(s.edge) + " " + unit +
        ", " + termination_words(s) + "\n";
-  t += "Transmission zeros: " + zeros_words(s) + "\n";
+  t += "Transmission zeros: " + zeros_words(d) + "\n";
   if (d.requirements && d.requirements->min_stopband_loss_db) {
     t += "Least stop-band loss of the design: " +
          figure(*d.requirements->min_stopband_loss_db) + " dB from " +
@@ -125,13 +134,18 @@ std::string table_text(const DesignOutput& d) {
     while (!line.empty() && line.back() == ' ') line.pop_back();
     t += line + "\n";
   }
-  t += "\n" + check_line(d.check, s) + "\n";
+  t += "\n" + check_line(d.check) + "\n";
   return t;
 }
 
 nlohmann::ordered_json json_value(const DesignOutput& d) {
   const Synthesis& s = d.synthesis;
   nlohmann::ordered_json j;
+  j["type"] = d.band ? d.band->type : "lowpass";
+  if (d.band && d.band->center_hz) {
+    j["center_hz"] = *d.band->center_hz;
+    j["bandwidth_hz"] = *d.band->bandwidth_hz;
+  }
   j["order"] = s.order;
   j["finite_zeros"] = s.NZ;
   j["zeros_at_infinity"] = s.M;
@@ -145,8 +159,12 @@ nlohmann::ordered_json json_value(const DesignOutput& d) {
   j["source_ohms"] = s.source_ohms;
   j["load_ohms"] = s.load_ohms ? nlohmann::ordered_json(*s.load_ohms)
                                : nlohmann::ordered_json(nullptr);
+  if (d.band) {
+    j["edge"] = d.band->edges_hz;
+    j["unit"] = "Hz";
+  }
   j["zeros"] = nlohmann::ordered_json::array();
-  for (const ZeroValue& z : s.zeros) {
+  for (const ZeroValue& z : d.band ? d.band->zeros : s.zeros) {
     j["zeros"].push_back({{"frequency", z.frequency}, {"z", z.z}});
   }
   j["modes"] = nlohmann::ordered_json::array();
@@ -165,7 +183,9 @@ nlohmann::ordered_json json_value(const DesignOutput& d) {
   }
   if (d.requirements) {
     j["stopband_edge"] =
-        d.requirements->stopband_edge
+        d.band && !d.band->stop_edges_hz.empty()
+            ? nlohmann::ordered_json(d.band->stop_edges_hz)
+        : d.requirements->stopband_edge
             ? nlohmann::ordered_json(*d.requirements->stopband_edge)
             : nlohmann::ordered_json(nullptr);
     j["min_stopband_loss_db"] =
@@ -190,7 +210,7 @@ std::vector<std::string> netlist_comments(const DesignOutput& d) {
           " finite zeros, " + std::to_string(s.M) + " at infinity",
       "Pass-band ripple " + figure(s.ripple_db) + " dB, edge " +
           figure(s.edge) + " " + unit_name(s.unit),
-      "Transmission zeros: " + zeros_words(s),
+      "Transmission zeros: " + zeros_words(d),
       "Source " + figure(s.source_ohms) + " ohm, " +
           (s.load_ohms ? "load " + figure(*s.load_ohms) + " ohm"
                        : termination_words(s) + ", " + far_end_words(s)),

@@ -20,11 +20,26 @@ struct DesignRequirements {
   std::optional<double> min_stopband_loss_db;  // least loss from it up
 };
 
+// A high-pass, band-pass or band-stop design: its type and, for the band
+// types, centre and bandwidth in hertz.
+struct BandInfo {
+  std::string type;  // "highpass", "bandpass", "bandstop"
+  std::vector<double> edges_hz, stop_edges_hz;
+  std::optional<double> center_hz, bandwidth_hz;
+  // The transmission zeros in hertz, ascending, each with the image z of the
+  // prototype zero it comes from (a zero at 0 Hz or infinity is left out).
+  std::vector<ZeroValue> zeros;
+};
+
 struct DesignOutput {
   std::string command;  // "synth" or "design"
   std::string command_line;
+  // The ladder; for the other types than the low-pass its network is the
+  // transformed one and its zeros are in hertz.
   Synthesis synthesis;
+  std::optional<BandInfo> band;
   std::optional<DesignRequirements> requirements;
+  FilterMasks masks;
   LossCheck check;
 };
 

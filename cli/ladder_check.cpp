@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "analysis/loss_extremes.h"
-#include "cli/frequency_unit.h"
+#include <algorithm>
 
 namespace zl {
 
@@ -31,37 +31,39 @@ double reference_offset_db(const Synthesis& s) {
              : 0.0;
 }
 
-LossCheck check_ladder(const Synthesis& s, std::optional<double> stop_edge,
+LossCheck check_ladder(const Network& net, const FilterMasks& m,
                        std::optional<double> design_stop_min_db) {
+  constexpr double kTwoPi = 6.283185307179586476925286766559;
   LossCheck c;
-  const double offset = reference_offset_db(s);
-  c.pass_min_db = least_loss(s.network, 0, s.edge_rad_s).loss_db;
-  c.pass_max_db = greatest_loss(s.network, 0, s.edge_rad_s).loss_db;
-  c.expected_pass_min_db = 0 - offset;
-  c.expected_pass_max_db = s.ripple_db - offset;
+  c.pass_min_db = std::numeric_limits<double>::infinity();
+  c.pass_max_db = -std::numeric_limits<double>::infinity();
+  for (const FrequencyBand& b : m.pass_bands) {
+    const double lo = kTwoPi * b.low_hz, hi = kTwoPi * b.high_hz;
+    c.pass_min_db = std::min(c.pass_min_db, least_loss(net, lo, hi).loss_db);
+    c.pass_max_db = std::max(c.pass_max_db, greatest_loss(net, lo, hi).loss_db);
+  }
+  c.expected_pass_min_db = 0 - m.offset_db;
+  c.expected_pass_max_db = m.amax_db - m.offset_db;
   c.agrees = within(c.pass_min_db, c.expected_pass_min_db) &&
              within(c.pass_max_db, c.expected_pass_max_db);
-  if (stop_edge && design_stop_min_db) {
-    const double ws = *stop_edge / s.edge * s.edge_rad_s;
-    c.stop_edge = stop_edge;
-    c.stop_min_db = least_loss(s.network, ws,
-                               std::numeric_limits<double>::infinity())
-                        .loss_db;
-    c.expected_stop_min_db = *design_stop_min_db - offset;
+  if (design_stop_min_db && !m.stop_bands.empty()) {
+    for (const FrequencyBand& b : m.stop_bands) {
+      const double x =
+          least_loss(net, kTwoPi * b.low_hz, kTwoPi * b.high_hz).loss_db;
+      c.stop_min_db = c.stop_min_db ? std::min(*c.stop_min_db, x) : x;
+    }
+    c.expected_stop_min_db = *design_stop_min_db - m.offset_db;
     c.agrees = c.agrees && within(*c.stop_min_db, *c.expected_stop_min_db);
   }
   return c;
 }
 
-std::string check_line(const LossCheck& c, const Synthesis& s) {
-  const std::string unit = unit_name(s.unit);
+std::string check_line(const LossCheck& c) {
   std::string line = "Check of the elements: pass-band loss " +
                      figure(c.pass_min_db, 6) + " to " +
-                     figure(c.pass_max_db, 9) + " dB up to " +
-                     figure(s.edge, 9) + " " + unit;
+                     figure(c.pass_max_db, 9) + " dB";
   if (c.stop_min_db) {
-    line += "; least stop-band loss " + figure(*c.stop_min_db, 9) +
-            " dB from " + figure(*c.stop_edge, 9) + " " + unit;
+    line += "; least stop-band loss " + figure(*c.stop_min_db, 9) + " dB";
   }
   if (!c.agrees) {
     line += ". DISAGREES with the design (pass band " +

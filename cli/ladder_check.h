@@ -7,6 +7,7 @@
 #include <string>
 
 #include "analysis/network.h"
+#include "cli/filter_masks.h"
 #include "cli/ladder_synthesis.h"
 
 namespace zl {
@@ -15,11 +16,10 @@ namespace zl {
 inline constexpr double kCheckToleranceDb = 1e-6;
 
 struct LossCheck {
-  // Measured on the ladder: the least and greatest loss over the pass band
-  // [0, edge], and the least loss over the stop band from stop_edge up.
+  // Measured on the ladder: the least and greatest loss over the pass
+  // bands, and the least loss over the stop bands.
   double pass_min_db = 0, pass_max_db = 0;
   std::optional<double> stop_min_db;
-  std::optional<double> stop_edge;  // in the unit of the edge
   // What the design promises for the same figures.
   double expected_pass_min_db = 0, expected_pass_max_db = 0;
   std::optional<double> expected_stop_min_db;
@@ -31,15 +31,15 @@ struct LossCheck {
 // an even order is the ripple; doubly terminated, 0.
 double reference_offset_db(const Synthesis& s);
 
-// Measures the ladder of `s` over its pass band and, when `stop_edge` (unit
-// of the edge) and the design's least loss there are given, over the stop
-// band from it up.
-LossCheck check_ladder(const Synthesis& s, std::optional<double> stop_edge,
+// Measures `net` over the pass bands of `m` and, when the design's least
+// stop-band loss is given, over its stop bands. The design promises the loss
+// 0 to amax_db over the pass bands, both less m.offset_db.
+LossCheck check_ladder(const Network& net, const FilterMasks& m,
                        std::optional<double> design_stop_min_db);
 
-// One line: "Check: pass-band loss 0 to 0.1 dB up to 1000 Hz; least
-// stop-band loss 66.09 dB from 2000 Hz" and, when it disagrees, what.
-std::string check_line(const LossCheck& c, const Synthesis& s);
+// One line: "Check of the elements: pass-band loss 0 to 0.1 dB; least
+// stop-band loss 66.09 dB" and, when it disagrees, what.
+std::string check_line(const LossCheck& c);
 
 }  // namespace zl
 

@@ -113,32 +113,40 @@ template <class T>
 double to_double(const T& x) {
   return x.to_double();
 }
+template <class T>
+long double to_long_double(const T& x) {
+  return x.backend().template convert_to<long double>();
+}
 
-// The ladder of the rows as a circuit: a capacitor slot is a shunt
+// The ladder of the slots as a circuit: a capacitor slot is a shunt
 // capacitor, an inductor slot a series inductor, a resonant slot a parallel
-// L-C tank in the line.
+// L-C tank in the line; `value(slot, kind)` gives each element's value.
+template <class Value>
 Network network_of(const std::vector<SlotValue>& slots, double source_ohms,
-                   const std::optional<double>& load_ohms) {
+                   const std::optional<double>& load_ohms, Value value) {
   Network net;
   for (const SlotValue& s : slots) {
     const std::string k = std::to_string(s.k);
+    auto add = [&](ElementKind kind) {
+      return Arm::of(add_element(
+          net, (kind == ElementKind::kCapacitor ? "C" : "L") + k, kind,
+          static_cast<double>(value(s, kind))));
+    };
     Branch b;
     switch (s.form) {
       case SlotForm::kCapacitor:
         b.place = Place::kShunt;
-        b.arm = Arm::of(add_element(net, "C" + k, ElementKind::kCapacitor, s.C));
+        b.arm = add(ElementKind::kCapacitor);
         break;
       case SlotForm::kInductor:
         b.place = Place::kSeries;
-        b.arm = Arm::of(add_element(net, "L" + k, ElementKind::kInductor, s.L));
+        b.arm = add(ElementKind::kInductor);
         break;
       case SlotForm::kResonant: {
         b.place = Place::kSeries;
-        const std::size_t c =
-            add_element(net, "C" + k, ElementKind::kCapacitor, s.C);
-        const std::size_t l =
-            add_element(net, "L" + k, ElementKind::kInductor, s.L);
-        b.arm = Arm::parallel({Arm::of(l), Arm::of(c)});
+        Arm c = add(ElementKind::kCapacitor);
+        Arm l = add(ElementKind::kInductor);
+        b.arm = Arm::parallel({std::move(l), std::move(c)});
         break;
       }
     }
@@ -153,6 +161,10 @@ Network network_of(const std::vector<SlotValue>& slots, double source_ohms,
   }
   assign_nodes(net);
   return net;
+}
+
+long double normalized_value(const SlotValue& s, ElementKind kind) {
+  return kind == ElementKind::kCapacitor ? s.Cn : s.Ln;
 }
 
 // The first element that is not above 0, as text; empty when there is none.
@@ -212,6 +224,7 @@ Attempt attempt(const BasicSpecification<T>& file_spec,
   if (TERM == 2) {
     const T RATIO = realize_load_ratio(d, structure, pass);
     s.load_ohms = to_double(in_step("LOAD", [&] { return den.RIN * RATIO; }));
+    s.load_ratio = to_long_double(RATIO);
   }
   a.bad_element = non_positive_element(rows);
 
@@ -234,7 +247,9 @@ Attempt attempt(const BasicSpecification<T>& file_spec,
   }
   for (const ElementRow<T>& r : rows) {
     s.slots.push_back({r.k, r.form, to_double(r.C), to_double(r.L),
-                       r.form == SlotForm::kResonant ? to_double(r.ZF) : 0.0});
+                       r.form == SlotForm::kResonant ? to_double(r.ZF) : 0.0,
+                       to_long_double(pass.CN[r.k]),
+                       to_long_double(pass.LN[r.k])});
   }
   for (int i = 1; i <= file_spec.NZ; ++i) {
     const T z = file_spec.ZEROS[i];
@@ -243,7 +258,12 @@ Attempt attempt(const BasicSpecification<T>& file_spec,
   }
   std::sort(s.zeros.begin(), s.zeros.end(),
             [](const ZeroValue& x, const ZeroValue& y) { return x.z < y.z; });
-  if (a.bad_element.empty()) s.network = network_of(s.slots, s.source_ohms, s.load_ohms);
+  if (a.bad_element.empty()) {
+    s.network = network_of(s.slots, s.source_ohms, s.load_ohms,
+                           [](const SlotValue& v, ElementKind kind) {
+                             return kind == ElementKind::kCapacitor ? v.C : v.L;
+                           });
+  }
   return a;
 }
 
@@ -328,6 +348,23 @@ std::vector<int> default_structure(int NZ, int M) {
   std::vector<int> codes(static_cast<std::size_t>(std::max(NZ, 0)), 1);
   for (int i = 0; i < M; ++i) codes.push_back(i % 2 == 0 ? 2 : 3);
   return codes;
+}
+
+Network prototype_network(const Synthesis& s) {
+  return network_of(
+      s.slots, 1.0,
+      s.load_ratio ? std::optional<double>(static_cast<double>(*s.load_ratio))
+                   : std::nullopt,
+      normalized_value);
+}
+
+std::vector<long double> prototype_values(const Synthesis& s) {
+  std::vector<long double> v;
+  for (const SlotValue& slot : s.slots) {
+    if (slot.form != SlotForm::kInductor) v.push_back(slot.Cn);
+    if (slot.form != SlotForm::kCapacitor) v.push_back(slot.Ln);
+  }
+  return v;
 }
 
 Synthesis synthesize(const SynthesisRequest& req) {

@@ -53,6 +53,7 @@ struct SlotValue {
   SlotForm form = SlotForm::kCapacitor;
   double C = 0, L = 0;  // farads, henries
   double ZF = 0;        // kResonant: zero frequency, in the unit of the edge
+  long double Cn = 0, Ln = 0;  // normalized: 1 ohm, edge 1 rad/s
 };
 
 struct Synthesis {
@@ -67,6 +68,7 @@ struct Synthesis {
   std::vector<int> structure;  // as used
   double source_ohms = 0;
   std::optional<double> load_ohms;  // doubly terminated only
+  std::optional<long double> load_ratio;  // RLOAD/RIN, doubly terminated
   std::vector<ZeroValue> zeros;     // in ascending frequency
   std::vector<ModeValue> modes;
   std::vector<SlotValue> slots;
@@ -86,6 +88,12 @@ std::vector<int> classical_removal(const Specification& spec);
 // The shunt-capacitor-first structure: NZ code-1 sections, then 2, 3, 2, ...
 // for the M single elements.
 std::vector<int> default_structure(int NZ, int M);
+
+// The ladder of the slots as a circuit, with the slots' normalized values
+// (source 1 ohm, edge 1 rad/s): the low-pass prototype.
+Network prototype_network(const Synthesis& s);
+// The prototype's element values in long double, in element order.
+std::vector<long double> prototype_values(const Synthesis& s);
 
 // Runs the synthesis. A removal given must be a permutation of 1..NZ, a
 // structure given must fit the function (REALIZ's rules), the impedance must

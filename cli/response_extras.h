@@ -11,6 +11,7 @@
 #include "analysis/eseries.h"
 #include "analysis/network.h"
 #include "analysis/tolerance_yield.h"
+#include "cli/filter_masks.h"
 #include "export/plot.h"
 
 namespace zl {
@@ -25,21 +26,6 @@ struct ResponseArgs {
   std::string trials = "1000";
   std::string seed = "1";
   std::string ripple_margin = "0.1";
-};
-
-// What the requirements are, in hertz, for the masks and the plot.
-struct FilterMasks {
-  std::vector<FrequencyBand> pass_bands, stop_bands;
-  double amax_db = 0;
-  std::optional<double> amin_db;  // with a stop band only
-  // The loss at w = 0 that the ladder's loss is measured from (a singly
-  // terminated even order); the masks are shifted down by it.
-  double offset_db = 0;
-  std::vector<double> zeros_hz;
-  double plot_min_hz = 0, plot_max_hz = 0;      // the whole response
-  double detail_min_hz = 0, detail_max_hz = 0;  // pass band and a little more
-  double edge_hz = 0;  // where the Q's loss resistors are computed
-  std::string title;
 };
 
 struct QFigures {

@@ -1,0 +1,30 @@
+// The requirements of a design in hertz: the pass and stop bands that the
+// check, the masks of the yield run and the plot are drawn from.
+#ifndef ZLADDER_CLI_FILTER_MASKS_H_
+#define ZLADDER_CLI_FILTER_MASKS_H_
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "export/plot.h"
+
+namespace zl {
+
+struct FilterMasks {
+  std::vector<FrequencyBand> pass_bands, stop_bands;
+  double amax_db = 0;
+  std::optional<double> amin_db;  // with a stop band only
+  // The loss at w = 0 that the ladder's loss is measured from (a singly
+  // terminated even order); the masks are shifted down by it.
+  double offset_db = 0;
+  std::vector<double> zeros_hz;
+  double plot_min_hz = 0, plot_max_hz = 0;      // the whole response
+  double detail_min_hz = 0, detail_max_hz = 0;  // pass band and a little more
+  double edge_hz = 0;  // where the Q's loss resistors are computed
+  std::string title;
+};
+
+}  // namespace zl
+
+#endif  // ZLADDER_CLI_FILTER_MASKS_H_
