@@ -16,8 +16,9 @@ template <class R>
 R source_power_db(const LadderChain& chain, const ChainEnd<R>& end) {
   const std::complex<R> vs = end.v + R(chain.source_ohms()) * end.i;
   const R log2 = R(2 * end.exponent - end.sigma_exponent);
-  return db_of_power(std::norm(vs)) - db_of_power(end.sigma_norm) +
-         log2 * db_of_power(R(2));
+  // Both norms lie within 2^-600..2^600 (the chain keeps them there), so
+  // their ratio needs no exponent of its own.
+  return db_of_power(std::norm(vs) / end.sigma_norm) + log2 * db_of_power(R(2));
 }
 
 template <class R>
@@ -26,7 +27,7 @@ R return_loss_of(const LadderChain& chain, const ChainEnd<R>& end) {
   const R forward = std::norm(end.v + rs * end.i);
   const R reflected = std::norm(end.v - rs * end.i);
   if (reflected == 0) return std::numeric_limits<R>::infinity();
-  return db_of_power(forward) - db_of_power(reflected);
+  return db_of_power(forward / reflected);
 }
 
 template <class R>

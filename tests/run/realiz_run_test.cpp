@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/ladder_analysis.h"
+#include "analysis/network.h"
+#include "analysis/response.h"
 #include "tests/support/process.h"
 #include "tests/support/prototype.h"
 
@@ -176,26 +177,37 @@ TEST(RealizRunTest, DoublyTerminatedEllipticLadderHasItsLossAndNotches) {
   const long double rin = 50, wp = 1000, w0 = edge(wp, 1), amax = 0.1L;
 
   // The printed ladder, normalized back to 1 ohm and the edge at 1 rad/s.
-  LadderNetwork net;
+  Network net;
   for (const Row& row : r.table.rows) {
-    LadderElement e;
+    const std::string k = std::to_string(row.k);
+    const auto c = static_cast<double>(row.C * rin * w0);
+    const auto l = static_cast<double>(row.L * w0 / rin);
     if (row.L == 0) {
-      e.kind = ElementKind::kShuntC;
+      net.branches.push_back(
+          {Place::kShunt,
+           Arm::of(add_element(net, "C" + k, ElementKind::kCapacitor, c))});
     } else if (row.C == 0) {
-      e.kind = ElementKind::kSeriesL;
+      net.branches.push_back(
+          {Place::kSeries,
+           Arm::of(add_element(net, "L" + k, ElementKind::kInductor, l))});
     } else {
-      e.kind = ElementKind::kSeriesTank;
+      const std::size_t ci = add_element(net, "C" + k, ElementKind::kCapacitor, c);
+      const std::size_t li = add_element(net, "L" + k, ElementKind::kInductor, l);
+      net.branches.push_back(
+          {Place::kSeries, Arm::parallel({Arm::of(ci), Arm::of(li)})});
     }
-    e.C = row.C * rin * w0;
-    e.L = row.L * w0 / rin;
-    net.elements.push_back(e);
   }
   net.far_end = FarEnd::kLoad;
-  net.load_r = *r.table.load / rin;
+  net.load_ohms = static_cast<double>(*r.table.load / rin);
   // Shunt C, tank, shunt C, tank, shunt C.
-  ASSERT_EQ(net.elements[1].kind, ElementKind::kSeriesTank);
-  ASSERT_EQ(net.elements[3].kind, ElementKind::kSeriesTank);
-  EXPECT_EQ(net.elements[4].kind, ElementKind::kShuntC);
+  auto is_tank = [&](std::size_t b) {
+    return net.branches[b].place == Place::kSeries &&
+           net.branches[b].arm.form == Arm::Form::kParallel;
+  };
+  ASSERT_EQ(net.branches.size(), 5u);
+  ASSERT_TRUE(is_tank(1));
+  ASSERT_TRUE(is_tank(3));
+  EXPECT_EQ(net.branches[4].place, Place::kShunt);
 
   // In the pass band the loss stays between 0 and AMAX (the printed values
   // have six digits, which moves the loss by a few 1e-5 dB), with AMAX at
@@ -207,7 +219,7 @@ TEST(RealizRunTest, DoublyTerminatedEllipticLadderHasItsLossAndNotches) {
     EXPECT_GE(loss, -slack) << w;
     EXPECT_LE(loss, amax + slack) << w;
   }
-  EXPECT_NEAR(static_cast<double>(insertion_loss_db(net, 1)),
+  EXPECT_NEAR(static_cast<double>(insertion_loss_db(net, 1.0L)),
               static_cast<double>(amax), 1e-3);
   EXPECT_GT(insertion_loss_db(net, 1.2L), amax);
 
@@ -215,9 +227,11 @@ TEST(RealizRunTest, DoublyTerminatedEllipticLadderHasItsLossAndNotches) {
   // the order of removal, and the printed zero frequency is WP times it.
   const long double zeros[] = {0.9L, 0.7L};
   for (int m = 0; m < 2; ++m) {
-    const LadderElement& tank = net.elements[1 + 2 * m];
+    const Arm& tank = net.branches[1 + 2 * m].arm;
+    const long double tank_c = net.elements[tank.parts[0].element].value;
+    const long double tank_l = net.elements[tank.parts[1].element].value;
     const long double wz = 1 / std::sqrt(1 - zeros[m] * zeros[m]);
-    expect_rel(1 / std::sqrt(tank.L * tank.C), wz, 2 * kPrinted, "resonance");
+    expect_rel(1 / std::sqrt(tank_l * tank_c), wz, 2 * kPrinted, "resonance");
     EXPECT_NEAR(static_cast<double>(r.table.rows[1 + 2 * m].ZF),
                 static_cast<double>(wp * wz), 6e-4);
     EXPECT_GT(insertion_loss_db(net, wz), 40) << "notch " << m;

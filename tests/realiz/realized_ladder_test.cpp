@@ -1,4 +1,4 @@
-#include "tests/support/ladder_analysis.h"
+#include "tests/support/realized_ladder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,21 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "analysis/response.h"
 #include "tests/support/prototype.h"
 #include "tests/test_util.h"
 
 namespace zl::test {
 namespace {
-
-using Kind = ElementKind;
-
-LadderElement shunt_c(long double c) { return {Kind::kShuntC, 0, c}; }
-LadderElement series_l(long double l) { return {Kind::kSeriesL, l, 0}; }
-LadderElement tank(long double l, long double c) {
-  return {Kind::kSeriesTank, l, c};
-}
-
-long double db(long double power_ratio) { return 10 * std::log10(power_ratio); }
 
 // |got - want| <= tol, in long double throughout (EXPECT_NEAR works in
 // double, too coarse for the agreements checked here).
@@ -34,154 +25,59 @@ long double db(long double power_ratio) { return 10 * std::log10(power_ratio); }
          << want;
 }
 
-TEST(LadderAnalysis, ResistorsAloneLoseOnlyTheirMismatch) {
-  struct Case {
-    long double rs, rl;
-  };
-  for (const Case c :
-       {Case{1, 1}, Case{1, 4}, Case{1, 0.25L}, Case{2, 8}, Case{50, 60}}) {
-    LadderNetwork net;
-    net.source_r = c.rs;
-    net.load_r = c.rl;
-    const long double want =
-        db((c.rs + c.rl) * (c.rs + c.rl) / (4 * c.rs * c.rl));
-    for (long double w : {0.0L, 1.0L, 7.0L}) {
-      EXPECT_TRUE(Near(insertion_loss_db(net, w), want, 1e-15L))
-          << "Rs " << c.rs << " RL " << c.rl << " w " << w;
-    }
-  }
-  // Straight to an open or a short end: the reference itself.
-  for (FarEnd end : {FarEnd::kOpen, FarEnd::kShort}) {
-    LadderNetwork net;
-    net.source_r = 3;
-    net.far_end = end;
-    EXPECT_EQ(insertion_loss_db(net, 2), 0);
-  }
-}
-
-// Between two 1-ohm resistors one element of reactance X (series) or
-// susceptance X (shunt) gives Vs/V2 = 2 + jX: the loss is 1 + (X/2)^2.
-TEST(LadderAnalysis, OneElementBetweenEqualResistors) {
-  struct Case {
-    LadderElement e;
-    long double w;
-    long double X;
-  };
-  const Case cases[] = {
-      {shunt_c(2), 0.5L, 1},
-      {shunt_c(2), 3, 6},
-      {series_l(0.5L), 4, 2},
-      {series_l(3), 0, 0},
-      // L = 1, C = 0.25: resonant at w = 2; X = w*L/(1 - w^2*L*C).
-      {tank(1, 0.25L), 1, 1 / 0.75L},
-      {tank(1, 0.25L), 4, 4 / -3.0L},
-      {tank(1, 0.25L), 0, 0},
-  };
-  for (const Case& c : cases) {
-    LadderNetwork net;
-    net.elements = {c.e};
-    EXPECT_TRUE(
-        Near(insertion_loss_db(net, c.w), db(1 + c.X * c.X / 4), 1e-15L))
-        << "kind " << static_cast<int>(c.e.kind) << " w " << c.w;
-  }
-  LadderNetwork at_zero;
-  at_zero.elements = {shunt_c(1), tank(1, 0.25L), shunt_c(1)};
-  EXPECT_EQ(insertion_loss_db(at_zero, 2), HUGE_VALL);
-}
-
-// Butterworth ladders of hand-derived values: |D(jw)|^2 = 1 + w^(2n).
-//   doubly terminated n = 3:       1, 2, 1 into 1 ohm;
-//   singly terminated n = 3:       1/2, 4/3, 3/2 (Y = (s^3+2s)/(2s^2+1)),
-//                                  open after the shunt capacitor, or its
-//                                  dual, series inductor first, shorted;
-//   singly terminated n = 2:       1/sqrt(2), sqrt(2) (Y = (s^2+1)/(sqrt2 s)),
-//                                  shorted after the series inductor.
-TEST(LadderAnalysis, ButterworthLaddersOfKnownValues) {
-  const long double r2 = std::sqrt(2.0L);
-  struct Case {
-    const char* name;
-    std::vector<LadderElement> elements;
-    FarEnd end;
-    int n;
-  };
-  const Case cases[] = {
-      {"doubly 3", {shunt_c(1), series_l(2), shunt_c(1)}, FarEnd::kLoad, 3},
-      {"singly 3",
-       {shunt_c(0.5L), series_l(4 / 3.0L), shunt_c(1.5L)},
-       FarEnd::kOpen,
-       3},
-      {"singly 3 dual",
-       {series_l(0.5L), shunt_c(4 / 3.0L), series_l(1.5L)},
-       FarEnd::kShort,
-       3},
-      {"singly 2", {shunt_c(1 / r2), series_l(r2)}, FarEnd::kShort, 2},
-  };
-  for (const Case& c : cases) {
-    LadderNetwork net;
-    net.elements = c.elements;
-    net.far_end = c.end;
-    for (long double w : {0.0L, 0.5L, 1.0L, 2.0L, 10.0L}) {
-      const long double want = db(1 + std::pow(w, 2 * c.n));
-      EXPECT_TRUE(Near(insertion_loss_db(net, w), want, 1e-15L * (1 + want)))
-          << c.name << " w " << w;
-    }
-  }
-}
-
-TEST(LadderAnalysis, RefusesResistancesNotAboveZero) {
-  LadderNetwork net;
-  net.elements = {shunt_c(1)};
-  net.source_r = 0;
-  EXPECT_THROW(insertion_loss_db(net, 1), Failure);
-  net.source_r = 1;
-  net.load_r = -1;
-  EXPECT_THROW(insertion_loss_db(net, 1), Failure);
-  net.far_end = FarEnd::kOpen;  // no load resistor, so its value is unused
-  EXPECT_TRUE(Near(insertion_loss_db(net, 2), db(1 + 4), 1e-15L));
-}
-
 // Slots as the report reads them: LN = 0 a capacitor (0 included), else
 // CN = 0 an inductor, else a tank.
-TEST(LadderAnalysis, SlotsReadAsTheReportReadsThem) {
+TEST(RealizedLadder, SlotsReadAsTheReportReadsThem) {
   std::array<long double, kSlotSize + 1> CN{}, LN{};
   CN[1] = 1.5L;
   LN[2] = 2;
   CN[3] = 0.25L;
   LN[3] = 1.5L;
   LN[5] = 0.75L;  // slot 4 stays empty
-  const struct {
-    Kind kind;
-    long double L, C;
-  } want[] = {{Kind::kShuntC, 0, 1.5L},
-              {Kind::kSeriesL, 2, 0},
-              {Kind::kSeriesTank, 1.5L, 0.25L},
-              {Kind::kShuntC, 0, 0},
-              {Kind::kSeriesL, 0.75L, 0}};
+  struct Want {
+    Place place;
+    std::vector<std::pair<ElementKind, double>> parts;
+  };
+  const Want want[] = {
+      {Place::kShunt, {{ElementKind::kCapacitor, 1.5}}},
+      {Place::kSeries, {{ElementKind::kInductor, 2}}},
+      {Place::kSeries, {{ElementKind::kCapacitor, 0.25}, {ElementKind::kInductor, 1.5}}},
+      {Place::kShunt, {{ElementKind::kCapacitor, 0}}},
+      {Place::kSeries, {{ElementKind::kInductor, 0.75}}}};
 
-  const LadderNetwork single =
-      ladder_from_slots(CN, LN, 5, std::optional<long double>());
-  ASSERT_EQ(single.elements.size(), 5u);
+  const Network single =
+      network_from_slots(CN, LN, 5, std::optional<long double>());
+  ASSERT_EQ(single.branches.size(), 5u);
   for (int k = 0; k < 5; ++k) {
-    EXPECT_EQ(single.elements[k].kind, want[k].kind) << "slot " << k + 1;
-    EXPECT_EQ(single.elements[k].L, want[k].L) << "slot " << k + 1;
-    EXPECT_EQ(single.elements[k].C, want[k].C) << "slot " << k + 1;
+    const Branch& b = single.branches[k];
+    EXPECT_EQ(b.place, want[k].place) << "slot " << k + 1;
+    std::vector<Arm> parts{b.arm};
+    if (b.arm.form == Arm::Form::kParallel) parts = b.arm.parts;
+    ASSERT_EQ(parts.size(), want[k].parts.size()) << "slot " << k + 1;
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+      ASSERT_EQ(parts[p].form, Arm::Form::kElement);
+      const Element& e = single.elements.at(parts[p].element);
+      EXPECT_EQ(e.kind, want[k].parts[p].first) << "slot " << k + 1;
+      EXPECT_EQ(e.value, want[k].parts[p].second) << "slot " << k + 1;
+    }
   }
   EXPECT_EQ(single.far_end, FarEnd::kShort);
-  EXPECT_EQ(single.source_r, 1);
+  EXPECT_EQ(single.source_ohms, 1);
+  // The empty slot is a capacitor of 0, which the analysis refuses.
+  EXPECT_THROW(insertion_loss_db(single, 1.0L), Failure);
 
-  const LadderNetwork four =
-      ladder_from_slots(CN, LN, 4, std::optional<long double>());
+  const Network four = network_from_slots(CN, LN, 4, std::optional<long double>());
   EXPECT_EQ(four.far_end, FarEnd::kOpen);
 
-  const LadderNetwork loaded =
-      ladder_from_slots(CN, LN, 5, std::optional<long double>(0.5L));
+  const Network loaded =
+      network_from_slots(CN, LN, 5, std::optional<long double>(0.5L));
   EXPECT_EQ(loaded.far_end, FarEnd::kLoad);
-  EXPECT_EQ(loaded.load_r, 0.5L);
+  EXPECT_EQ(loaded.load_ohms, 0.5);
 
   EXPECT_THROW(
-      ladder_from_slots(CN, LN, kSlotSize + 1, std::optional<long double>()),
+      network_from_slots(CN, LN, kSlotSize + 1, std::optional<long double>()),
       Failure);
-  EXPECT_THROW(ladder_from_slots(CN, LN, -1, std::optional<long double>()),
+  EXPECT_THROW(network_from_slots(CN, LN, -1, std::optional<long double>()),
                Failure);
 }
 
@@ -241,12 +137,11 @@ TEST(ChebyshevPrototype, LaddersRealizeTheEqualRippleLoss) {
       const SinglyPrototype<long double> sp =
           singly_terminated_prototype(n, AMAX);
       for (bool shunt_first : {true, false}) {
-        LadderNetwork doubly;
-        doubly.elements = alternating_ladder(dp.g, n, shunt_first);
-        doubly.load_r = shunt_first ? dp.load_r : 1 / dp.load_r;
-        LadderNetwork singly;
-        singly.elements = alternating_ladder(sp.g, n, shunt_first);
-        singly.far_end = natural_far_end(singly.elements);
+        Network doubly = prototype_network(dp.g, n, shunt_first);
+        doubly.load_ohms =
+            static_cast<double>(shunt_first ? dp.load_r : 1 / dp.load_r);
+        Network singly = prototype_network(sp.g, n, shunt_first);
+        singly.far_end = natural_far_end(singly);
         const long double dc = equal_ripple_loss_db(n, AMAX, 0);
         for (int i = 0; i <= 600; ++i) {
           const long double w = 3.0L * i / 600;
