@@ -13,7 +13,7 @@
 //   113-bit    the same steps on Real113.
 // The element values are compared with the closed-form prototype values
 // computed in Real113 (tests/support/prototype.h), the singly terminated
-// ladder's insertion loss (tests/support/ladder_analysis.h) with the ideal
+// ladder's insertion loss (analysis/response.h) with the ideal
 // equal-ripple loss, and the intermediate results of the 56-bit run with
 // those of the 113-bit run, to show which step loses the digits.
 //
@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/response.h"
 #include "common/data_file.h"
 #include "common/failure.h"
 #include "common/number_text.h"
@@ -42,7 +43,7 @@
 #include "realiz/extraction.h"
 #include "realiz/intake.h"
 #include "realiz/structure.h"
-#include "tests/support/ladder_analysis.h"
+#include "tests/support/realized_ladder.h"
 #include "tests/support/prototype.h"
 
 namespace zl {
@@ -214,8 +215,7 @@ struct LossDeviation {
 
 template <class T>
 LossDeviation loss_deviation(const Realization<T>& r, int n, long double AMAX) {
-  const test::LadderNetwork net =
-      test::ladder_from_slots(r.CN, r.LN, n, r.ratio);
+  const Network net = test::network_from_slots(r.CN, r.LN, n, r.ratio);
   const long double dc =
       r.ratio ? 0.0L : test::equal_ripple_loss_db(n, AMAX, 0);
   LossDeviation d;
@@ -223,7 +223,7 @@ LossDeviation loss_deviation(const Realization<T>& r, int n, long double AMAX) {
     const long double w = kSweepTop * i / kSweepPoints;
     const long double ideal = test::equal_ripple_loss_db(n, AMAX, w) - dc;
     const double dev =
-        static_cast<double>(std::fabs(test::insertion_loss_db(net, w) - ideal));
+        static_cast<double>(std::fabs(insertion_loss_db(net, w) - ideal));
     // A NaN deviation must show, not vanish in std::max.
     double& slot = w <= 1 ? d.pass : d.stop;
     slot = std::isnan(dev) ? kInfinite : std::max(slot, dev);

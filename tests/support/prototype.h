@@ -27,7 +27,7 @@
 // function odd(D)/even(D) (odd n) or even(D)/odd(D) (even n): the ladder
 // that a 1-ohm source drives, its far end open after a last shunt capacitor
 // or shorted after a last series inductor. Both are checked against the
-// loss formula above by the ladder analysis (ladder_analysis.h).
+// loss formula above by the ladder analysis (analysis/response.h).
 //
 // The load of an even-order doubly terminated ladder: g(n+1) is, as in the
 // classical tables, a resistance after a last shunt capacitor and a
