@@ -6,6 +6,8 @@
 
 #include "analysis/loss_extremes.h"
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace zl {
 
@@ -31,16 +33,42 @@ double reference_offset_db(const Synthesis& s) {
              : 0.0;
 }
 
+// The pieces of a stop band between the transmission zeros inside it: the
+// loss has one minimum on each, so a coarse sampling of each piece finds it.
+std::vector<std::pair<double, double>> stop_pieces(const FrequencyBand& b,
+                                                   const std::vector<double>& zeros) {
+  std::vector<double> cuts{b.low_hz};
+  for (double z : zeros) {
+    if (z > b.low_hz && z < b.high_hz) cuts.push_back(z);
+  }
+  std::sort(cuts.begin(), cuts.end());
+  cuts.push_back(b.high_hz);
+  std::vector<std::pair<double, double>> pieces;
+  for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+    if (cuts[i + 1] > cuts[i]) pieces.push_back({cuts[i], cuts[i + 1]});
+  }
+  return pieces;
+}
+
 LossCheck check_ladder(const Network& net, const FilterMasks& m,
-                       std::optional<double> design_stop_min_db) {
+                       std::optional<double> design_stop_min_db, int order) {
   constexpr double kTwoPi = 6.283185307179586476925286766559;
+  // A pass band of order n has about n/2 extremes of each kind, crowded
+  // towards its edges: 24 samples per order on each grid keep several
+  // samples on every ripple, and Brent's method refines each extreme.
+  ExtremeSearch pass_search;
+  pass_search.samples = static_cast<std::size_t>(std::max(64, 24 * order));
+  ExtremeSearch stop_search;
+  stop_search.samples = 64;
   LossCheck c;
   c.pass_min_db = std::numeric_limits<double>::infinity();
   c.pass_max_db = -std::numeric_limits<double>::infinity();
   for (const FrequencyBand& b : m.pass_bands) {
     const double lo = kTwoPi * b.low_hz, hi = kTwoPi * b.high_hz;
-    c.pass_min_db = std::min(c.pass_min_db, least_loss(net, lo, hi).loss_db);
-    c.pass_max_db = std::max(c.pass_max_db, greatest_loss(net, lo, hi).loss_db);
+    c.pass_min_db =
+        std::min(c.pass_min_db, least_loss(net, lo, hi, pass_search).loss_db);
+    c.pass_max_db =
+        std::max(c.pass_max_db, greatest_loss(net, lo, hi, pass_search).loss_db);
   }
   c.expected_pass_min_db = 0 - m.offset_db;
   c.expected_pass_max_db = m.amax_db - m.offset_db;
@@ -48,9 +76,11 @@ LossCheck check_ladder(const Network& net, const FilterMasks& m,
              within(c.pass_max_db, c.expected_pass_max_db);
   if (design_stop_min_db && !m.stop_bands.empty()) {
     for (const FrequencyBand& b : m.stop_bands) {
-      const double x =
-          least_loss(net, kTwoPi * b.low_hz, kTwoPi * b.high_hz).loss_db;
-      c.stop_min_db = c.stop_min_db ? std::min(*c.stop_min_db, x) : x;
+      for (const auto& [lo, hi] : stop_pieces(b, m.zeros_hz)) {
+        const double x =
+            least_loss(net, kTwoPi * lo, kTwoPi * hi, stop_search).loss_db;
+        c.stop_min_db = c.stop_min_db ? std::min(*c.stop_min_db, x) : x;
+      }
     }
     c.expected_stop_min_db = *design_stop_min_db - m.offset_db;
     c.agrees = c.agrees && within(*c.stop_min_db, *c.expected_stop_min_db);

@@ -226,8 +226,13 @@ void write_outputs(const DesignOutput& d, const SynthArgs& a,
 // Ends a run whose ladder the check finds off the design.
 void require_agreement(const DesignOutput& d) {
   if (!d.check.agrees) {
-    raise_bad_input("The loss of the realized ladder disagrees with the "
-                    "design by more than 1e-06 dB");
+    raise_bad_input(
+        "The loss of the realized ladder disagrees with the design by more "
+        "than 1e-06 dB" +
+        std::string(d.synthesis.precision == Precision::k56
+                        ? " (the 56-bit arithmetic is not enough for this "
+                          "design: --precision 113)"
+                        : ""));
   }
 }
 
@@ -241,7 +246,8 @@ void run_synth(const SynthArgs& a, const ResponseArgs& resp,
   d.command_line = command_line;
   d.synthesis = synthesize(r);
   d.masks = lowpass_masks(d.synthesis, std::nullopt, std::nullopt);
-  d.check = check_ladder(d.synthesis.network, d.masks, std::nullopt);
+  d.check = check_ladder(d.synthesis.network, d.masks, std::nullopt,
+                         d.synthesis.order);
   write_outputs(d, a, resp, out);
   require_agreement(d);
 }
@@ -462,7 +468,8 @@ void run_design(const ApproxArgs& a, const SynthArgs& sa,
     d.masks = band_masks(d.synthesis, *plan, zeros_hz, amin);
     d.band = band;
   }
-  d.check = check_ladder(d.synthesis.network, d.masks, req.min_stopband_loss_db);
+  d.check = check_ladder(d.synthesis.network, d.masks, req.min_stopband_loss_db,
+                         d.synthesis.order);
   write_outputs(d, sa, resp, out);
   require_agreement(d);
 }
