@@ -1,6 +1,7 @@
 #include "export/plot.h"
 
 #include <plplot.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +9,8 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -563,30 +566,79 @@ void start_page(const char* file) {
   plschr(kCharMm, 1);
 }
 
-// PLplot's failure hooks: the first message is kept; plexit's handler must
-// not return (PLplot would end the process), so it jumps back.
+// PLplot's failure hooks. PLplot goes on after an aborted operation (and
+// may then crash: an aborted plinit leaves a half-built stream), and ends the
+// process when plexit's handler returns; so both handlers keep the first
+// message and jump back out of PLplot, which then only gets plend.
 std::jmp_buf g_jump;
 std::string g_failure;
+// PLplot writes the message of an aborted operation here instead of to
+// standard error (plsError).
+char g_plplot_message[1024];
+PLINT g_plplot_code = 0;
+// Set once plinit has returned. (A global: a local changed between setjmp
+// and longjmp would have no defined value after the jump.)
+bool g_page_started = false;
+bool g_plplot_broken = false;
 
+void keep_failure(const char* message) {
+  if (g_failure.empty()) {
+    g_failure = message && *message ? message : "PLplot failed";
+  }
+}
 extern "C" int on_plplot_exit(const char* message) {
-  if (g_failure.empty()) g_failure = message && *message ? message : "PLplot failed";
+  keep_failure(message);
   std::longjmp(g_jump, 1);
 }
 extern "C" void on_plplot_abort(const char* message) {
-  if (g_failure.empty()) g_failure = message && *message ? message : "PLplot failed";
+  keep_failure(message);
+  std::longjmp(g_jump, 1);
 }
+
+// Standard error sent to /dev/null while PLplot runs: its warnings (plwarn)
+// have no handler. A failure still reaches the caller through the hooks.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null_fd < 0) return;
+    std::fflush(stderr);
+    saved_ = ::dup(2);
+    if (saved_ >= 0) ::dup2(null_fd, 2);
+    ::close(null_fd);
+  }
+  ~QuietStandardError() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_, 2);
+    ::close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_ = -1;
+};
 
 std::mutex g_plplot_mutex;
 
 // Draws the scene into `file`; the first PLplot failure, or empty.
 std::string render(const Scene& scene, const std::string& file) {
   g_failure.clear();
+  const QuietStandardError quiet;
   plsexit(on_plplot_exit);
   plsabort(on_plplot_abort);
+  g_page_started = false;
   if (setjmp(g_jump) == 0) {
+    plsError(&g_plplot_code, g_plplot_message);
     start_page(file.c_str());
+    g_page_started = true;
     draw_scene(scene);
     plend();
+  } else if (!g_page_started) {
+    // An aborted plinit leaves PLplot's driver table half built: plend, and
+    // every later plinit, would crash.
+    g_plplot_broken = true;
   } else if (setjmp(g_jump) == 0) {
     plend();  // leave PLplot ready for the next picture
   }
@@ -594,14 +646,41 @@ std::string render(const Scene& scene, const std::string& file) {
 }
 
 // PLplot writes only to a named file: a name of its own in the temporary
-// folder.
+// folder, created here so that PLplot's own opening of it cannot fail for
+// want of a folder or a permission.
 fs::path temporary_svg() {
   static std::atomic<unsigned long> counter{0};
   std::error_code ec;
   const fs::path dir = fs::temp_directory_path(ec);
   if (ec) refuse("no temporary folder: " + ec.message());
-  return dir / ("zladder-plot." + std::to_string(::getpid()) + "." +
-                std::to_string(counter++) + ".svg");
+  const fs::path path = dir / ("zladder-plot." + std::to_string(::getpid()) +
+                               "." + std::to_string(counter++) + ".svg");
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) refuse("cannot create " + path.string() + ": " + std::strerror(errno));
+  ::close(fd);
+  return path;
+}
+
+// PLplot opens several files at once while it starts (its driver table, the
+// driver, colour maps, fonts, the picture); one that fails to open aborts
+// plinit beyond repair. Refused before PLplot is touched when fewer than
+// this many file descriptors are free.
+constexpr int kFilesPlplotNeeds = 16;
+
+void check_free_descriptors() {
+  int fds[kFilesPlplotNeeds];
+  int opened = 0;
+  while (opened < kFilesPlplotNeeds) {
+    fds[opened] = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (fds[opened] < 0) break;
+    ++opened;
+  }
+  const int saved = errno;
+  for (int k = 0; k < opened; ++k) ::close(fds[k]);
+  if (opened < kFilesPlplotNeeds) {
+    refuse("too few free file descriptors for PLplot: " +
+           std::string(std::strerror(saved)));
+  }
 }
 
 std::string read_and_remove(const fs::path& path) {
@@ -620,17 +699,17 @@ std::string read_and_remove(const fs::path& path) {
 std::string plot_svg(const PlotData& data) {
   check_plot_data(data);
   const Scene scene = scene_of(data);
-  const fs::path file = temporary_svg();
   std::string failure, svg;
   {
     std::lock_guard<std::mutex> lock(g_plplot_mutex);
+    if (g_plplot_broken) refuse("PLplot failed to start earlier in this process");
+    check_free_descriptors();
+    const fs::path file = temporary_svg();
     failure = render(scene, file.string());
     svg = read_and_remove(file);
   }
   if (!failure.empty()) refuse("PLplot: " + plplot_text(failure));
-  if (svg.find("</svg>") == std::string::npos) {
-    refuse("PLplot wrote no picture into " + file.string());
-  }
+  if (svg.find("</svg>") == std::string::npos) refuse("PLplot wrote no picture");
   return svg;
 }
 

@@ -68,8 +68,14 @@ inline constexpr std::size_t kMaxPlotLabel = 200;
 // frequencies are not finite, above 0 and strictly ascending, or whose value
 // lists differ in length from them; a zero that is not finite and above 0.
 // A failure that PLplot reports is raised as bad input too: PLplot neither
-// prints to the terminal nor ends the process. Callers in several threads
-// are served one at a time (PLplot's state is global).
+// prints to the terminal (standard error is silenced while it draws) nor
+// ends the process. It draws into a temporary file of the system's
+// temporary folder, read back and removed; so is refused, before PLplot
+// starts, a picture when that file cannot be created or too few file
+// descriptors are free for PLplot to start (an aborted start would leave it
+// unusable: should one happen all the same, every later picture of the
+// process is refused). Callers in several threads are served one at a time
+// (PLplot's state is global).
 std::string plot_svg(const PlotData& data);
 
 // plot_svg written whole to `path` (write_whole_file).
