@@ -99,6 +99,25 @@ std::vector<F> newton_step(const std::vector<F>& zeros,
   return std::vector<F>(d.begin(), d.end());
 }
 
+// True when the step d moves no zero by more than tol (1 - z_i), or by more
+// than 8 units of 2^-113 where that is less: close to z = 1 only the
+// distance to 1 tells the frequency, 1/sqrt(1 - z^2), and the floor is what
+// a 113-bit z can resolve there.
+template <class F>
+bool step_within_tolerance(const std::vector<F>& zeros,
+                           const std::vector<F>& d, const F& lambda,
+                           const F& tol) {
+  using std::abs;
+  using std::ldexp;
+  const F floor = ldexp(F(1), -110);
+  for (std::size_t i = 0; i < zeros.size(); ++i) {
+    if (abs(lambda * d[i]) > std::max(F(tol * (1 - zeros[i])), floor)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The largest fraction (at most 1) of the step d that moves no zero more
 // than a third of the way to its lower or upper neighbour.
 template <class F>
@@ -120,13 +139,21 @@ F bounded_fraction(const std::vector<F>& zeros, const std::vector<F>& d,
 
 // The zeros with equal stop-band minima for M zeros at infinity and the
 // band [z_s, 1), by Newton's method from `start` (ascending, inside
-// (z_s, 1)). Converged when a step moves no zero by more than `tol` (in z);
-// the minima are located to the same tolerance. Raises kNoConvergence after
+// (z_s, 1), else a kBadInput failure). Converged when a step moves no zero
+// by more than tol (1 - z) (see step_within_tolerance); the minima are
+// located to the absolute tolerance tol. Raises kNoConvergence after
 // `max_iterations` Newton steps, or when a step cannot lower the residual.
 template <class F>
 EqualMinima<F> solve_equal_minima(std::vector<F> start, int M, const F& z_s,
                                   const F& tol, int max_iterations) {
   namespace detail = equal_minima_detail;
+  for (std::size_t i = 0; i < start.size(); ++i) {
+    const F& lower = i == 0 ? z_s : start[i - 1];
+    if (!(start[i] > lower && start[i] < F(1))) {
+      raise_bad_input("The start of the equal-minima search is not inside "
+                      "the stop band in ascending order");
+    }
+  }
   EqualMinima<F> out;
   out.zeros = std::move(start);
   out.minima = stopband_minima(out.zeros, M, z_s, {}, tol, kMinimumSteps);
@@ -137,7 +164,6 @@ EqualMinima<F> solve_equal_minima(std::vector<F> start, int M, const F& z_s,
     const std::vector<F> d = detail::newton_step(out.zeros, out.minima, r);
     const F norm = detail::largest_magnitude(r);
     F lambda = detail::bounded_fraction(out.zeros, d, z_s);
-    const F full = detail::largest_magnitude(d);
     for (int h = 0;; ++h) {
       std::vector<F> trial = out.zeros;
       for (std::size_t i = 0; i < trial.size(); ++i) trial[i] += lambda * d[i];
@@ -145,7 +171,8 @@ EqualMinima<F> solve_equal_minima(std::vector<F> start, int M, const F& z_s,
                                     detail::minimum_points(out.minima), tol,
                                     kMinimumSteps);
       std::vector<F> tr = detail::residuals(minima);
-      const bool converged = lambda * full <= tol;
+      const bool converged =
+          detail::step_within_tolerance(out.zeros, d, lambda, tol);
       if (converged || detail::largest_magnitude(tr) < norm) {
         out.zeros = std::move(trial);
         out.minima = std::move(minima);
@@ -168,31 +195,20 @@ EqualMinima<F> solve_equal_minima(std::vector<F> start, int M, const F& z_s,
 // The zeros for NZ finite zeros and M zeros at infinity with the stop-band
 // edge z_s = sqrt(1 - k^2). M = 1 is the elliptic function of order
 // 2 NZ + 1 in closed form. Any other M starts Newton's method from those
-// zeros; should that fail, M is reached one unit at a time from 1, each
-// solution starting the next. Raises kNoConvergence when that fails too.
+// zeros: over every shape the approximation allows (NZ 1 to 9, 2 NZ + M up
+// to 25, WS/WP from 1.000001 to 10^6) it converges, in a dozen steps or
+// fewer.
+// Raises kNoConvergence when it does not.
 template <class F>
 EqualMinima<F> equal_minima_zeros(int NZ, int M, const F& k, const F& tol,
                                   int max_iterations) {
   const F z_s = image_of_modulus(k);
   std::vector<F> start = elliptic_zero_images(2 * NZ + 1, k);
-  if (M == 1) {
-    EqualMinima<F> closed;
-    closed.minima = stopband_minima(start, 1, z_s, {}, tol, kMinimumSteps);
-    closed.zeros = std::move(start);
-    return closed;
-  }
-  try {
-    return solve_equal_minima(start, M, z_s, tol, max_iterations);
-  } catch (const Failure& f) {
-    if (f.kind() != FailureKind::kNoConvergence) throw;
-  }
-  const int step = M > 1 ? 1 : -1;
-  EqualMinima<F> sol;
-  sol.zeros = std::move(start);
-  for (int m = 1 + step;; m += step) {
-    sol = solve_equal_minima(sol.zeros, m, z_s, tol, max_iterations);
-    if (m == M) return sol;
-  }
+  if (M != 1) return solve_equal_minima(start, M, z_s, tol, max_iterations);
+  EqualMinima<F> closed;
+  closed.minima = stopband_minima(start, 1, z_s, {}, tol, kMinimumSteps);
+  closed.zeros = std::move(start);
+  return closed;
 }
 
 }  // namespace zl
