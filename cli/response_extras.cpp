@@ -336,7 +336,8 @@ std::string extras_text(const ResponseExtras& x, const std::string& unit) {
                     si_value(v.standard, u).c_str(), v.deviation_percent);
       t += row;
     }
-    t += "With " + std::string(eseries_name(e.series)) + " values: pass-band loss " +
+    t += "With " + std::string(eseries_name(e.series)) + " values" +
+         (x.q ? " and the Q above" : "") + ": pass-band loss " +
          figure(e.pass_min_db, 6) + " to " + figure(e.pass_max_db, 6) + " dB";
     if (e.stop_min_db) t += ", least stop-band loss " + figure(*e.stop_min_db, 6) + " dB";
     t += "\n";
