@@ -164,10 +164,11 @@ ApproxDesign design_of(const Solution& sol, const ApproxRequirements& req,
   return d;
 }
 
+// `who_reach`: "Order 5 reaches", "The typed zeros reach".
 void warn_if_short(ApproxDesign& d, const ApproxRequirements& req,
-                   const std::string& who) {
+                   const std::string& who_reach) {
   if (d.meets_loss) return;
-  d.warnings.push_back(who + " reaches " +
+  d.warnings.push_back(who_reach + " " +
                        fixed_text(*d.min_stopband_loss_db, 4) +
                        " dB, short of AMIN = " + figure_text(*req.loss_db) +
                        " dB");
@@ -231,7 +232,7 @@ ApproxDesign typed_design(const ApproxRequirements& req, const Band& b) {
                            figure_text(*req.stopband));
     }
   }
-  if (req.loss_db) warn_if_short(d, req, "The typed zeros");
+  if (req.loss_db) warn_if_short(d, req, "The typed zeros reach");
   return d;
 }
 
@@ -253,7 +254,7 @@ ApproxDesign fixed_order_design(Kind kind, const ApproxRequirements& req,
     sol = elliptic_solution(s, b);
   }
   ApproxDesign d = design_of(sol, req, nullptr);
-  if (req.loss_db) warn_if_short(d, req, "Order " + std::to_string(n));
+  if (req.loss_db) warn_if_short(d, req, "Order " + std::to_string(n) + " reaches");
   return d;
 }
 
