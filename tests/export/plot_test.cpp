@@ -356,6 +356,11 @@ TEST(PlotDataTest, PicturesFromSeveralThreadsAreTheSameAsOneByOne) {
 // after its aborted start): the picture is refused before PLplot is touched,
 // and the next one is drawn as before.
 TEST(PlotDataTest, WithoutFreeFileDescriptorsThePictureIsRefused) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer runtimes need descriptors of their own to report and to
+  // unwind; with none left they fail before the code under test does.
+  GTEST_SKIP() << "not meaningful under AddressSanitizer";
+#endif
   const PlotData d = low_pass_data();
   const std::string before = plot_svg(d);
   struct rlimit saved;
