@@ -1,0 +1,198 @@
+// Helpers of the whole-run tests of `zladder`: running the built command
+// with arguments in a work folder, reading its JSON, and running ngspice on
+// the decks it writes.
+#ifndef ZLADDER_TESTS_CLI_ZLADDER_HARNESS_H_
+#define ZLADDER_TESTS_CLI_ZLADDER_HARNESS_H_
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/process.h"
+
+namespace zl::test {
+
+using Args = std::vector<std::string>;
+
+inline std::string shell_quoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) {
+    if (c == '\'') {
+      q += "'\\''";
+    } else {
+      q += c;
+    }
+  }
+  return q + "'";
+}
+
+// Runs the built zladder with `args` (the subcommand first) in `dir`. The
+// program is started through a small script in a folder of its own, so that
+// `dir` holds only what zladder writes.
+inline ProcessResult run_zladder_in(const std::filesystem::path& dir,
+                                    const Args& args, int timeout_seconds = 120) {
+  WorkFolder script;
+  std::string line = "exec " + shell_quoted(bin("zladder").string());
+  for (const std::string& a : args) line += " " + shell_quoted(a);
+  script.write("zladder.sh", "#!/bin/sh\n" + line + "\n");
+  const std::filesystem::path p = script.path() / "zladder.sh";
+  chmod(p.c_str(), 0755);
+  return run_program(p, dir, "", timeout_seconds);
+}
+
+// The value that follows `option` in `args`, if any.
+inline std::optional<std::string> option_of(const Args& args,
+                                            const std::string& option) {
+  for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+    if (args[i] == option) return args[i + 1];
+  }
+  return std::nullopt;
+}
+
+inline bool has_flag(const Args& args, const std::string& flag) {
+  for (const std::string& a : args) {
+    if (a == flag) return true;
+  }
+  return false;
+}
+
+// Hertz per unit of the --unit names.
+inline double hertz_per(const std::string& unit) {
+  if (unit == "rad/s" || unit == "R") return 1 / (2 * 3.14159265358979323846);
+  if (unit == "kHz" || unit == "K") return 1e3;
+  if (unit == "MHz" || unit == "M") return 1e6;
+  return 1;
+}
+
+// The decimal numbers of a comma-separated list.
+inline std::vector<double> numbers_of(const std::string& text) {
+  std::vector<double> v;
+  std::stringstream s(text);
+  std::string item;
+  while (std::getline(s, item, ',')) v.push_back(std::stod(item));
+  return v;
+}
+
+inline nlohmann::json parsed_json(const std::string& text) {
+  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  EXPECT_FALSE(j.is_discarded()) << "not JSON:\n" << text;
+  return j;
+}
+
+// ---- ngspice.
+
+inline bool have_ngspice() {
+  return std::system("ngspice -v > /dev/null 2>&1") == 0;
+}
+
+struct LossPoint {
+  double hz = 0, db = 0;
+};
+
+// Runs ngspice in batch mode on a copy of `deck` (a deck that zladder wrote)
+// whose .ac line is replaced by `ac` and whose data file is one in `dir`;
+// returns the (frequency, insertion loss) rows that wrdata wrote.
+inline std::vector<LossPoint> spice_loss(const std::filesystem::path& dir,
+                                         const std::string& deck,
+                                         const std::string& ac) {
+  static int serial = 0;
+  const std::string stem = "variant" + std::to_string(++serial);
+  const std::filesystem::path data = dir / (stem + ".txt");
+  std::istringstream in(deck);
+  std::string line, text;
+  int ac_lines = 0, outfile_lines = 0;
+  while (std::getline(in, line)) {
+    if (line.rfind(".ac ", 0) == 0) {
+      line = ac;
+      ++ac_lines;
+    } else if (line.rfind("set outfile", 0) == 0) {
+      // ngspice folds the case of the deck's text, a quoted path's too;
+      // $inputdir is the deck's folder as it was named.
+      line = "set outfile = \"$inputdir/" + stem + ".txt\"";
+      ++outfile_lines;
+    }
+    text += line + "\n";
+  }
+  EXPECT_EQ(ac_lines, 1) << deck;
+  EXPECT_EQ(outfile_lines, 1) << deck;
+  const std::filesystem::path cir = dir / (stem + ".cir");
+  std::ofstream(cir, std::ios::binary) << text;
+  const std::string cmd = "cd " + shell_quoted(dir.string()) +
+                          " && timeout 60 ngspice -b " + shell_quoted(cir.string()) +
+                          " > " + shell_quoted((dir / (stem + ".log")).string()) +
+                          " 2>&1";
+  const int status = std::system(cmd.c_str());
+  EXPECT_EQ(status, 0) << read_file(dir / (stem + ".log"));
+  std::ifstream f(data);
+  std::string header;
+  std::getline(f, header);
+  EXPECT_NE(header.find("frequency"), std::string::npos) << header;
+  std::vector<LossPoint> rows;
+  LossPoint p;
+  while (f >> p.hz >> p.db) rows.push_back(p);
+  EXPECT_FALSE(rows.empty()) << read_file(dir / (stem + ".log"));
+  return rows;
+}
+
+// ngspice's loss at exactly `hz`.
+inline double spice_loss_at(const std::filesystem::path& dir,
+                            const std::string& deck, double hz) {
+  char ac[96];
+  std::snprintf(ac, sizeof ac, ".ac lin 1 %.17g %.17g", hz, hz);
+  const std::vector<LossPoint> rows = spice_loss(dir, deck, ac);
+  if (rows.size() != 1) {
+    ADD_FAILURE() << "ngspice gave " << rows.size() << " rows at " << hz;
+    return std::nan("");
+  }
+  EXPECT_NEAR(rows[0].hz / hz, 1, 1e-13);
+  return rows[0].db;
+}
+
+// ngspice's loss over a log sweep of `per_decade` points from lo to hi Hz.
+inline std::vector<LossPoint> spice_sweep(const std::filesystem::path& dir,
+                                          const std::string& deck, double lo,
+                                          double hi, int per_decade) {
+  char ac[128];
+  std::snprintf(ac, sizeof ac, ".ac dec %d %.17g %.17g", per_decade, lo, hi);
+  return spice_loss(dir, deck, ac);
+}
+
+// Runs ngspice on the deck `name` in `dir` as it stands and returns the rows
+// of the data file it names by default: the deck's name with ".loss.txt".
+inline std::vector<LossPoint> run_deck_as_is(const std::filesystem::path& dir,
+                                             const std::string& name) {
+  const std::string cmd = "cd " + shell_quoted(dir.string()) +
+                          " && timeout 60 ngspice -b " + shell_quoted(name) +
+                          " > ngspice-as-is.log 2>&1";
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << read_file(dir / "ngspice-as-is.log");
+  std::filesystem::path data = dir / name;
+  data.replace_extension(".loss.txt");
+  std::ifstream f(data);
+  std::string header;
+  std::getline(f, header);
+  std::istringstream words(header);
+  std::string w1, w2, w3;
+  words >> w1 >> w2;
+  EXPECT_EQ(w1, "frequency") << header;
+  EXPECT_EQ(w2, "il_db") << header;
+  EXPECT_FALSE(words >> w3) << header;
+  std::vector<LossPoint> rows;
+  LossPoint p;
+  while (f >> p.hz >> p.db) rows.push_back(p);
+  EXPECT_FALSE(rows.empty()) << data;
+  return rows;
+}
+
+}  // namespace zl::test
+
+#endif  // ZLADDER_TESTS_CLI_ZLADDER_HARNESS_H_

@@ -1,0 +1,396 @@
+// `zladder design ... --netlist` proved in ngspice: the deck's insertion
+// loss against the requirements that were typed (ripple, edges, least
+// stop-band loss), the notch at every transmission zero the JSON names, the
+// closed-form Chebyshev loss, and the figures of a finite Q.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "tests/cli/zladder_harness.h"
+#include "tests/support/prototype.h"
+
+namespace zl::test {
+namespace {
+
+constexpr double kTol = 1e-3;  // dB
+// The loss at a transmission zero must stand this far above the least
+// stop-band loss (a lossless notch reads far deeper in ngspice).
+constexpr double kNotchDb = 40;
+
+struct SpiceCase {
+  std::string name;
+  Args args;  // after "design"
+};
+
+std::string case_name(const testing::TestParamInfo<SpiceCase>& i) {
+  return i.param.name;
+}
+
+void PrintTo(const SpiceCase& c, std::ostream* os) {
+  *os << "design";
+  for (const std::string& a : c.args) *os << " " << a;
+}
+
+struct Band {
+  double lo = 0, hi = 0;  // Hz
+};
+
+// What the typed requirements say about the ladder's loss, in Hz and dB, on
+// the scale of ngspice's insertion loss (shifted by the offset of a singly
+// terminated even order).
+struct Masks {
+  std::vector<Band> pass, stop;
+  std::vector<double> pass_edges;  // loss AMAX there
+  std::vector<double> stop_edges;  // at least AMIN there
+  double amax = 0;
+  double offset = 0;
+  std::optional<double> amin;
+};
+
+// The design's run: status, JSON and deck.
+struct Designed {
+  nlohmann::json json;
+  std::string deck;
+};
+
+Designed design_with_deck(const WorkFolder& work, const Args& args) {
+  Args all = {"design"};
+  all.insert(all.end(), args.begin(), args.end());
+  all.insert(all.end(), {"--json", "--netlist", "deck.cir"});
+  const ProcessResult r = run_zladder_in(work.path(), all);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  Designed d;
+  d.json = parsed_json(r.out);
+  d.deck = work.read("deck.cir");
+  EXPECT_FALSE(d.deck.empty());
+  return d;
+}
+
+double offset_of(const Args& args, const nlohmann::json& j) {
+  const bool single = option_of(args, "--termination").value_or("double") == "single";
+  return single && j.at("order").get<int>() % 2 == 0
+             ? std::stod(*option_of(args, "--ripple"))
+             : 0.0;
+}
+
+// Every point of the sweep, in [lo, hi].
+std::vector<LossPoint> within(const std::vector<LossPoint>& rows, const Band& b) {
+  std::vector<LossPoint> out;
+  for (const LossPoint& p : rows) {
+    if (p.hz >= b.lo * (1 - 1e-12) && p.hz <= b.hi * (1 + 1e-12)) out.push_back(p);
+  }
+  return out;
+}
+
+// A dense log sweep over the band: at least 2000 points per decade and 2000
+// points in all.
+std::vector<LossPoint> dense(const WorkFolder& work, const std::string& deck,
+                             const Band& b) {
+  const double decades = std::log10(b.hi / b.lo);
+  const int per = std::max(2000, static_cast<int>(std::ceil(2000 / decades)));
+  return within(spice_sweep(work.path(), deck, b.lo, b.hi, per), b);
+}
+
+void expect_masks(const WorkFolder& work, const std::string& deck,
+                  const Masks& m) {
+  const double top = m.amax - m.offset, bottom = -m.offset;
+  for (const Band& b : m.pass) {
+    SCOPED_TRACE("pass band " + std::to_string(b.lo) + " to " + std::to_string(b.hi) + " Hz");
+    const std::vector<LossPoint> rows = dense(work, deck, b);
+    ASSERT_GT(rows.size(), 1000u);
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    for (const LossPoint& p : rows) {
+      EXPECT_GE(p.db, bottom - kTol) << p.hz << " Hz";
+      EXPECT_LE(p.db, top + kTol) << p.hz << " Hz";
+      lo = std::min(lo, p.db);
+      hi = std::max(hi, p.db);
+    }
+    // Equal ripple: the loss touches both bounds inside every pass band.
+    EXPECT_NEAR(lo, bottom, kTol);
+    EXPECT_NEAR(hi, top, kTol);
+  }
+  for (double f : m.pass_edges) {
+    EXPECT_NEAR(spice_loss_at(work.path(), deck, f), top, kTol) << "pass edge " << f << " Hz";
+  }
+  if (!m.amin) return;
+  const double floor = *m.amin - m.offset - kTol;
+  for (const Band& b : m.stop) {
+    SCOPED_TRACE("stop band " + std::to_string(b.lo) + " to " + std::to_string(b.hi) + " Hz");
+    const std::vector<LossPoint> rows = dense(work, deck, b);
+    ASSERT_GT(rows.size(), 1000u);
+    for (const LossPoint& p : rows) EXPECT_GE(p.db, floor) << p.hz << " Hz";
+  }
+  for (double f : m.stop_edges) {
+    EXPECT_GE(spice_loss_at(work.path(), deck, f), floor) << "stop edge " << f << " Hz";
+  }
+}
+
+void expect_notches(const WorkFolder& work, const std::string& deck,
+                    const std::vector<double>& zeros_hz, const Masks& m) {
+  const double deep = m.amin.value_or(60) - m.offset + kNotchDb;
+  // A ten-millionth to either side: at the zero itself the lossless ladder's
+  // output is exactly 0, whose loss ngspice cannot take.
+  for (double f : zeros_hz) {
+    for (double side : {1 - 1e-7, 1 + 1e-7}) {
+      const double db = spice_loss_at(work.path(), deck, f * side);
+      EXPECT_GT(db, deep) << "zero at " << f << " Hz";
+    }
+  }
+}
+
+// ---- Low-pass designs.
+
+class LowpassSpiceTest : public testing::TestWithParam<SpiceCase> {};
+
+TEST_P(LowpassSpiceTest, LossMeetsTheRequirementsInNgspice) {
+  if (!have_ngspice()) GTEST_SKIP() << "ngspice is not installed";
+  const Args& args = GetParam().args;
+  WorkFolder work;
+  const Designed d = design_with_deck(work, args);
+  const nlohmann::json& j = d.json;
+  ASSERT_TRUE(j.is_object());
+
+  const double per = hertz_per(option_of(args, "--unit").value_or("Hz"));
+  const double edge = std::stod(*option_of(args, "--edge")) * per;
+  Masks m;
+  m.amax = std::stod(*option_of(args, "--ripple"));
+  m.offset = offset_of(args, j);
+  m.pass = {{0.01 * edge, edge}};
+  m.pass_edges = {edge};
+  std::optional<double> ws;
+  if (const auto s = option_of(args, "--stopband")) ws = std::stod(*s) * per;
+  if (const auto loss = option_of(args, "--loss")) {
+    m.amin = std::stod(*loss);
+  } else if (ws) {
+    m.amin = j.at("min_stopband_loss_db").get<double>();  // what --order gives
+  }
+  if (ws) {
+    m.stop = {{*ws, 30 * *ws}};
+    m.stop_edges = {*ws};
+  }
+  expect_masks(work, d.deck, m);
+
+  // The zeros the JSON names: as many as it says, above the stop-band edge,
+  // each a notch of the ladder.
+  std::vector<double> zeros;
+  for (const auto& z : j.at("zeros")) zeros.push_back(z.at("frequency").get<double>() * per);
+  EXPECT_EQ(static_cast<int>(zeros.size()), j.at("finite_zeros").get<int>());
+  if (has_flag(args, "--chebyshev")) {
+    EXPECT_TRUE(zeros.empty());
+  }
+  if (const auto inf = option_of(args, "--infinity")) {
+    EXPECT_EQ(j.at("zeros_at_infinity").get<int>(), std::stoi(*inf));
+  }
+  for (double f : zeros) {
+    if (ws) {
+      EXPECT_GT(f, *ws);
+    }
+  }
+  expect_notches(work, d.deck, zeros, m);
+
+  // A Chebyshev-type ladder has the closed-form loss at the stop-band edge.
+  if (has_flag(args, "--chebyshev") && ws) {
+    const long double want = equal_ripple_loss_db(
+        j.at("order").get<int>(), static_cast<long double>(m.amax),
+        static_cast<long double>(*ws / edge));
+    EXPECT_NEAR(spice_loss_at(work.path(), d.deck, *ws),
+                static_cast<double>(want) - m.offset, kTol);
+  }
+
+  // The source resistance typed is the deck's.
+  const std::string ohms = option_of(args, "--impedance").value_or("50");
+  EXPECT_NE(d.deck.find("\nRS src in " + ohms + "\n"), std::string::npos) << d.deck;
+
+  // The deck as it stands sweeps from a hundredth of the edge and writes its
+  // loss beside itself.
+  const std::vector<LossPoint> as_is = run_deck_as_is(work.path(), "deck.cir");
+  ASSERT_FALSE(as_is.empty());
+  EXPECT_NEAR(as_is.front().hz / (0.01 * edge), 1, 1e-6);
+  EXPECT_GT(as_is.back().hz, edge);
+}
+
+const SpiceCase kLowpass[] = {
+    {"OddElliptic", {"--ripple", "0.5", "--edge", "1000", "--stopband", "2000", "--loss", "60"}},
+    {"OddEllipticSingly600Ohm",
+     {"--ripple", "0.5", "--edge", "1000", "--stopband", "2000", "--loss", "60",
+      "--termination", "single", "--impedance", "600"}},
+    {"EvenTypeB", {"--ripple", "0.1", "--edge", "1000", "--stopband", "1500", "--loss", "50"}},
+    {"EvenTypeBSingly",
+     {"--ripple", "0.1", "--edge", "1000", "--stopband", "1500", "--loss", "50",
+      "--termination", "single"}},
+    {"EvenSingly113BitAt1Hz",
+     {"--ripple", "0.1", "--edge", "1", "--stopband", "1.5", "--loss", "50",
+      "--termination", "single", "--precision", "113", "--unit", "Hz"}},
+    {"OddElliptic113Bit600Ohm",
+     {"--ripple", "0.5", "--edge", "1000", "--stopband", "2000", "--loss", "60",
+      "--precision", "113", "--impedance", "600"}},
+    {"ThreeAtInfinityAt2450MHz",
+     {"--ripple", "0.2", "--edge", "2450", "--stopband", "3000", "--loss", "60",
+      "--infinity", "3", "--unit", "MHz"}},
+    {"ThreeAtInfinitySinglyOrder11",
+     {"--ripple", "0.5", "--edge", "1000", "--stopband", "1100", "--loss", "70",
+      "--infinity", "3", "--termination", "single"}},
+    {"SteepOrder11InKilohertz",
+     {"--ripple", "0.01", "--edge", "100", "--stopband", "120", "--loss", "80", "--unit", "kHz"}},
+    {"EvenInRadiansPerSecond",
+     {"--ripple", "0.25", "--edge", "6283.185", "--stopband", "9000", "--loss", "45",
+      "--unit", "rad/s"}},
+    {"ChebyshevOddByLoss",
+     {"--chebyshev", "--ripple", "0.5", "--edge", "1000", "--stopband", "2000", "--loss", "40"}},
+    {"ChebyshevEvenByOrderAt1Hz",
+     {"--chebyshev", "--ripple", "1", "--edge", "1", "--order", "6", "--stopband", "2",
+      "--unit", "Hz"}},
+    {"ChebyshevEvenSingly",
+     {"--chebyshev", "--ripple", "0.5", "--edge", "10", "--order", "4", "--stopband", "20",
+      "--termination", "single", "--unit", "kHz"}},
+    {"ChebyshevOdd113BitSingly",
+     {"--chebyshev", "--ripple", "0.1", "--edge", "2450", "--order", "7", "--unit", "MHz",
+      "--precision", "113", "--termination", "single", "--impedance", "75"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Designs, LowpassSpiceTest, testing::ValuesIn(kLowpass),
+                         case_name);
+
+// ---- High-pass, band-pass and band-stop designs.
+
+class BandSpiceTest : public testing::TestWithParam<SpiceCase> {};
+
+TEST_P(BandSpiceTest, LossMeetsTheRequirementsInNgspice) {
+  if (!have_ngspice()) GTEST_SKIP() << "ngspice is not installed";
+  const Args& args = GetParam().args;
+  WorkFolder work;
+  const Designed d = design_with_deck(work, args);
+  const nlohmann::json& j = d.json;
+  ASSERT_TRUE(j.is_object());
+
+  const std::string type = *option_of(args, "--type");
+  const double per = hertz_per(option_of(args, "--unit").value_or("Hz"));
+  std::vector<double> e = numbers_of(*option_of(args, "--edge"));
+  std::vector<double> s = numbers_of(*option_of(args, "--stopband"));
+  for (double& x : e) x *= per;
+  for (double& x : s) x *= per;
+  Masks m;
+  m.amax = std::stod(*option_of(args, "--ripple"));
+  m.offset = offset_of(args, j);
+  m.amin = std::stod(*option_of(args, "--loss"));
+  m.pass_edges = e;
+  m.stop_edges = s;
+  int zeros_per_prototype_zero = 2;
+  if (type == "highpass") {
+    ASSERT_EQ(e.size(), 1u);
+    ASSERT_EQ(s.size(), 1u);
+    m.pass = {{e[0], 100 * e[0]}};
+    m.stop = {{s[0] / 100, s[0]}};
+    zeros_per_prototype_zero = 1;
+  } else if (type == "bandpass") {
+    ASSERT_EQ(e.size(), 2u);
+    ASSERT_EQ(s.size(), 2u);
+    m.pass = {{e[0], e[1]}};
+    m.stop = {{s[0] / 100, s[0]}, {s[1], 30 * s[1]}};
+  } else {
+    ASSERT_EQ(type, "bandstop");
+    ASSERT_EQ(e.size(), 2u);
+    ASSERT_EQ(s.size(), 2u);
+    m.pass = {{e[0] / 100, e[0]}, {e[1], 100 * e[1]}};
+    m.stop = {{s[0], s[1]}};
+  }
+  EXPECT_EQ(j.at("type"), type);
+  expect_masks(work, d.deck, m);
+
+  std::vector<double> zeros;
+  for (const auto& z : j.at("zeros")) zeros.push_back(z.at("frequency").get<double>());
+  EXPECT_EQ(static_cast<int>(zeros.size()),
+            zeros_per_prototype_zero * j.at("finite_zeros").get<int>());
+  expect_notches(work, d.deck, zeros, m);
+}
+
+const SpiceCase kBands[] = {
+    {"Highpass",
+     {"--type", "highpass", "--ripple", "0.5", "--edge", "1000", "--stopband", "500",
+      "--loss", "40"}},
+    {"HighpassChebyshevSinglyEven",
+     {"--type", "highpass", "--chebyshev", "--ripple", "0.5", "--edge", "1000",
+      "--stopband", "400", "--loss", "30", "--termination", "single"}},
+    {"BandpassAt2GHz",
+     {"--type", "bandpass", "--ripple", "0.5", "--edge", "1800e6,2200e6", "--stopband",
+      "1600e6,2500e6", "--loss", "40", "--unit", "Hz"}},
+    {"BandpassArithmeticStopBand",
+     {"--type", "bandpass", "--ripple", "0.2", "--edge", "1000,2000", "--stopband",
+      "500,2500", "--loss", "50"}},
+    {"BandpassFivePercent113Bit",
+     {"--type", "bandpass", "--ripple", "0.1", "--edge", "975,1025", "--stopband",
+      "950,1050", "--loss", "40", "--precision", "113"}},
+    {"BandpassHundredPercentKilohertz",
+     {"--type", "bandpass", "--ripple", "1", "--edge", "0.618034,1.618034", "--stopband",
+      "0.3,3", "--loss", "45", "--unit", "kHz", "--impedance", "600"}},
+    {"Bandstop",
+     {"--type", "bandstop", "--ripple", "0.5", "--edge", "1000,3000", "--stopband",
+      "1500,2000", "--loss", "40"}},
+    {"BandstopSingly",
+     {"--type", "bandstop", "--ripple", "0.25", "--edge", "900,1100", "--stopband",
+      "980,1020", "--loss", "30", "--termination", "single"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Designs, BandSpiceTest, testing::ValuesIn(kBands), case_name);
+
+// ---- Finite Q: the JSON's loss at the edge is ngspice's loss of the deck's
+// lossy ladder there.
+
+class FiniteQSpiceTest : public testing::TestWithParam<SpiceCase> {};
+
+// The frequency of the deck's loss resistors, from its comment line.
+double loss_frequency(const std::string& deck) {
+  const std::string mark = "* Loss resistors of the finite Q values at ";
+  const std::size_t at = deck.find(mark);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "no loss resistors in\n" << deck;
+    return std::nan("");
+  }
+  return std::stod(deck.substr(at + mark.size()));
+}
+
+TEST_P(FiniteQSpiceTest, EdgeLossIsNgspices) {
+  if (!have_ngspice()) GTEST_SKIP() << "ngspice is not installed";
+  Args args = GetParam().args;
+  args.insert(args.end(), {"--q-inductor", "80", "--q-capacitor", "400"});
+  WorkFolder work;
+  const Designed d = design_with_deck(work, args);
+  ASSERT_TRUE(d.json.is_object());
+  const nlohmann::json& q = d.json.at("analysis").at("q");
+  EXPECT_EQ(q.at("q_inductor"), 80.0);
+  EXPECT_EQ(q.at("q_capacitor"), 400.0);
+
+  // The loss resistors belong to the (first) pass-band edge typed.
+  const double per = hertz_per(option_of(args, "--unit").value_or("Hz"));
+  const double edge = numbers_of(*option_of(args, "--edge")).front() * per;
+  const double f = loss_frequency(d.deck);
+  EXPECT_NEAR(f / edge, 1, 1e-6);
+  EXPECT_NE(d.deck.find("RQ_L"), std::string::npos) << d.deck;
+  EXPECT_NE(d.deck.find("RQ_C"), std::string::npos);
+
+  const double at_edge = spice_loss_at(work.path(), d.deck, f);
+  EXPECT_NEAR(q.at("edge_loss_db").get<double>(), at_edge, kTol);
+  // A dissipative ladder loses more than nothing at the edge.
+  EXPECT_GT(at_edge, 0);
+  // Only at the edge: the deck's loss resistors hold the Q there, while the
+  // product's figures elsewhere are those of a constant Q.
+}
+
+const SpiceCase kFiniteQ[] = {
+    {"LowpassElliptic",
+     {"--ripple", "0.5", "--edge", "1000", "--stopband", "2000", "--loss", "60"}},
+    {"Bandpass",
+     {"--type", "bandpass", "--ripple", "0.5", "--edge", "1800,2200", "--stopband",
+      "1600,2500", "--loss", "40", "--unit", "MHz"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Designs, FiniteQSpiceTest, testing::ValuesIn(kFiniteQ),
+                         case_name);
+
+}  // namespace
+}  // namespace zl::test
