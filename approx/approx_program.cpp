@@ -71,7 +71,8 @@ std::vector<Real113> zero_list(const std::string& line) {
   std::vector<Real113> zeros;
   std::string item;
   const auto take = [&] {
-    if (!item.empty()) zeros.push_back(requirement_number(item, "Zero frequency"));
+    if (!item.empty())
+      zeros.push_back(requirement_number(item, "Zero frequency"));
     item.clear();
   };
   for (char c : line) {
@@ -101,10 +102,9 @@ std::vector<Real113> ask_zeros(Console& console, const Real113& edge) {
 }
 
 void ask_elliptic_or_chebyshev(Console& console, ApproxRequirements& req) {
-  req.stopband = ask_number(console, "ENTER THE STOP BAND EDGE FREQUENCY",
-                            "Stop-band edge", [&](const Real113& ws) {
-                              check_stopband(req.edge, ws);
-                            });
+  req.stopband = ask_number(
+      console, "ENTER THE STOP BAND EDGE FREQUENCY", "Stop-band edge",
+      [&](const Real113& ws) { check_stopband(req.edge, ws); });
   const Real113 loss = ask_number(
       console, "ENTER THE LEAST STOP BAND LOSS (DB), 0 FOR A GIVEN ORDER",
       "Least stop-band loss", [](const Real113& amin) {
@@ -138,16 +138,16 @@ void ask_typed_zeros(Console& console, ApproxRequirements& req) {
 }
 
 int ask_kind(Console& console) {
-  return ask_count(console,
-                   "ENTER 1 FOR AN ELLIPTIC FILTER\n"
-                   "      2 FOR A CHEBYSHEV FILTER\n"
-                   "      3 FOR GIVEN ZERO FREQUENCIES",
-                   [](int kind) {
-                     if (kind < kElliptic || kind > kTypedZeros) {
-                       raise_bad_input("Kind " + std::to_string(kind) +
-                                       " is not 1, 2 or 3");
-                     }
-                   });
+  return ask_count(
+      console,
+      "ENTER 1 FOR AN ELLIPTIC FILTER\n"
+      "      2 FOR A CHEBYSHEV FILTER\n"
+      "      3 FOR GIVEN ZERO FREQUENCIES",
+      [](int kind) {
+        if (kind < kElliptic || kind > kTypedZeros) {
+          raise_bad_input("Kind " + std::to_string(kind) + " is not 1, 2 or 3");
+        }
+      });
 }
 
 // The questions of the kind, asked again until the approximation takes

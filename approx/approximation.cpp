@@ -41,8 +41,8 @@ struct Solution {
 };
 
 std::string shape_words(const Shape& s) {
-  return "order " + std::to_string(s.order) + " with M = " +
-         std::to_string(s.M);
+  return "order " + std::to_string(s.order) +
+         " with M = " + std::to_string(s.M);
 }
 
 // Runs a numeric step, turning a failure of the Boost.Math functions into
@@ -76,8 +76,7 @@ std::vector<Quad> equal_minima_images(const Shape& s, const Quad& k) {
   } catch (const Failure& f) {
     if (f.kind() != FailureKind::kNoConvergence) throw;
     throw Failure(FailureKind::kNoConvergence,
-                  "No zeros found for " + shape_words(s) + ": " +
-                      f.message());
+                  "No zeros found for " + shape_words(s) + ": " + f.message());
   }
 }
 
@@ -101,7 +100,8 @@ Band band_of(const ApproxRequirements& req) {
 Solution solve(const Shape& s, std::vector<Quad> z, const Band& b) {
   Solution sol{s, std::move(z), std::nullopt};
   if (b.z_s) {
-    sol.loss_db = numeric([&] { return least_loss(sol.z, s.M, b.ripple_db, *b.z_s); });
+    sol.loss_db =
+        numeric([&] { return least_loss(sol.z, s.M, b.ripple_db, *b.z_s); });
   }
   return sol;
 }
@@ -136,11 +136,11 @@ Solution lowest_order(Kind kind, std::optional<int> M, const Band& b,
     if (!best || *sol.loss_db > *best->loss_db) best = std::move(sol);
   }
   // search_shapes is never empty: n = M + 2 (or n = M for M >= 2) has NZ <= 1.
-  raise_bad_input(
-      "No order up to " + std::to_string(shapes.back().order) + " reaches " +
-      "AMIN = " + figure_text(amin_shown) + " dB: the best allowed design, " +
-      shape_words(best->shape) + ", reaches " +
-      fixed_text(Real113::from_backend(*best->loss_db), 4) + " dB");
+  raise_bad_input("No order up to " + std::to_string(shapes.back().order) +
+                  " reaches " + "AMIN = " + figure_text(amin_shown) +
+                  " dB: the best allowed design, " + shape_words(best->shape) +
+                  ", reaches " +
+                  fixed_text(Real113::from_backend(*best->loss_db), 4) + " dB");
 }
 
 Real113 exact(const Quad& q) { return Real113::from_backend(q); }
@@ -168,10 +168,9 @@ ApproxDesign design_of(const Solution& sol, const ApproxRequirements& req,
 void warn_if_short(ApproxDesign& d, const ApproxRequirements& req,
                    const std::string& who_reach) {
   if (d.meets_loss) return;
-  d.warnings.push_back(who_reach + " " +
-                       fixed_text(*d.min_stopband_loss_db, 4) +
-                       " dB, short of AMIN = " + figure_text(*req.loss_db) +
-                       " dB");
+  d.warnings.push_back(
+      who_reach + " " + fixed_text(*d.min_stopband_loss_db, 4) +
+      " dB, short of AMIN = " + figure_text(*req.loss_db) + " dB");
 }
 
 void check_combination(const ApproxRequirements& req) {
@@ -224,12 +223,13 @@ ApproxDesign typed_design(const ApproxRequirements& req, const Band& b) {
   for (const Real113& f : sorted) {
     z.push_back(image_of_frequency(Quad(f.backend() / req.edge.backend())));
   }
-  ApproxDesign d = design_of(solve({order, NZ, M}, std::move(z), b), req, &sorted);
+  ApproxDesign d =
+      design_of(solve({order, NZ, M}, std::move(z), b), req, &sorted);
   for (const Real113& f : sorted) {
     if (req.stopband && f < *req.stopband) {
-      d.warnings.push_back("Zero frequency " + figure_text(f) +
-                           " lies below the stop-band edge WS = " +
-                           figure_text(*req.stopband));
+      d.warnings.push_back(
+          "Zero frequency " + figure_text(f) +
+          " lies below the stop-band edge WS = " + figure_text(*req.stopband));
     }
   }
   if (req.loss_db) warn_if_short(d, req, "The typed zeros reach");
@@ -246,15 +246,16 @@ ApproxDesign fixed_order_design(Kind kind, const ApproxRequirements& req,
     const int M = req.infinity ? *req.infinity : (n % 2 != 0 ? 1 : 2);
     const Shape s{n, (n - M) / 2, M};
     if (s.NZ > kMaxDesignZeros) {
-      raise_bad_input("Order " + std::to_string(n) + " with M = " +
-                      std::to_string(M) + " needs " + std::to_string(s.NZ) +
-                      " finite zeros, more than " +
+      raise_bad_input("Order " + std::to_string(n) +
+                      " with M = " + std::to_string(M) + " needs " +
+                      std::to_string(s.NZ) + " finite zeros, more than " +
                       std::to_string(kMaxDesignZeros));
     }
     sol = elliptic_solution(s, b);
   }
   ApproxDesign d = design_of(sol, req, nullptr);
-  if (req.loss_db) warn_if_short(d, req, "Order " + std::to_string(n) + " reaches");
+  if (req.loss_db)
+    warn_if_short(d, req, "Order " + std::to_string(n) + " reaches");
   return d;
 }
 
@@ -266,9 +267,9 @@ ApproxDesign approximate(const ApproxRequirements& req) {
   if (!req.zeros.empty()) return typed_design(req, b);
   const Kind kind = req.chebyshev ? Kind::kChebyshev : Kind::kElliptic;
   if (req.order) return fixed_order_design(kind, req, b);
-  return design_of(lowest_order(kind, req.infinity, b, req.loss_db->backend(),
-                                *req.loss_db),
-                   req, nullptr);
+  return design_of(
+      lowest_order(kind, req.infinity, b, req.loss_db->backend(), *req.loss_db),
+      req, nullptr);
 }
 
 Real113 least_stopband_loss(const std::vector<Real113>& z, int M,
@@ -277,7 +278,8 @@ Real113 least_stopband_loss(const std::vector<Real113>& z, int M,
   std::vector<Quad> zq;
   for (const Real113& x : z) zq.push_back(x.backend());
   const Quad z_s = image_of_frequency(stopband_ratio.backend());
-  return exact(numeric([&] { return least_loss(zq, M, ripple_db.backend(), z_s); }));
+  return exact(
+      numeric([&] { return least_loss(zq, M, ripple_db.backend(), z_s); }));
 }
 
 }  // namespace zl

@@ -36,7 +36,8 @@ std::string zero_row(const ApproxDesign& d, std::size_t i) {
 void print_design_report(Console& console, const ApproxDesign& design) {
   console.print_line();
   console.print_line(render_template(
-      kShapeLine, {design.order, design.finite_zeros, design.zeros_at_infinity}));
+      kShapeLine,
+      {design.order, design.finite_zeros, design.zeros_at_infinity}));
   if (!design.z.empty()) {
     console.print_line();
     console.print_line(kZeroHeading);

@@ -40,7 +40,7 @@ constexpr int kMinimumSteps = 400;
 
 template <class F>
 struct EqualMinima {
-  std::vector<F> zeros;                   // ascending
+  std::vector<F> zeros;                    // ascending
   std::vector<ExponentMinimum<F>> minima;  // at z_s, then above each zero
   int iterations = 0;
 };
@@ -104,9 +104,8 @@ std::vector<F> newton_step(const std::vector<F>& zeros,
 // distance to 1 tells the frequency, 1/sqrt(1 - z^2), and the floor is what
 // a 113-bit z can resolve there.
 template <class F>
-bool step_within_tolerance(const std::vector<F>& zeros,
-                           const std::vector<F>& d, const F& lambda,
-                           const F& tol) {
+bool step_within_tolerance(const std::vector<F>& zeros, const std::vector<F>& d,
+                           const F& lambda, const F& tol) {
   using std::abs;
   using std::ldexp;
   const F floor = ldexp(F(1), -110);
@@ -150,8 +149,9 @@ EqualMinima<F> solve_equal_minima(std::vector<F> start, int M, const F& z_s,
   for (std::size_t i = 0; i < start.size(); ++i) {
     const F& lower = i == 0 ? z_s : start[i - 1];
     if (!(start[i] > lower && start[i] < F(1))) {
-      raise_bad_input("The start of the equal-minima search is not inside "
-                      "the stop band in ascending order");
+      raise_bad_input(
+          "The start of the equal-minima search is not inside "
+          "the stop band in ascending order");
     }
   }
   EqualMinima<F> out;
@@ -159,17 +159,16 @@ EqualMinima<F> solve_equal_minima(std::vector<F> start, int M, const F& z_s,
   out.minima = stopband_minima(out.zeros, M, z_s, {}, tol, kMinimumSteps);
   if (out.zeros.empty()) return out;
   std::vector<F> r = detail::residuals(out.minima);
-  for (out.iterations = 1; out.iterations <= max_iterations;
-       ++out.iterations) {
+  for (out.iterations = 1; out.iterations <= max_iterations; ++out.iterations) {
     const std::vector<F> d = detail::newton_step(out.zeros, out.minima, r);
     const F norm = detail::largest_magnitude(r);
     F lambda = detail::bounded_fraction(out.zeros, d, z_s);
     for (int h = 0;; ++h) {
       std::vector<F> trial = out.zeros;
       for (std::size_t i = 0; i < trial.size(); ++i) trial[i] += lambda * d[i];
-      auto minima = stopband_minima(trial, M, z_s,
-                                    detail::minimum_points(out.minima), tol,
-                                    kMinimumSteps);
+      auto minima =
+          stopband_minima(trial, M, z_s, detail::minimum_points(out.minima),
+                          tol, kMinimumSteps);
       std::vector<F> tr = detail::residuals(minima);
       const bool converged =
           detail::step_within_tolerance(out.zeros, d, lambda, tol);

@@ -75,7 +75,8 @@ F loss_exponent(const std::vector<F>& zeros, int M, const F& y) {
   F product = 1;
   for (const F& zi : zeros) product *= (zi + y) / abs(zi - y);
   product *= product;
-  if (M != 0) product *= int_power(F((1 + y) / (1 - y)), static_cast<unsigned>(M));
+  if (M != 0)
+    product *= int_power(F((1 + y) / (1 - y)), static_cast<unsigned>(M));
   return log(product);
 }
 

@@ -106,9 +106,11 @@ std::vector<Segment<F>> stopband_segments(const std::vector<F>& zeros, int M,
 // The minimum of G on every segment of [z_s, 1), lowest segment first.
 // `guesses` (may be empty, else one per segment) start the inner searches.
 template <class F>
-std::vector<ExponentMinimum<F>> stopband_minima(
-    const std::vector<F>& zeros, int M, const F& z_s,
-    const std::vector<F>& guesses, const F& tol, int max_iterations) {
+std::vector<ExponentMinimum<F>> stopband_minima(const std::vector<F>& zeros,
+                                                int M, const F& z_s,
+                                                const std::vector<F>& guesses,
+                                                const F& tol,
+                                                int max_iterations) {
   const std::vector<Segment<F>> segs = stopband_segments(zeros, M, z_s);
   std::vector<ExponentMinimum<F>> minima;
   minima.reserve(segs.size());

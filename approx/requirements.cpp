@@ -89,8 +89,8 @@ void check_edge(const Real113& edge) {
 void check_stopband(const Real113& edge, const Real113& stopband) {
   const std::string shown = "Stop-band edge WS = " + figure_text(stopband);
   if (!(stopband > edge)) {
-    raise_bad_input(shown + " is not above the pass-band edge WP = " +
-                    figure_text(edge));
+    raise_bad_input(
+        shown + " is not above the pass-band edge WP = " + figure_text(edge));
   }
   check_band_ratio(stopband, edge, shown);
   if (stopband / edge - Real113(1) < power_of_ten(kMinTransitionExponent)) {
@@ -116,8 +116,9 @@ void check_order(int order) {
 
 void check_infinity(int M, std::optional<int> order) {
   const std::string shown = "M = " + std::to_string(M) + " zeros at infinity";
-  if (M < 0) raise_bad_input("Number of zeros at infinity M = " +
-                             std::to_string(M) + " is negative");
+  if (M < 0)
+    raise_bad_input("Number of zeros at infinity M = " + std::to_string(M) +
+                    " is negative");
   if (!order) {
     if (M > kMaxDesignOrder) {
       raise_bad_input(shown + " exceed the largest order " +
@@ -145,8 +146,8 @@ void check_zeros(const Real113& edge, const std::vector<Real113>& zeros) {
     check_band_ratio(zeros[i], edge, shown);
     // On the ratio: a zero whose f/WP rounds to 1 would have the image 0.
     if (!(zeros[i] / edge > Real113(1))) {
-      raise_bad_input(shown + " is not above the pass-band edge WP = " +
-                      figure_text(edge));
+      raise_bad_input(
+          shown + " is not above the pass-band edge WP = " + figure_text(edge));
     }
     if (std::find(zeros.begin(), zeros.begin() + static_cast<long>(i),
                   zeros[i]) != zeros.begin() + static_cast<long>(i)) {

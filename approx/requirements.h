@@ -37,13 +37,13 @@ constexpr int kMaxBandRatioExponent = 6;
 constexpr int kMinTransitionExponent = -6;
 
 struct ApproxRequirements {
-  Real113 ripple_db;                  // AMAX > 0, pass-band ripple in dB
-  Real113 edge;                       // WP > 0, pass-band edge, any unit
-  std::optional<Real113> stopband;    // WS > WP, in the unit of the edge
-  std::optional<Real113> loss_db;     // AMIN > 0, least stop-band loss
-  std::optional<int> order;           // n, fixed instead of searched
-  std::optional<int> infinity;        // M, the zeros at infinity
-  bool chebyshev = false;             // all zeros at infinity (M = n)
+  Real113 ripple_db;                // AMAX > 0, pass-band ripple in dB
+  Real113 edge;                     // WP > 0, pass-band edge, any unit
+  std::optional<Real113> stopband;  // WS > WP, in the unit of the edge
+  std::optional<Real113> loss_db;   // AMIN > 0, least stop-band loss
+  std::optional<int> order;         // n, fixed instead of searched
+  std::optional<int> infinity;      // M, the zeros at infinity
+  bool chebyshev = false;           // all zeros at infinity (M = n)
   // Typed finite zero frequencies, in the unit of the edge, in any order.
   // With them, M is `infinity`, else order - 2 NZ when an order is given,
   // else 1.

@@ -22,10 +22,11 @@ struct Session {
   std::string failure;  // the line of a failure that ended the run
 
   explicit Session(const std::string& input) {
-    dir = fs::temp_directory_path() /
-          ("approx_program_test_" +
-           std::string(
-               ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir =
+        fs::temp_directory_path() /
+        ("approx_program_test_" +
+         std::string(
+             ::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     ScriptTerminal terminal(input);
@@ -87,18 +88,22 @@ TEST(ApproxProgramTest, EllipticSessionTranscriptAndFile) {
 TEST(ApproxProgramTest, UnusableAnswersAreAskedAgain) {
   const Session s("x\n0\n0.5\n-1\n1\n4\n2\n1\n2\n500\n2\n0\n4\n");
   EXPECT_EQ(s.failure, "");
-  EXPECT_TRUE(s.has("ENTER THE PASS BAND RIPPLE (DB)\n? x\n?Redo from start\n"
-                    "? 0\nPass-band ripple AMAX = 0 dB is not above 0\n"
-                    "?Redo from start\n? 0.5\n"));
-  EXPECT_TRUE(s.has("? -1\nPass-band edge WP = -1 is not above 0\n"
-                    "?Redo from start\n? 1\n"));
+  EXPECT_TRUE(
+      s.has("ENTER THE PASS BAND RIPPLE (DB)\n? x\n?Redo from start\n"
+            "? 0\nPass-band ripple AMAX = 0 dB is not above 0\n"
+            "?Redo from start\n? 0.5\n"));
+  EXPECT_TRUE(
+      s.has("? -1\nPass-band edge WP = -1 is not above 0\n"
+            "?Redo from start\n? 1\n"));
   EXPECT_TRUE(s.has("? 4\nKind 4 is not 1, 2 or 3\n?Redo from start\n? 2\n"));
-  EXPECT_TRUE(s.has("ENTER THE STOP BAND EDGE FREQUENCY\n? 1\n"
-                    "Stop-band edge WS = 1 is not above the pass-band edge "
-                    "WP = 1\n?Redo from start\n? 2\n"));
+  EXPECT_TRUE(
+      s.has("ENTER THE STOP BAND EDGE FREQUENCY\n? 1\n"
+            "Stop-band edge WS = 1 is not above the pass-band edge "
+            "WP = 1\n?Redo from start\n? 2\n"));
   EXPECT_TRUE(s.has("? 500\nNo order up to 25 reaches AMIN = 500 dB"));
-  EXPECT_TRUE(s.has(" dB\n?Redo from start\nENTER THE STOP BAND EDGE "
-                    "FREQUENCY\n? 2\n"));
+  EXPECT_TRUE(
+      s.has(" dB\n?Redo from start\nENTER THE STOP BAND EDGE "
+            "FREQUENCY\n? 2\n"));
   EXPECT_TRUE(s.has("ENTER THE ORDER OF THE FILTER\n? 4\n"));
   EXPECT_TRUE(s.has("ORDER  4     FINITE ZEROS  0     ZEROS AT INFINITY  4\n"));
   EXPECT_EQ(s.data_fil(), " 0 \r\n 4 \r\n .5 \r\n 1 \r\n");
@@ -108,18 +113,22 @@ TEST(ApproxProgramTest, TypedZerosSession) {
   const Session s(
       "0.5\n1000\n3\n2500,abc\n2500 3000,2500\n3000, 2500\n22\n1\n2000\n");
   EXPECT_EQ(s.failure, "");
-  EXPECT_TRUE(s.has("ENTER THE ZERO FREQUENCIES\n2500,abc\n"
-                    "Zero frequency \"abc\" is not a number\n"
-                    "?Redo from start\n"));
-  EXPECT_TRUE(s.has("2500 3000,2500\nZero frequency 2500 is typed twice\n"
-                    "?Redo from start\nENTER THE ZERO FREQUENCIES\n"
-                    "3000, 2500\n"));
-  EXPECT_TRUE(s.has("ENTER THE NUMBER OF ZEROS AT INFINITY\n? 22\n"
-                    "Order 26 is outside 2 to 25\n?Redo from start\n? 1\n"));
+  EXPECT_TRUE(
+      s.has("ENTER THE ZERO FREQUENCIES\n2500,abc\n"
+            "Zero frequency \"abc\" is not a number\n"
+            "?Redo from start\n"));
+  EXPECT_TRUE(
+      s.has("2500 3000,2500\nZero frequency 2500 is typed twice\n"
+            "?Redo from start\nENTER THE ZERO FREQUENCIES\n"
+            "3000, 2500\n"));
+  EXPECT_TRUE(
+      s.has("ENTER THE NUMBER OF ZEROS AT INFINITY\n? 22\n"
+            "Order 26 is outside 2 to 25\n?Redo from start\n? 1\n"));
   EXPECT_TRUE(s.has("ENTER THE STOP BAND EDGE FREQUENCY, 0 IF NONE\n? 2000\n"));
   EXPECT_TRUE(s.has("ORDER  5     FINITE ZEROS  2     ZEROS AT INFINITY  1\n"));
-  EXPECT_TRUE(s.has("  1    2500                  2.5                   "
-                    ".916515138991168\n"));
+  EXPECT_TRUE(
+      s.has("  1    2500                  2.5                   "
+            ".916515138991168\n"));
   EXPECT_TRUE(s.has("LEAST STOP BAND LOSS = "));
   EXPECT_EQ(s.data_fil(),
             " 2 \r\n .916515138991168 \r\n .9428090415820634 \r\n 1 \r\n"

@@ -91,8 +91,7 @@ TEST(ApproximationTest, WrittenZerosMatchA250BitEvaluation) {
     std::vector<W> z;
     for (int j = n / 2; j >= 1; --j) {
       W cn, dn;
-      boost::math::jacobi_elliptic(k, W((2 * j - 1 + n % 2) * K / n), &cn,
-                                   &dn);
+      boost::math::jacobi_elliptic(k, W((2 * j - 1 + n % 2) * K / n), &cn, &dn);
       z.push_back(dn);
     }
     return z;
@@ -130,8 +129,7 @@ TEST(ApproximationTest, WrittenZerosMatchA250BitEvaluation) {
     ApproxRequirements r;
     r.ripple_db = R("0.25");
     r.edge = R("1");
-    r.stopband = Real113::from_backend(
-        Real113::Backend(transform(W("1.25"))));
+    r.stopband = Real113::from_backend(Real113::Backend(transform(W("1.25"))));
     r.order = n;
     // The stop-band edge is the 113-bit rounding of the transformed one;
     // its error moves the zeros by some 10^-34, far below the 16th digit.
@@ -153,8 +151,9 @@ TEST(ApproximationTest, ChebyshevOrderIsTheClosedForm) {
     r.chebyshev = true;
     const LD eps2 = std::pow(10.0L, std::stold(c.amax) / 10) - 1;
     const LD a = std::pow(10.0L, std::stold(c.amin) / 10) - 1;
-    const int want = std::max(2, static_cast<int>(std::ceil(
-        std::acosh(std::sqrt(a / eps2)) / std::acosh(std::stold(c.ws)))));
+    const int want =
+        std::max(2, static_cast<int>(std::ceil(std::acosh(std::sqrt(a / eps2)) /
+                                               std::acosh(std::stold(c.ws)))));
     const ApproxDesign d = approximate(r);
     EXPECT_EQ(d.order, want) << c.amax << " " << c.ws << " " << c.amin;
     EXPECT_EQ(d.zeros_at_infinity, d.order);
@@ -181,8 +180,11 @@ TEST(ApproximationTest, EllipticOrderAgainstTheClassicalDegree) {
     const LD k1 = std::sqrt((std::pow(10.0L, std::stold(c.amax) / 10) - 1) /
                             (std::pow(10.0L, std::stold(c.amin) / 10) - 1));
     const auto K = [](LD m) { return boost::math::ellint_1(m); };
-    const auto Kc = [](LD m) { return boost::math::ellint_1(std::sqrt(1 - m * m)); };
-    const int N = std::max(2, static_cast<int>(std::ceil(K(k) * Kc(k1) / (Kc(k) * K(k1)))));
+    const auto Kc = [](LD m) {
+      return boost::math::ellint_1(std::sqrt(1 - m * m));
+    };
+    const int N = std::max(
+        2, static_cast<int>(std::ceil(K(k) * Kc(k1) / (Kc(k) * K(k1)))));
     const ApproxDesign d = approximate(elliptic(c.amax, "1", c.ws, c.amin));
     if (N % 2 != 0) {
       EXPECT_EQ(d.order, N) << what;
@@ -205,9 +207,9 @@ TEST(ApproximationTest, EllipticOrderAgainstTheClassicalDegree) {
 // 40000 points of [WS, 1000 WS] and at infinity: never below the least loss
 // reported, and the sampled minimum close to it.
 TEST(ApproximationTest, LossNeverFallsBelowTheReportedLeastLoss) {
-  std::vector<ApproxRequirements> cases = {
-      elliptic("0.5", "1", "2", "60"), elliptic("0.1", "1", "1.5", "50"),
-      elliptic("1", "1", "1.05", "70")};
+  std::vector<ApproxRequirements> cases = {elliptic("0.5", "1", "2", "60"),
+                                           elliptic("0.1", "1", "1.5", "50"),
+                                           elliptic("1", "1", "1.05", "70")};
   ApproxRequirements no_infinity = elliptic("0.3", "1", "1.4", "1");
   no_infinity.loss_db.reset();
   no_infinity.order = 8;
@@ -235,9 +237,11 @@ TEST(ApproximationTest, LossNeverFallsBelowTheReportedLeastLoss) {
       const LD z = w == INFINITY ? 1 : std::sqrt(1 - 1 / (w * w));
       LD g = 0;
       for (const Real113& zi : d.z) {
-        g += 2 * std::log(std::fabs((zi.to_double() + z) / (zi.to_double() - z)));
+        g += 2 *
+             std::log(std::fabs((zi.to_double() + z) / (zi.to_double() - z)));
       }
-      if (d.zeros_at_infinity > 0) g += d.zeros_at_infinity * std::log((1 + z) / (1 - z));
+      if (d.zeros_at_infinity > 0)
+        g += d.zeros_at_infinity * std::log((1 + z) / (1 - z));
       const LD c = std::cosh(g / 2);
       return 10 * std::log10(1 + eps2 * c * c);
     };
@@ -246,7 +250,8 @@ TEST(ApproximationTest, LossNeverFallsBelowTheReportedLeastLoss) {
     for (int i = 0; i <= 40000; ++i) {
       const LD w = ws * std::pow(1000.0L, i / 40000.0L);
       const LD a = loss(w);
-      EXPECT_GE(a, least - 1e-9L) << "order " << d.order << " at " << static_cast<double>(w);
+      EXPECT_GE(a, least - 1e-9L)
+          << "order " << d.order << " at " << static_cast<double>(w);
       sampled = std::min(sampled, a);
     }
     EXPECT_LT(sampled - least, 1e-4L) << "order " << d.order;
@@ -264,8 +269,8 @@ TEST(ApproximationTest, TypedZerosAreSortedAndKeptAsTyped) {
   EXPECT_EQ(texts(d.frequency), (std::vector<std::string>{"2500", "3000"}));
   EXPECT_EQ(texts(d.omega), (std::vector<std::string>{"2.5", "3"}));
   // sqrt(1 - 1/6.25) = sqrt(0.84), sqrt(1 - 1/9) = sqrt(8)/3.
-  EXPECT_EQ(texts(d.z),
-            (std::vector<std::string>{".916515138991168", ".9428090415820634"}));
+  EXPECT_EQ(texts(d.z), (std::vector<std::string>{".916515138991168",
+                                                  ".9428090415820634"}));
   EXPECT_FALSE(d.min_stopband_loss_db);
   EXPECT_TRUE(d.meets_loss);
 
@@ -278,12 +283,12 @@ TEST(ApproximationTest, TypedZerosAreSortedAndKeptAsTyped) {
   EXPECT_EQ(e.zeros_at_infinity, 2);
   ASSERT_TRUE(e.min_stopband_loss_db);
   EXPECT_FALSE(e.meets_loss);
-  EXPECT_EQ(e.warnings,
-            (std::vector<std::string>{
-                "Zero frequency 2500 lies below the stop-band edge WS = 2600",
-                "The typed zeros reach " +
-                    fixed_text(*e.min_stopband_loss_db, 4) +
-                    " dB, short of AMIN = 100 dB"}));
+  EXPECT_EQ(
+      e.warnings,
+      (std::vector<std::string>{
+          "Zero frequency 2500 lies below the stop-band edge WS = 2600",
+          "The typed zeros reach " + fixed_text(*e.min_stopband_loss_db, 4) +
+              " dB, short of AMIN = 100 dB"}));
 }
 
 // The least stop-band loss of the odd-order elliptic function, from the
@@ -317,10 +322,11 @@ TEST(ApproximationTest, FixedOrderWinsOverTheLeastLoss) {
   const ApproxDesign d = approximate(r);
   EXPECT_EQ(d.order, 3);
   EXPECT_FALSE(d.meets_loss);
-  EXPECT_EQ(d.warnings,
-            (std::vector<std::string>{
-                "Order 3 reaches " + four_decimals(elliptic_least_loss(0.5L, 2, 3)) +
-                " dB, short of AMIN = 60 dB"}));
+  EXPECT_EQ(
+      d.warnings,
+      (std::vector<std::string>{"Order 3 reaches " +
+                                four_decimals(elliptic_least_loss(0.5L, 2, 3)) +
+                                " dB, short of AMIN = 60 dB"}));
   r.order = 5;
   EXPECT_EQ(fixed_text(*approximate(r).min_stopband_loss_db, 4),
             four_decimals(elliptic_least_loss(0.5L, 2, 5)));
@@ -354,10 +360,17 @@ TEST(ApproximationTest, RefusalsSayWhatCannotBeUsed) {
        "Pass-band ripple AMAX = 1D-20 dB is too small to be told from 0"},
       {[](auto& r) { r.ripple_db = R("101"); },
        "Pass-band ripple AMAX = 101 dB is above 100 dB"},
-      {[](auto& r) { r.edge = R("0"); }, "Pass-band edge WP = 0 is not above 0"},
-      {[](auto& r) { r.edge = R("1e39"); r.stopband = R("2e39"); },
+      {[](auto& r) { r.edge = R("0"); },
+       "Pass-band edge WP = 0 is not above 0"},
+      {[](auto& r) {
+         r.edge = R("1e39");
+         r.stopband = R("2e39");
+       },
        "Pass-band edge WP = 1D+39 is outside the range of the data files"},
-      {[](auto& r) { r.edge = R("1e-40"); r.stopband = R("2e-40"); },
+      {[](auto& r) {
+         r.edge = R("1e-40");
+         r.stopband = R("2e-40");
+       },
        "Pass-band edge WP = 1D-40 is outside the range of the data files"},
       {[](auto& r) { r.stopband = R("1"); },
        "Stop-band edge WS = 1 is not above the pass-band edge WP = 1"},
@@ -375,45 +388,76 @@ TEST(ApproximationTest, RefusalsSayWhatCannotBeUsed) {
       {[](auto& r) { r.order = 26; }, "Order 26 is outside 2 to 25"},
       {[](auto& r) { r.infinity = -1; },
        "Number of zeros at infinity M = -1 is negative"},
-      {[](auto& r) { r.order = 5; r.infinity = 7; },
+      {[](auto& r) {
+         r.order = 5;
+         r.infinity = 7;
+       },
        "M = 7 zeros at infinity exceed the order 5"},
       {[](auto& r) { r.infinity = 26; },
        "M = 26 zeros at infinity exceed the largest order 25"},
-      {[](auto& r) { r.order = 5; r.infinity = 2; },
+      {[](auto& r) {
+         r.order = 5;
+         r.infinity = 2;
+       },
        "Order 5 minus M = 2 zeros at infinity is odd: the finite zeros come "
        "in pairs"},
       {[](auto& r) { r.order = 25; },
        "Order 25 with M = 1 needs 12 finite zeros, more than 9"},
       {[](auto& r) { r.stopband.reset(); },
        "A least stop-band loss needs the stop-band edge WS"},
-      {[](auto& r) { r.stopband.reset(); r.loss_db.reset(); r.order = 5; },
+      {[](auto& r) {
+         r.stopband.reset();
+         r.loss_db.reset();
+         r.order = 5;
+       },
        "The elliptic type needs the stop-band edge WS"},
       {[](auto& r) { r.loss_db.reset(); },
        "A least stop-band loss AMIN or an order is needed"},
-      {[](auto& r) { r.chebyshev = true; r.zeros = {R("3")}; },
+      {[](auto& r) {
+         r.chebyshev = true;
+         r.zeros = {R("3")};
+       },
        "Typed zeros and the Chebyshev type exclude each other"},
-      {[](auto& r) { r.chebyshev = true; r.infinity = 3; },
+      {[](auto& r) {
+         r.chebyshev = true;
+         r.infinity = 3;
+       },
        "The Chebyshev type has all its zeros at infinity: M is not given for "
        "it"},
-      {[](auto& r) { r.zeros = {R("3"), R("1")}; },
+      {[](auto& r) {
+         r.zeros = {R("3"), R("1")};
+       },
        "Zero frequency 1 is not above the pass-band edge WP = 1"},
       {[](auto& r) { r.zeros = {R("-3")}; },
        "Zero frequency -3 is not above the pass-band edge WP = 1"},
-      {[](auto& r) { r.zeros = {R("1.0000000000000000000000000000000000001")}; },
+      {[](auto& r) {
+         r.zeros = {R("1.0000000000000000000000000000000000001")};
+       },
        "Zero frequency 1 is not above the pass-band edge WP = 1"},
-      {[](auto& r) { r.zeros = {R("3"), R("2e6")}; },
+      {[](auto& r) {
+         r.zeros = {R("3"), R("2e6")};
+       },
        "Zero frequency 2000000 is too far above the pass-band edge WP = 1 "
        "(more than 1000000 times it)"},
-      {[](auto& r) { r.zeros = {R("3"), R("4"), R("3")}; },
+      {[](auto& r) {
+         r.zeros = {R("3"), R("4"), R("3")};
+       },
        "Zero frequency 3 is typed twice"},
       {[](auto& r) {
          r.zeros.clear();
          for (int i = 2; i <= 11; ++i) r.zeros.push_back(Real113(i));
        },
        "10 typed zeros are more than 9"},
-      {[](auto& r) { r.zeros = {R("3"), R("4")}; r.order = 3; },
+      {[](auto& r) {
+         r.zeros = {R("3"), R("4")};
+         r.order = 3;
+       },
        "Order 3 leaves no room for 2 typed zeros (2 NZ = 4)"},
-      {[](auto& r) { r.zeros = {R("3"), R("4")}; r.order = 5; r.infinity = 3; },
+      {[](auto& r) {
+         r.zeros = {R("3"), R("4")};
+         r.order = 5;
+         r.infinity = 3;
+       },
        "Order 5 differs from 2 NZ + M = 7 of the typed zeros"},
       {[](auto& r) {
          for (int i = 2; i <= 10; ++i) r.zeros.push_back(Real113(i));
@@ -451,20 +495,23 @@ TEST(ApproximationTest, UnreachableLossNamesTheBestAllowedDesign) {
   ApproxRequirements e = elliptic("0.5", "1", "2", "400");
   EXPECT_EQ(refusal(e),
             "No order up to 20 reaches AMIN = 400 dB: the best allowed design, "
-            "order 20 with M = 2, reaches " + reached(e, 20) + " dB");
+            "order 20 with M = 2, reaches " +
+                reached(e, 20) + " dB");
   e.infinity = 5;
   EXPECT_EQ(refusal(e),
             "No order up to 23 reaches AMIN = 400 dB: the best allowed design, "
-            "order 23 with M = 5, reaches " + reached(e, 23) + " dB");
+            "order 23 with M = 5, reaches " +
+                reached(e, 23) + " dB");
 
   ApproxRequirements c = elliptic("0.5", "1", "2", "1000");
   c.chebyshev = true;
   const LD eps2 = std::pow(10.0L, 0.05L) - 1;
   const LD t = std::cosh(25 * std::acosh(2.0L));
-  EXPECT_EQ(refusal(c),
-            "No order up to 25 reaches AMIN = 1000 dB: the best allowed design, "
-            "order 25 with M = 25, reaches " +
-                four_decimals(10 * std::log10(1 + eps2 * t * t)) + " dB");
+  EXPECT_EQ(
+      refusal(c),
+      "No order up to 25 reaches AMIN = 1000 dB: the best allowed design, "
+      "order 25 with M = 25, reaches " +
+          four_decimals(10 * std::log10(1 + eps2 * t * t)) + " dB");
 }
 
 TEST(ApproximationTest, RequirementNumbersFromText) {
@@ -475,8 +522,8 @@ TEST(ApproximationTest, RequirementNumbersFromText) {
       requirement_number(bad, "Pass-band ripple");
       ADD_FAILURE() << "accepted [" << bad << "]";
     } catch (const Failure& f) {
-      EXPECT_EQ(f.line(),
-                std::string("Pass-band ripple \"") + bad + "\" is not a number");
+      EXPECT_EQ(f.line(), std::string("Pass-band ripple \"") + bad +
+                              "\" is not a number");
     }
   }
 }
@@ -495,10 +542,11 @@ TEST(ApproximationTest, DataFileText) {
 struct Folder {
   fs::path path;
   Folder() {
-    path = fs::temp_directory_path() /
-           ("approx_test_" + std::to_string(::testing::UnitTest::GetInstance()
-                                                 ->random_seed()) +
-            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    path =
+        fs::temp_directory_path() /
+        ("approx_test_" +
+         std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(path);
     fs::create_directories(path);
   }

@@ -95,8 +95,8 @@ TEST(EqualMinimaTest, TwoZerosAtInfinityIsTheTypeBTransformation) {
         want.push_back(image_of_frequency(transform(wA[i])));
       }
       const Quad W_s = transform(Quad(ws));
-      const auto s = equal_minima_zeros(n / 2 - 1, 2, Quad(1 / W_s), kTol,
-                                        kNewton);
+      const auto s =
+          equal_minima_zeros(n / 2 - 1, 2, Quad(1 / W_s), kTol, kNewton);
       const std::string what = "n " + std::to_string(n) + " WS " + ws;
       expect_same_zeros(s.zeros, want, what);
       expect_equal_minima(s, s.minima[0].point, what);

@@ -22,15 +22,15 @@ TEST(LossFunctionTest, AllZerosAtInfinityGiveTheChebyshevLoss) {
     int n;
     LD amax, w;
   };
-  const Case cases[] = {{2, 0.5L, 1.2L}, {5, 0.5L, 2},   {7, 0.1L, 1.05L},
+  const Case cases[] = {{2, 0.5L, 1.2L}, {5, 0.5L, 2},      {7, 0.1L, 1.05L},
                         {12, 1, 3},      {25, 0.01L, 1.5L}, {3, 3, 40}};
   for (const Case& c : cases) {
     const LD eps2 = std::pow(10.0L, c.amax / 10) - 1;
     const LD t = std::cosh(c.n * std::acosh(c.w));
     const LD want = 10 * std::log10(1 + eps2 * t * t);
     const LD z = image_of_frequency(c.w);
-    const LD got = loss_db(ripple_factor_squared(c.amax),
-                           loss_exponent<LD>({}, c.n, z));
+    const LD got =
+        loss_db(ripple_factor_squared(c.amax), loss_exponent<LD>({}, c.n, z));
     EXPECT_NEAR(static_cast<double>(got), static_cast<double>(want),
                 1e-12 * static_cast<double>(want))
         << "n " << c.n << " w " << static_cast<double>(c.w);
@@ -65,10 +65,12 @@ TEST(LossFunctionTest, DerivativesMatchDifferenceQuotients) {
       const Quad y(at);
       const auto d = loss_exponent_slopes(zeros, M, y);
       const Quad slope = (loss_exponent(zeros, M, Quad(y + h)) -
-                          loss_exponent(zeros, M, Quad(y - h))) / (2 * h);
+                          loss_exponent(zeros, M, Quad(y - h))) /
+                         (2 * h);
       const Quad curvature =
           (loss_exponent_slopes(zeros, M, Quad(y + h)).slope -
-           loss_exponent_slopes(zeros, M, Quad(y - h)).slope) / (2 * h);
+           loss_exponent_slopes(zeros, M, Quad(y - h)).slope) /
+          (2 * h);
       EXPECT_LT(abs(d.slope - slope), 1e-15 * abs(slope)) << M << " " << at;
       EXPECT_LT(abs(d.curvature - curvature), 1e-15 * abs(curvature))
           << M << " " << at;
