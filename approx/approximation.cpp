@@ -66,12 +66,12 @@ Quad least_loss(const std::vector<Quad>& z, int M, const Quad& ripple_db,
   return loss_db(ripple_factor_squared(ripple_db), least.value);
 }
 
-// The zeros with equal stop-band minima for the shape, stop-band modulus k.
-std::vector<Quad> equal_minima_images(const Shape& s, const Quad& k) {
-  if (s.NZ == 0) return {};
+// The zeros with equal stop-band minima for the shape (NZ > 0), stop-band
+// modulus k, with those minima.
+EqualMinima<Quad> equal_minima_design(const Shape& s, const Quad& k) {
   try {
     return numeric([&] {
-      return equal_minima_zeros(s.NZ, s.M, k, tolerance(), kNewtonSteps).zeros;
+      return equal_minima_zeros(s.NZ, s.M, k, tolerance(), kNewtonSteps);
     });
   } catch (const Failure& f) {
     if (f.kind() != FailureKind::kNoConvergence) throw;
@@ -106,8 +106,15 @@ Solution solve(const Shape& s, std::vector<Quad> z, const Band& b) {
   return sol;
 }
 
+// The search has found the minima on [z_s, 1) already: the least loss is
+// the least of them.
 Solution elliptic_solution(const Shape& s, const Band& b) {
-  return solve(s, equal_minima_images(s, *b.k), b);
+  if (s.NZ == 0) return solve(s, {}, b);
+  EqualMinima<Quad> em = equal_minima_design(s, *b.k);
+  const Quad least = least_of(em.minima).value;
+  return {s, std::move(em.zeros), numeric([&] {
+            return loss_db(ripple_factor_squared(b.ripple_db), least);
+          })};
 }
 
 Solution chebyshev_solution(int order, const Band& b) {

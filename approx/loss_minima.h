@@ -122,15 +122,21 @@ std::vector<ExponentMinimum<F>> stopband_minima(const std::vector<F>& zeros,
   return minima;
 }
 
+// The least of the minima (not empty).
+template <class F>
+const ExponentMinimum<F>& least_of(
+    const std::vector<ExponentMinimum<F>>& minima) {
+  return *std::min_element(
+      minima.begin(), minima.end(),
+      [](const auto& a, const auto& b) { return a.value < b.value; });
+}
+
 // The least G over [z_s, 1).
 template <class F>
 ExponentMinimum<F> least_exponent(const std::vector<F>& zeros, int M,
                                   const F& z_s, const F& tol,
                                   int max_iterations) {
-  const auto minima = stopband_minima(zeros, M, z_s, {}, tol, max_iterations);
-  return *std::min_element(
-      minima.begin(), minima.end(),
-      [](const auto& a, const auto& b) { return a.value < b.value; });
+  return least_of(stopband_minima(zeros, M, z_s, {}, tol, max_iterations));
 }
 
 }  // namespace zl
