@@ -67,12 +67,14 @@ PrintedLadder printed_ladder(const std::string& out) {
 
 // 0.5 dB up to 1 rad/s, 60 dB from 2 rad/s on: APPROX finds the fifth-order
 // filter and hands over; MODES removes the zeros in the order 2,1, doubly
-// terminated; REALIZ builds 1,1,2 at 1 ohm in rad/s. The ladder is the
-// classical table of that filter, to the six printed digits.
+// terminated; REALIZ builds 1,1,2 at 1 ohm in rad/s (the answers of
+// examples/approx5). The ladder is the classical table of that filter, to
+// the six printed digits.
 TEST(ApproxRunTest, PipedRunThroughTheSuiteGivesThePublishedLadder) {
   WorkFolder work;
-  const ProcessResult r = run_program(
-      bin("APPROX"), work.path(), "0.5\n1\n1\n2\n60\n2,1\n2\n1,1,2\n1\nR\n");
+  const ProcessResult r =
+      run_program(bin("APPROX"), work.path(),
+                  read_file(source("examples/approx5/answers.txt")));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("LEAST STOP BAND LOSS = 66.0928 DB\n\n"
