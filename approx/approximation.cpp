@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <exception>
 
-#include "approx/elliptic_zeros.h"
 #include "approx/equal_minima.h"
 #include "approx/figures.h"
 #include "approx/loss_function.h"
@@ -26,7 +25,8 @@ constexpr int kToleranceExponent = -100;
 
 Quad tolerance() { return ldexp(Quad(1), kToleranceExponent); }
 
-enum class Kind { kElliptic, kChebyshev, kTyped };
+// The kinds whose zeros the approximation finds (typed zeros are given).
+enum class Kind { kElliptic, kChebyshev };
 
 struct Shape {
   int order = 0, NZ = 0, M = 0;
