@@ -1,0 +1,184 @@
+// Refusals of `zladder`: one line on standard error that starts with
+// "zladder: ", nothing on standard output, the status 1, and the work folder
+// as it was: no new file, the old DATA.FIL and deck byte for byte.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "tests/cli/zladder_harness.h"
+
+namespace zl::test {
+namespace {
+
+struct RefusalCase {
+  std::string name;
+  Args args;
+  // Whether the case also asks for every output file (deck, table, plot),
+  // none of which may then be written.
+  bool with_outputs = true;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+  for (const std::string& a : c.args) *os << a << " ";
+}
+
+std::map<std::string, std::string> folder_files(const std::filesystem::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    files[std::filesystem::relative(e.path(), dir).string()] =
+        e.is_regular_file() ? read_file(e.path()) : "<folder>";
+  }
+  return files;
+}
+
+class RefusalTest : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(RefusalTest, OneLineStatusOneAndNoFileTouched) {
+  const RefusalCase& c = GetParam();
+  WorkFolder work;
+  // The old files: the specification of examples/elliptic5 (two finite
+  // zeros, one at infinity) and a deck, CSV table and plot of an older run.
+  work.write("DATA.FIL", read_file(source("examples/elliptic5/DATA.FIL")));
+  work.write("old.cir", "* an older deck\n.end\n");
+  work.write("old.csv", "frequency_hz,insertion_loss_db,return_loss_db,group_delay_s\n");
+  work.write("old.svg", "<svg/>\n");
+  const auto before = folder_files(work.path());
+  ASSERT_EQ(before.size(), 4u);
+
+  Args args = c.args;
+  if (c.with_outputs) {
+    args.insert(args.end(), {"--netlist", "old.cir", "--csv", "new.csv", "--plot", "old.svg"});
+  }
+  const ProcessResult r = run_zladder_in(work.path(), args);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.rfind("zladder: ", 0), 0u) << r.err;
+  ASSERT_FALSE(r.err.empty());
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  const auto after = folder_files(work.path());
+  for (const auto& [name, text] : after) {
+    const auto old = before.find(name);
+    if (old == before.end()) {
+      ADD_FAILURE() << "new file " << name << " (" << text.size() << " bytes) after: " << r.err;
+    } else {
+      EXPECT_TRUE(text == old->second) << name << " changed after: " << r.err;
+    }
+  }
+  EXPECT_EQ(after.size(), before.size());
+}
+
+const Args kSynth = {"synth", "DATA.FIL", "--removal", "1,2"};
+const Args kLowpass = {"design", "--ripple", "0.5", "--edge", "1000", "--stopband", "2000",
+                       "--loss", "60"};
+
+Args with(const Args& base, const Args& more) {
+  Args a = base;
+  a.insert(a.end(), more.begin(), more.end());
+  return a;
+}
+
+const RefusalCase kCases[] = {
+    // The answers of MODES and REALIZ.
+    {"RemovalRepeated", {"synth", "DATA.FIL", "--removal", "1,1"}},
+    {"RemovalTooLong", {"synth", "DATA.FIL", "--removal", "1,2,3"}},
+    {"RemovalWithZero", {"synth", "DATA.FIL", "--removal", "0,2"}},
+    {"RemovalNotANumber", {"synth", "DATA.FIL", "--removal", "1,x"}},
+    {"StructureTooManyCodes", with(kSynth, {"--structure", "1,1,2,3"})},
+    {"StructureTwoNotFollowedByThree", with(kSynth, {"--structure", "2,1,1"})},
+    {"StructureWithoutTanks", with(kSynth, {"--structure", "2,3,2"})},
+    {"StructureUnknownCode", with(kSynth, {"--structure", "1,1,4"})},
+    {"TerminationUnknown", with(kSynth, {"--termination", "triple"})},
+    {"ImpedanceZero", with(kSynth, {"--impedance", "0"})},
+    {"ImpedanceNegative", with(kSynth, {"--impedance", "-50"})},
+    {"ImpedanceNotANumber", with(kSynth, {"--impedance", "50ohm"})},
+    {"UnitUnknown", with(kSynth, {"--unit", "GHz"})},
+    {"PrecisionUnknown", with(kSynth, {"--precision", "64"})},
+    {"SpecificationMissing", {"synth", "NONE.FIL"}},
+    // REALIZ prints C1 below 0 for this removal when singly terminated.
+    {"ElementBelowZero", {"synth", "DATA.FIL", "--removal", "2,1", "--termination", "single"}},
+    // Files that cannot be written.
+    {"NetlistInMissingFolder", with(kSynth, {"--netlist", "missing/deck.cir"}), false},
+    {"CsvInMissingFolderAfterTheDeck",
+     with(kLowpass, {"--netlist", "new.cir", "--csv", "missing/table.csv"}), false},
+    {"PlotInMissingFolderAfterTheTable",
+     with(kLowpass, {"--csv", "new.csv", "--plot", "missing/plot.svg"}), false},
+    {"DeckInMissingFolderAfterTheSpecification",
+     with(kLowpass, {"--output", "DATA.FIL", "--netlist", "missing/deck.cir"}), false},
+    // The response options.
+    {"QInductorZero", with(kSynth, {"--q-inductor", "0"})},
+    {"QCapacitorNegative", with(kLowpass, {"--q-capacitor", "-400"})},
+    {"ESeriesUnknown", with(kSynth, {"--eseries", "E7"})},
+    {"ToleranceNegative", with(kLowpass, {"--tolerance", "-1"})},
+    {"ToleranceHundred", with(kSynth, {"--tolerance", "100"})},
+    {"TrialsZero", with(kSynth, {"--tolerance", "5", "--trials", "0"})},
+    {"PointsOne", with(kLowpass, {"--points", "1"})},
+    {"FrequencyNegative", with(kSynth, {"--frequencies", "100,-5"})},
+    // What the approximation refuses; approx would write DATA.FIL.
+    {"ApproxRippleZero",
+     {"approx", "--ripple", "0", "--edge", "1000", "--stopband", "2000", "--loss", "40"}, false},
+    {"ApproxRippleNegative",
+     {"approx", "--ripple", "-0.5", "--edge", "1000", "--stopband", "2000", "--loss", "40"},
+     false},
+    {"ApproxStopbandAtEdge",
+     {"approx", "--ripple", "0.5", "--edge", "1000", "--stopband", "1000", "--loss", "40"},
+     false},
+    {"ApproxStopbandBelowEdge",
+     {"approx", "--ripple", "0.5", "--edge", "1000", "--stopband", "900", "--loss", "40"},
+     false},
+    {"ApproxLossMissing", {"approx", "--ripple", "0.5", "--edge", "1000", "--stopband", "2000"},
+     false},
+    {"ApproxEdgeNegative",
+     {"approx", "--ripple", "0.5", "--edge", "-1000", "--stopband", "2000", "--loss", "40"},
+     false},
+    {"DesignRippleZeroWithOutput",
+     {"design", "--ripple", "0", "--edge", "1000", "--stopband", "2000", "--loss", "40",
+      "--output", "DATA.FIL"}},
+    {"DesignStopbandNegative",
+     {"design", "--ripple", "0.5", "--edge", "1000", "--stopband", "-2000", "--loss", "40"}},
+    // The band types.
+    {"TypeUnknown",
+     {"design", "--type", "allpass", "--ripple", "0.5", "--edge", "1000", "--stopband", "2000",
+      "--loss", "40"}},
+    {"HighpassStopbandAboveEdge",
+     {"design", "--type", "highpass", "--ripple", "0.5", "--edge", "1000", "--stopband", "1500",
+      "--loss", "40"}},
+    {"HighpassNegative",
+     {"design", "--type", "highpass", "--ripple", "0.5", "--edge", "-1000", "--stopband", "-500",
+      "--loss", "40"}},
+    {"BandpassEdgesReversed",
+     {"design", "--type", "bandpass", "--ripple", "0.5", "--edge", "2000,1000", "--stopband",
+      "500,3000", "--loss", "40"}},
+    {"BandpassStopEdgesReversed",
+     {"design", "--type", "bandpass", "--ripple", "0.5", "--edge", "1000,2000", "--stopband",
+      "3000,500", "--loss", "40"}},
+    {"BandpassStopOverlapsPass",
+     {"design", "--type", "bandpass", "--ripple", "0.5", "--edge", "1000,2000", "--stopband",
+      "1200,2500", "--loss", "40"}},
+    {"BandpassNegativeEdge",
+     {"design", "--type", "bandpass", "--ripple", "0.5", "--edge", "-1000,2000", "--stopband",
+      "500,3000", "--loss", "40"}},
+    {"BandpassOneEdge",
+     {"design", "--type", "bandpass", "--ripple", "0.5", "--edge", "1000", "--stopband",
+      "500,3000", "--loss", "40"}},
+    {"BandstopEdgesReversed",
+     {"design", "--type", "bandstop", "--ripple", "0.5", "--edge", "3000,1000", "--stopband",
+      "1500,2000", "--loss", "40"}},
+    {"BandstopStopOverlapsPass",
+     {"design", "--type", "bandstop", "--ripple", "0.5", "--edge", "1000,3000", "--stopband",
+      "900,2000", "--loss", "40"}},
+    {"BandZerosGiven",
+     {"design", "--type", "bandstop", "--ripple", "0.5", "--edge", "1000,3000", "--stopband",
+      "1500,2000", "--zeros", "1.5"}},
+    // The command line itself.
+    {"UnknownOption", with(kSynth, {"--colour", "red"})},
+    {"NoSubcommand", {}, false},
+};
+
+std::string case_name(const testing::TestParamInfo<RefusalCase>& i) { return i.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Inputs, RefusalTest, testing::ValuesIn(kCases), case_name);
+
+}  // namespace
+}  // namespace zl::test
