@@ -27,13 +27,18 @@ std::string data_fil_text(const ApproxDesign& design,
   return data_fil_writer(design, req).text();
 }
 
+std::filesystem::path data_fil_path(const std::filesystem::path& dir_or_file) {
+  std::error_code ec;
+  return std::filesystem::is_directory(dir_or_file, ec)
+             ? dir_or_file / kDataFileName
+             : dir_or_file;
+}
+
 void write_data_fil(const std::filesystem::path& dir_or_file,
                     const ApproxDesign& design, const ApproxRequirements& req) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::path target = fs::is_directory(dir_or_file, ec)
-                              ? dir_or_file / kDataFileName
-                              : dir_or_file;
+  const fs::path target = data_fil_path(dir_or_file);
   const fs::path dir =
       target.has_parent_path() ? target.parent_path() : fs::path(".");
   const std::string name = target.filename().string();

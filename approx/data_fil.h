@@ -28,6 +28,10 @@ std::string data_fil_text(const ApproxDesign& design,
 // "Cannot create file" (kBadInput) when the temporary file cannot be made,
 // kDiskFull when it cannot be written completely, "Cannot replace file"
 // (kBadInput) when the rename fails.
+// The file that `dir_or_file` names: DATA.FIL inside it when it is a
+// folder, else itself.
+std::filesystem::path data_fil_path(const std::filesystem::path& dir_or_file);
+
 void write_data_fil(const std::filesystem::path& dir_or_file,
                     const ApproxDesign& design, const ApproxRequirements& req);
 

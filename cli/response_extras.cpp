@@ -251,8 +251,11 @@ ResponseExtras analyze_extras(const Network& nominal, const FilterMasks& m,
   return x;
 }
 
-void write_response_files(const Network& nominal, const ResponseExtras& x,
-                          const FilterMasks& m, const ResponseArgs& a) {
+std::vector<FileText> response_files(const Network& nominal,
+                                     const ResponseExtras& x,
+                                     const FilterMasks& m,
+                                     const ResponseArgs& a) {
+  std::vector<FileText> files;
   const std::size_t points =
       static_cast<std::size_t>(whole_option("--points", a.points, 2, kMaxPoints));
   if (!a.csv.empty()) {
@@ -267,7 +270,7 @@ void write_response_files(const Network& nominal, const ResponseExtras& x,
       cols.return_loss_db.push_back(r.return_loss_db);
       cols.group_delay_s.push_back(r.group_delay);
     }
-    write_whole_file(a.csv, csv_text(f, cols));
+    files.push_back({a.csv, csv_text(f, cols)});
   }
   if (!a.plot.empty()) {
     PlotData p;
@@ -305,8 +308,9 @@ void write_response_files(const Network& nominal, const ResponseExtras& x,
             f));
       }
     }
-    write_plot_svg(a.plot, p);
+    files.push_back({a.plot, plot_svg(p)});
   }
+  return files;
 }
 
 std::string extras_text(const ResponseExtras& x, const std::string& unit) {

@@ -12,6 +12,7 @@
 #include "analysis/network.h"
 #include "analysis/tolerance_yield.h"
 #include "cli/filter_masks.h"
+#include "common/whole_file.h"
 #include "export/plot.h"
 
 namespace zl {
@@ -69,9 +70,11 @@ void check_response_args(const ResponseArgs& a);
 ResponseExtras analyze_extras(const Network& nominal, const FilterMasks& m,
                               const ResponseArgs& a);
 
-// Writes the CSV and the plot that the options name (each whole).
-void write_response_files(const Network& nominal, const ResponseExtras& x,
-                          const FilterMasks& m, const ResponseArgs& a);
+// The CSV and the plot that the options name, as texts to write.
+std::vector<FileText> response_files(const Network& nominal,
+                                     const ResponseExtras& x,
+                                     const FilterMasks& m,
+                                     const ResponseArgs& a);
 
 // The table's lines for the extras ("\n" ends), and the JSON members
 // "eseries" and "tolerance" (and "q" under "analysis").

@@ -195,8 +195,13 @@ FilterMasks band_masks(const Synthesis& s, const BandPlan& plan,
   return m;
 }
 
+// Writes the files the options name, all of them or none (with `also`,
+// a DATA.FIL, among them), then the table or the JSON. A ladder that the
+// check finds off the design is shown but written to no file, and the run
+// then fails.
 void write_outputs(const DesignOutput& d, const SynthArgs& a,
-                   const ResponseArgs& r, std::ostream& out) {
+                   const ResponseArgs& r, std::vector<FileText> also,
+                   std::ostream& out) {
   FilterMasks masks = d.masks;
   masks.title = design_title(d);
   const ResponseExtras extras = analyze_extras(d.synthesis.network, masks, r);
@@ -211,9 +216,12 @@ void write_outputs(const DesignOutput& d, const SynthArgs& a,
     n.loss_frequency_hz = masks.edge_hz;
     n.start_hz = d.band ? masks.plot_min_hz : 0.01 * masks.edge_hz;
     n.stop_hz = masks.plot_max_hz;
-    write_netlist(a.netlist, extras.modified, n);
+    also.push_back({a.netlist, netlist_file_text(a.netlist, extras.modified, n)});
   }
-  write_response_files(d.synthesis.network, extras, masks, r);
+  for (FileText& f : response_files(d.synthesis.network, extras, masks, r)) {
+    also.push_back(std::move(f));
+  }
+  if (d.check.agrees) write_whole_files(also);
   if (a.json) {
     nlohmann::ordered_json j = json_value(d);
     add_extras_json(extras, j);
@@ -248,7 +256,7 @@ void run_synth(const SynthArgs& a, const ResponseArgs& resp,
   d.masks = lowpass_masks(d.synthesis, std::nullopt, std::nullopt);
   d.check = check_ladder(d.synthesis.network, d.masks, std::nullopt,
                          d.synthesis.order);
-  write_outputs(d, a, resp, out);
+  write_outputs(d, a, resp, {}, out);
   require_agreement(d);
 }
 
@@ -419,8 +427,9 @@ void run_design(const ApproxArgs& a, const SynthArgs& sa,
     r.unit = "R";
   }
   const ApproxDesign design = approximate(q);
-  if (!a.output.empty()) write_data_fil(a.output, design, q);
   r.data_fil = data_fil_text(design, q);
+  std::vector<FileText> data_fil;
+  if (!a.output.empty()) data_fil.push_back({data_fil_path(a.output), r.data_fil});
   r.exact = exact_specification(design, q);
 
   DesignOutput d;
@@ -470,7 +479,7 @@ void run_design(const ApproxArgs& a, const SynthArgs& sa,
   }
   d.check = check_ladder(d.synthesis.network, d.masks, req.min_stopband_loss_db,
                          d.synthesis.order);
-  write_outputs(d, sa, resp, out);
+  write_outputs(d, sa, resp, std::move(data_fil), out);
   require_agreement(d);
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "common/decimal.h"
+#include "common/whole_file.h"
 #include "common/number_text.h"
 
 namespace zl {
@@ -174,19 +175,14 @@ template void DataWriter::write_real<Real113>(const Real113&);
 
 void DataWriter::save(const std::filesystem::path& dir,
                       const std::string& file_name) const {
-  const std::filesystem::path path = dir / file_name;
-  std::FILE* file = std::fopen(path.string().c_str(), "wb");
-  if (file == nullptr) {
-    Failure failure(FailureKind::kBadInput, "Cannot create file");
-    failure.set_step(file_name);
-    throw failure;
-  }
-  const std::size_t written =
-      text_.empty() ? 0 : std::fwrite(text_.data(), 1, text_.size(), file);
-  const bool closed = std::fclose(file) == 0;
-  if (written != text_.size() || !closed) {
+  const auto error = try_write_whole_files({{dir / file_name, text_}});
+  if (!error) return;
+  if (error->stage == WholeFileError::Stage::kWrite) {
     raise_in(FailureKind::kDiskFull, file_name);
   }
+  Failure failure(FailureKind::kBadInput, "Cannot create file");
+  failure.set_step(file_name);
+  throw failure;
 }
 
 }  // namespace zl

@@ -79,11 +79,13 @@ class DataWriter {
 
   const std::string& text() const { return text_; }
 
-  // Creates dir / file_name (replacing an older file of that name), writes
-  // the text straight into it and closes it. Raises kDiskFull (step =
-  // file_name) when the text cannot be written completely or the file cannot
-  // be closed, leaving the file as far as it got, and the kBadInput failure
-  // "Cannot create file" (step = file_name) when the file cannot be created.
+  // Replaces dir / file_name by the text, whole or not at all: the text
+  // goes into a temporary beside it, which is renamed over it once complete
+  // (common/whole_file.h), so that an old file stays as it was on any
+  // failure. Raises kDiskFull (step = file_name) when the text cannot be
+  // written completely, and the kBadInput failure "Cannot create file"
+  // (step = file_name) when the temporary cannot be created or cannot
+  // replace the file (a folder of that name, say).
   void save(const std::filesystem::path& dir,
             const std::string& file_name) const;
 

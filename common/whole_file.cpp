@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/failure.h"
 
@@ -67,17 +68,18 @@ bool existing_mode(const fs::path& path, mode_t& mode) {
   return true;
 }
 
-}  // namespace
-
-void write_whole_file(const fs::path& path, std::string_view text) {
+// Writes the text into a new temporary beside `path`; the temporary's name
+// in `temp`. Returns the failure (the temporary removed) or nothing.
+std::optional<WholeFileError> stage_file(const fs::path& path,
+                                         std::string_view text, fs::path& temp) {
+  using Stage = WholeFileError::Stage;
   if (path.empty() || !path.has_filename()) {
-    raise_cannot_write(path, "Not a file name");
+    return WholeFileError{Stage::kCreate, EISDIR, path};
   }
-  const fs::path temp = temporary_beside(path);
+  temp = temporary_beside(path);
   const int fd =
       ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) raise_cannot_write(path, std::strerror(errno));
-
+  if (fd < 0) return WholeFileError{Stage::kCreate, errno, path};
   mode_t mode = 0;
   bool ok = write_all(fd, text);
   if (ok && existing_mode(path, mode)) ok = ::fchmod(fd, mode) == 0;
@@ -87,14 +89,49 @@ void write_whole_file(const fs::path& path, std::string_view text) {
     ok = false;
     saved = errno;
   }
-  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    saved = errno;
+  if (ok) return std::nullopt;
+  ::unlink(temp.c_str());
+  return WholeFileError{Stage::kWrite, saved, path};
+}
+
+[[noreturn]] void raise_error(const WholeFileError& e) {
+  if (e.stage == WholeFileError::Stage::kCreate && e.error == EISDIR &&
+      (e.path.empty() || !e.path.has_filename())) {
+    raise_cannot_write(e.path, "Not a file name");
   }
-  if (!ok) {
-    ::unlink(temp.c_str());
-    raise_cannot_write(path, std::strerror(saved));
+  raise_cannot_write(e.path, std::strerror(e.error));
+}
+
+}  // namespace
+
+std::optional<WholeFileError> try_write_whole_files(
+    const std::vector<FileText>& files) {
+  std::vector<fs::path> temps;
+  for (const FileText& f : files) {
+    fs::path temp;
+    if (auto e = stage_file(f.path, f.text, temp)) {
+      for (const fs::path& t : temps) ::unlink(t.c_str());
+      return e;
+    }
+    temps.push_back(temp);
   }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (::rename(temps[i].c_str(), files[i].path.c_str()) != 0) {
+      const int saved = errno;
+      for (std::size_t j = i; j < temps.size(); ++j) ::unlink(temps[j].c_str());
+      return WholeFileError{WholeFileError::Stage::kReplace, saved,
+                            files[i].path};
+    }
+  }
+  return std::nullopt;
+}
+
+void write_whole_files(const std::vector<FileText>& files) {
+  if (auto e = try_write_whole_files(files)) raise_error(*e);
+}
+
+void write_whole_file(const fs::path& path, std::string_view text) {
+  write_whole_files({FileText{path, std::string(text)}});
 }
 
 }  // namespace zl

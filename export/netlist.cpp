@@ -353,15 +353,21 @@ std::string netlist_text(const Network& network, const NetlistOptions& options) 
   return deck.text;
 }
 
-void write_netlist(const std::filesystem::path& path, const Network& network,
-                   const NetlistOptions& options) {
+std::string netlist_file_text(const std::filesystem::path& path,
+                              const Network& network,
+                              const NetlistOptions& options) {
   NetlistOptions o = options;
   if (o.data_file.empty()) {
     std::filesystem::path name = path.filename();
     name.replace_extension(".loss.txt");
     o.data_file = name.string();
   }
-  write_whole_file(path, netlist_text(network, o));
+  return netlist_text(network, o);
+}
+
+void write_netlist(const std::filesystem::path& path, const Network& network,
+                   const NetlistOptions& options) {
+  write_whole_file(path, netlist_file_text(path, network, options));
 }
 
 }  // namespace zl

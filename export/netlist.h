@@ -77,6 +77,12 @@ std::string netlist_text(const Network& network, const NetlistOptions& options);
 void write_netlist(const std::filesystem::path& path, const Network& network,
                    const NetlistOptions& options);
 
+// The text write_netlist writes to `path` (its data file defaulted), for a
+// caller that writes several files together.
+std::string netlist_file_text(const std::filesystem::path& path,
+                              const Network& network,
+                              const NetlistOptions& options);
+
 }  // namespace zl
 
 #endif  // ZLADDER_EXPORT_NETLIST_H_

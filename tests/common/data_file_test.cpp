@@ -1,6 +1,9 @@
 #include "common/data_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "common/number_text.h"
+#include "tests/support/process.h"
 
 namespace zl {
 namespace {
@@ -278,10 +282,31 @@ TEST_F(DataFileOnDiskTest, SaveFailures) {
                  "missing directory");
   expect_failure([&] { writer.save(dir_, "DAT1.FIL"); }, FailureKind::kBadInput,
                  "Cannot create file in DAT1.FIL", "name of a directory");
-  // A device that accepts the file but no byte of it.
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  expect_failure([&] { writer.save("/dev", "full"); }, FailureKind::kDiskFull,
-                 "Disk full in full", "full device");
+  // A write that stops halfway (the file-size limit binds root too): the old
+  // file stays as it was, and no temporary is left beside it.
+  const fs::path old = dir_ / "OLD.FIL";
+  std::ofstream(old, std::ios::binary) << "old";
+  DataWriter big;
+  for (int i = 0; i < 2000; ++i) big.write_count(1000);
+  struct rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit small = saved;
+  small.rlim_cur = 4096;
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  bool disk_full = false;
+  try {
+    big.save(dir_, "OLD.FIL");
+  } catch (const Failure& f) {
+    disk_full = f.line() == "Disk full in OLD.FIL";
+  }
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_TRUE(disk_full);
+  EXPECT_EQ(test::read_file(old), "old");
+  std::size_t files = 0;
+  for (const auto& e : fs::directory_iterator(dir_)) files += e.is_regular_file();
+  EXPECT_EQ(files, 1u) << "a temporary was left";
 }
 
 }  // namespace
