@@ -4,6 +4,7 @@
 #include <boost/math/tools/minima.hpp>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -32,57 +33,88 @@ std::vector<double> sample_points(double a, double b, const ExtremeSearch& s) {
   const double reach = std::pow(10.0, s.tail_decades);
   const double top = std::isfinite(b) ? b : (a > 0 ? a * reach : reach);
   const double log_start = a > 0 ? a : top / reach;
-  std::vector<double> w = log_grid(log_start, top, s.samples);
+  const std::vector<double> logs = log_grid(log_start, top, s.samples);
   const std::vector<double> even = linear_grid(a, top, s.samples);
-  w.insert(w.end(), even.begin(), even.end());
+  // Both grids ascend: one merge orders them.
+  std::vector<double> w;
+  w.reserve(logs.size() + even.size() + 1);
   w.push_back(a);
-  std::sort(w.begin(), w.end());
+  std::merge(logs.begin(), logs.end(), even.begin(), even.end(),
+             std::back_inserter(w));
   w.erase(std::unique(w.begin(), w.end()), w.end());
   return w;
 }
 
-// The least of sign*loss over the interval, and where.
-LossExtreme least_signed(const Network& net, double a, double b, double sign,
-                         const ExtremeSearch& s) {
-  check_search(a, b, s);
-  const LadderChain chain(net);
-  const ElementValues values = ElementValues::of(net);
-  auto g = [&](double w) {
-    return sign * loss_of(chain, evaluate_chain(chain, values, w, false));
-  };
-  const std::vector<double> w = sample_points(a, b, s);
-  std::vector<double> f(w.size());
-  for (std::size_t k = 0; k < w.size(); ++k) f[k] = g(w[k]);
-
+// The least of sign*loss over the sampled interval, and where: the best
+// sample, and every local least among the samples refined by Brent's
+// method on the bracket of its neighbours.
+template <class G>
+LossExtreme least_of_samples(const G& g, const std::vector<double>& w,
+                             const std::vector<double>& f, double sign,
+                             const ExtremeSearch& s) {
   std::size_t best = 0;
   for (std::size_t k = 1; k < f.size(); ++k) {
-    if (f[k] < f[best]) best = k;
+    if (sign * f[k] < sign * f[best]) best = k;
   }
-  LossExtreme out{w[best], f[best]};
+  LossExtreme out{w[best], sign * f[best]};
   for (std::size_t k = 1; k + 1 < f.size(); ++k) {
-    const bool local = f[k] <= f[k - 1] && f[k] <= f[k + 1] &&
-                       (f[k] < f[k - 1] || f[k] < f[k + 1]);
-    const bool finite = std::isfinite(f[k - 1]) && std::isfinite(f[k + 1]);
+    const double lo = sign * f[k - 1], mid = sign * f[k], hi = sign * f[k + 1];
+    const bool local = mid <= lo && mid <= hi && (mid < lo || mid < hi);
+    const bool finite = std::isfinite(lo) && std::isfinite(hi);
     if (!local || !finite) continue;
     std::uintmax_t iterations = static_cast<std::uintmax_t>(s.max_iterations);
     const std::pair<double, double> m = boost::math::tools::brent_find_minima(
-        g, w[k - 1], w[k + 1], s.bits, iterations);
+        [&](double x) { return sign * g(x); }, w[k - 1], w[k + 1], s.bits,
+        iterations);
     if (m.second < out.loss_db) out = {m.first, m.second};
   }
   out.loss_db *= sign;
   return out;
 }
 
+// The samples of the loss over [a, b] and the extremes asked for.
+struct Sampled {
+  std::vector<double> w, f;
+};
+
+template <class Use>
+auto with_samples(const Network& net, double a, double b,
+                  const ExtremeSearch& s, Use use) {
+  check_search(a, b, s);
+  const LadderChain chain(net);
+  const ElementValues values = ElementValues::of(net);
+  auto g = [&](double w) {
+    return loss_of(chain, evaluate_chain(chain, values, w, false));
+  };
+  Sampled x;
+  x.w = sample_points(a, b, s);
+  x.f.resize(x.w.size());
+  for (std::size_t k = 0; k < x.w.size(); ++k) x.f[k] = g(x.w[k]);
+  return use(g, x);
+}
+
 }  // namespace
 
 LossExtreme greatest_loss(const Network& net, double a, double b,
                           const ExtremeSearch& search) {
-  return least_signed(net, a, b, -1, search);
+  return with_samples(net, a, b, search, [&](const auto& g, const Sampled& x) {
+    return least_of_samples(g, x.w, x.f, -1, search);
+  });
 }
 
 LossExtreme least_loss(const Network& net, double a, double b,
                        const ExtremeSearch& search) {
-  return least_signed(net, a, b, 1, search);
+  return with_samples(net, a, b, search, [&](const auto& g, const Sampled& x) {
+    return least_of_samples(g, x.w, x.f, 1, search);
+  });
+}
+
+LossRange loss_range(const Network& net, double a, double b,
+                     const ExtremeSearch& search) {
+  return with_samples(net, a, b, search, [&](const auto& g, const Sampled& x) {
+    return LossRange{least_of_samples(g, x.w, x.f, 1, search),
+                     least_of_samples(g, x.w, x.f, -1, search)};
+  });
 }
 
 }  // namespace zl

@@ -44,6 +44,14 @@ LossExtreme greatest_loss(const Network& net, double a, double b,
 LossExtreme least_loss(const Network& net, double a, double b,
                        const ExtremeSearch& search = {});
 
+// Both from one sampling: what least_loss and greatest_loss give, for half
+// the evaluations.
+struct LossRange {
+  LossExtreme least, greatest;
+};
+LossRange loss_range(const Network& net, double a, double b,
+                     const ExtremeSearch& search = {});
+
 }  // namespace zl
 
 #endif  // ZLADDER_ANALYSIS_LOSS_EXTREMES_H_

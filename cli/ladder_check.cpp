@@ -54,21 +54,23 @@ LossCheck check_ladder(const Network& net, const FilterMasks& m,
                        std::optional<double> design_stop_min_db, int order) {
   constexpr double kTwoPi = 6.283185307179586476925286766559;
   // A pass band of order n has about n/2 extremes of each kind, crowded
-  // towards its edges: 24 samples per order on each grid keep several
-  // samples on every ripple, and Brent's method refines each extreme.
+  // towards its edge, where neighbouring ones lie about pi^2/(2 n^2) of the
+  // edge apart: 12 samples per order on the linear grid put at least two
+  // samples between them, and Brent's method refines each extreme.
   ExtremeSearch pass_search;
-  pass_search.samples = static_cast<std::size_t>(std::max(64, 24 * order));
+  pass_search.samples = static_cast<std::size_t>(std::max(64, 12 * order));
+  // Each stop-band piece between two zeros holds one minimum of a loss that
+  // rises to the notches at its ends: a few samples bracket it.
   ExtremeSearch stop_search;
-  stop_search.samples = 64;
+  stop_search.samples = 16;
   LossCheck c;
   c.pass_min_db = std::numeric_limits<double>::infinity();
   c.pass_max_db = -std::numeric_limits<double>::infinity();
   for (const FrequencyBand& b : m.pass_bands) {
     const double lo = kTwoPi * b.low_hz, hi = kTwoPi * b.high_hz;
-    c.pass_min_db =
-        std::min(c.pass_min_db, least_loss(net, lo, hi, pass_search).loss_db);
-    c.pass_max_db =
-        std::max(c.pass_max_db, greatest_loss(net, lo, hi, pass_search).loss_db);
+    const LossRange r = loss_range(net, lo, hi, pass_search);
+    c.pass_min_db = std::min(c.pass_min_db, r.least.loss_db);
+    c.pass_max_db = std::max(c.pass_max_db, r.greatest.loss_db);
   }
   c.expected_pass_min_db = 0 - m.offset_db;
   c.expected_pass_max_db = m.amax_db - m.offset_db;
