@@ -208,14 +208,7 @@ Attempt attempt(const BasicSpecification<T>& file_spec,
   den.UF = *unit_factor_with(req.unit, PI);
   den.W0 = edge_radians(d.WP, den.UF, PI);
 
-  BasicElementReport<T> report;
-  report.NROWS = slot_count(d);
-  report.CSAVE = pass.CN;
-  report.LSAVE = pass.LN;
-  report.ZEROS = d.ZEROS;
-  report.NZ = d.NZ;
-  report.WP = d.WP;
-  report.A = pass.A;
+  const BasicElementReport<T> report = element_report_of(d, pass);
   const auto rows =
       in_step("REPORT", [&] { return element_rows(report, den); });
 

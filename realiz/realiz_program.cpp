@@ -54,14 +54,7 @@ void run_realiz(Console& console, const std::filesystem::path& dir) {
     return ask_denormalization(console, first.WP);
   });
 
-  ElementReport report;
-  report.NROWS = slot_count(first);
-  report.CSAVE = pass.CN;
-  report.LSAVE = pass.LN;
-  report.ZEROS = first.ZEROS;
-  report.NZ = first.NZ;
-  report.WP = first.WP;
-  report.A = pass.A;
+  const ElementReport report = element_report_of(first, pass);
 
   std::optional<Real> RLOAD;
   if (termination_of(first) == 2) {

@@ -4,6 +4,7 @@
 #define ZLADDER_REALIZ_REALIZATION_H_
 
 #include "common/failure.h"
+#include "realiz/report.h"
 #include "realiz/extraction.h"
 #include "realiz/intake.h"
 #include "realiz/structure.h"
@@ -46,6 +47,22 @@ T realize_load_ratio(const BasicDat1<T>& again, const Structure& structure,
   return in_step("LOAD", [&] {
     return load_ratio(first.CN[NROWS], first.LN[NROWS], back.CN, back.LN);
   });
+}
+
+// The report of a finished first pass of `d`: its slots, the zeros and the
+// scale.
+template <class T>
+BasicElementReport<T> element_report_of(const BasicDat1<T>& d,
+                                        const Ladder<T>& pass) {
+  BasicElementReport<T> report;
+  report.NROWS = slot_count(d);
+  report.CSAVE = pass.CN;
+  report.LSAVE = pass.LN;
+  report.ZEROS = d.ZEROS;
+  report.NZ = d.NZ;
+  report.WP = d.WP;
+  report.A = pass.A;
+  return report;
 }
 
 }  // namespace zl

@@ -1,9 +1,6 @@
 #include "common/data_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-
-#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +11,7 @@
 #include <vector>
 
 #include "common/number_text.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/process.h"
 
 namespace zl {
@@ -288,21 +286,10 @@ TEST_F(DataFileOnDiskTest, SaveFailures) {
   std::ofstream(old, std::ios::binary) << "old";
   DataWriter big;
   for (int i = 0; i < 2000; ++i) big.write_count(1000);
-  struct rlimit saved;
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  struct rlimit small = saved;
-  small.rlim_cur = 4096;
-  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  bool disk_full = false;
-  try {
-    big.save(dir_, "OLD.FIL");
-  } catch (const Failure& f) {
-    disk_full = f.line() == "Disk full in OLD.FIL";
-  }
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previous);
-  EXPECT_TRUE(disk_full);
+  test::with_file_size_limit(4096, [&] {
+    expect_failure([&] { big.save(dir_, "OLD.FIL"); }, FailureKind::kDiskFull,
+                   "Disk full in OLD.FIL", "file size limit");
+  });
   EXPECT_EQ(test::read_file(old), "old");
   std::size_t files = 0;
   for (const auto& e : fs::directory_iterator(dir_)) files += e.is_regular_file();

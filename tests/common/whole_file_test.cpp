@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/failure.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/process.h"
 
 namespace zl {
@@ -104,15 +105,10 @@ TEST(WholeFileTest, AWriteThatFailsHalfwayKeepsTheOldFile) {
   test::WorkFolder work;
   const fs::path old = work.path() / "old.txt";
   write_whole_file(old, "old text");
-  struct rlimit saved;
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  struct rlimit small = saved;
-  small.rlim_cur = 4096;
-  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const Failure f = failure_of(old, std::string(100000, 'x'));
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previous);
+  Failure f(FailureKind::kBadInput);
+  test::with_file_size_limit(4096, [&] {
+    f = failure_of(old, std::string(100000, 'x'));
+  });
   EXPECT_EQ(f.line(), "Cannot write \"" + old.string() + "\": File too large");
   EXPECT_EQ(test::read_file(old), "old text");
   EXPECT_EQ(names_in(work.path()), std::vector<std::string>{"old.txt"});
