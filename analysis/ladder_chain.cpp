@@ -74,14 +74,24 @@ void rescale_fraction(Fraction<R>& f) {
 // arms open or short at the same frequency) is replaced by its limit, the
 // fraction of the derivatives (one division by the common factor), and, if
 // that is 0/0 too, taken as open.
-template <class R>
+// Derivatives carried (kWith) or left out (kWithout, for the loss alone).
+enum class Slopes { kWith, kWithout };
+
+// Thrown by a combination without derivatives that meets 0/0: its limit
+// needs them, so the evaluation starts again with them.
+struct NeedsSlopes {};
+
+template <Slopes S, class R>
 Fraction<R> series_of(const Fraction<R>& a, const Fraction<R>& b) {
   Fraction<R> r;
   r.n = a.n * b.d + b.n * a.d;
   r.d = a.d * b.d;
-  r.n_d = a.n_d * b.d + a.n * b.d_d + b.n_d * a.d + b.n * a.d_d;
-  r.d_d = a.d_d * b.d + a.d * b.d_d;
+  if constexpr (S == Slopes::kWith) {
+    r.n_d = a.n_d * b.d + a.n * b.d_d + b.n_d * a.d + b.n * a.d_d;
+    r.d_d = a.d_d * b.d + a.d * b.d_d;
+  }
   if (r.n == std::complex<R>(0) && r.d == std::complex<R>(0)) {
+    if constexpr (S == Slopes::kWithout) throw NeedsSlopes{};
     r.n = r.n_d;
     r.d = r.d_d;
     r.n_d = r.d_d = 0;
@@ -96,9 +106,9 @@ Fraction<R> dual(const Fraction<R>& f) {
   return {f.d, f.n, f.d_d, f.n_d};
 }
 
-template <class R>
+template <Slopes S, class R>
 Fraction<R> parallel_of(const Fraction<R>& a, const Fraction<R>& b) {
-  return dual(series_of(dual(a), dual(b)));
+  return dual(series_of<S>(dual(a), dual(b)));
 }
 
 template <class R>
@@ -177,17 +187,14 @@ ElementValues ElementValues::of(const Network& net) {
   return v;
 }
 
-template <class R>
-ChainEnd<R> evaluate_chain(const LadderChain& chain, const ElementValues& values,
-                           R w, bool with_derivative) {
-  if (!(std::isfinite(w) && w >= 0)) {
-    raise_bad_input("Angular frequency not finite and at least 0");
-  }
-  if (values.value.size() != chain.element_count() ||
-      values.inverse_q.size() != chain.element_count()) {
-    raise_bad_input("Element values do not match the ladder's " +
-                    std::to_string(chain.element_count()) + " elements");
-  }
+namespace {
+
+// The chain evaluated from the far end; S decides whether the derivatives
+// are carried. Raises NeedsSlopes (kWithout only) at a 0/0 combination.
+template <Slopes S, class R>
+ChainEnd<R> run_chain(const LadderChain& chain, const ElementValues& values,
+                      R w) {
+  constexpr bool with_derivative = S == Slopes::kWith;
   ChainEnd<R> s;
   switch (chain.far_end()) {
     case FarEnd::kLoad:
@@ -232,8 +239,8 @@ ChainEnd<R> evaluate_chain(const LadderChain& chain, const ElementValues& values
         const std::size_t first = top - step.index;
         for (std::size_t k = first + 1; k < top; ++k) {
           stack[first] = step.op == Op::kSeries
-                             ? series_of(stack[first], stack[k])
-                             : parallel_of(stack[first], stack[k]);
+                             ? series_of<S>(stack[first], stack[k])
+                             : parallel_of<S>(stack[first], stack[k]);
         }
         top = first + 1;
         break;
@@ -249,6 +256,29 @@ ChainEnd<R> evaluate_chain(const LadderChain& chain, const ElementValues& values
     }
   }
   return s;
+}
+
+}  // namespace
+
+template <class R>
+ChainEnd<R> evaluate_chain(const LadderChain& chain, const ElementValues& values,
+                           R w, bool with_derivative) {
+  if (!(std::isfinite(w) && w >= 0)) {
+    raise_bad_input("Angular frequency not finite and at least 0");
+  }
+  if (values.value.size() != chain.element_count() ||
+      values.inverse_q.size() != chain.element_count()) {
+    raise_bad_input("Element values do not match the ladder's " +
+                    std::to_string(chain.element_count()) + " elements");
+  }
+  if (!with_derivative) {
+    try {
+      return run_chain<Slopes::kWithout>(chain, values, w);
+    } catch (const NeedsSlopes&) {
+      // A limit 0/0 inside an arm: the derivatives give it.
+    }
+  }
+  return run_chain<Slopes::kWith>(chain, values, w);
 }
 
 template ChainEnd<double> evaluate_chain(const LadderChain&,

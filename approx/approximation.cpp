@@ -110,6 +110,18 @@ Solution solve(const Shape& s, std::vector<Quad> z, const Band& b) {
 // the least of them.
 Solution elliptic_solution(const Shape& s, const Band& b) {
   if (s.NZ == 0) return solve(s, {}, b);
+  if (s.M == 1) {
+    // The elliptic function in closed form: its stop-band minima are all
+    // equal, so the least is the value at the stop-band edge, with no
+    // search (the sweep test of the least loss holds it to that).
+    std::vector<Quad> z = numeric([&] {
+      return elliptic_zero_images(2 * s.NZ + 1, *b.k);
+    });
+    const Quad g = loss_exponent(z, 1, *b.z_s);
+    return {s, std::move(z), numeric([&] {
+              return loss_db(ripple_factor_squared(b.ripple_db), g);
+            })};
+  }
   EqualMinima<Quad> em = equal_minima_design(s, *b.k);
   const Quad least = least_of(em.minima).value;
   return {s, std::move(em.zeros), numeric([&] {

@@ -6,11 +6,19 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "approx/approximation.h"
+#include "approx/data_fil.h"
+#include "cli/design_output.h"
+#include "cli/ladder_check.h"
+#include "cli/ladder_synthesis.h"
 #include "cli/zladder_app.h"
+#include "common/number_text.h"
+#include "export/json_text.h"
 
 namespace {
 
@@ -77,5 +85,74 @@ void BM_Order19ToNetlist(benchmark::State& state) {
 }
 BENCHMARK(BM_Order19ToNetlist)->Arg(0)->Arg(1)->ArgName("bandpass")->Unit(
     benchmark::kMicrosecond);
+
+// The stages of one design of the given elliptic order at 56 bits, each on
+// its own: the approximation, the synthesis (MODES and REALIZ), the loss
+// check and the JSON text; the command runs them and parses its arguments.
+struct Stages {
+  zl::ApproxRequirements req;
+  zl::ApproxDesign design;
+  zl::SynthesisRequest synth;
+  zl::DesignOutput out;
+};
+
+zl::Real113 real113(const char* text) {
+  zl::NumberText n;
+  zl::parse_whole_text(text, n);
+  return *zl::to_real<zl::Real113>(n);
+}
+
+Stages stages_of(int order) {
+  Stages s;
+  s.req.ripple_db = real113("0.1");
+  s.req.edge = real113("1000");
+  s.req.stopband = real113("1050");
+  s.req.order = order;
+  s.design = zl::approximate(s.req);
+  s.synth.data_fil = zl::data_fil_text(s.design, s.req);
+  s.out.synthesis = zl::synthesize(s.synth);
+  return s;
+}
+
+zl::FilterMasks masks_of(const Stages& s) {
+  zl::FilterMasks m;
+  const double hz = s.out.synthesis.edge_rad_s / (2 * 3.14159265358979323846);
+  m.pass_bands = {{0, hz}};
+  m.stop_bands = {{1.05 * hz, std::numeric_limits<double>::infinity()}};
+  m.amax_db = 0.1;
+  for (const zl::ZeroValue& z : s.out.synthesis.zeros) {
+    m.zeros_hz.push_back(z.frequency / 1000 * hz);
+  }
+  return m;
+}
+
+void BM_Stage(benchmark::State& state) {
+  const int order = static_cast<int>(state.range(0));
+  const Stages s = stages_of(order);
+  const zl::FilterMasks m = masks_of(s);
+  const double least = s.design.min_stopband_loss_db->to_double();
+  for (auto _ : state) {
+    switch (state.range(1)) {
+      case 0:
+        benchmark::DoNotOptimize(zl::approximate(s.req));
+        break;
+      case 1:
+        benchmark::DoNotOptimize(zl::synthesize(s.synth));
+        break;
+      case 2:
+        benchmark::DoNotOptimize(
+            zl::check_ladder(s.out.synthesis.network, m, least, order));
+        break;
+      case 3:
+        benchmark::DoNotOptimize(zl::json_text(zl::json_value(s.out)));
+        break;
+    }
+  }
+}
+// Stage 0 approximation, 1 synthesis, 2 check, 3 JSON text.
+BENCHMARK(BM_Stage)
+    ->ArgsProduct({{5, 11, 19}, {0, 1, 2, 3}})
+    ->ArgNames({"order", "stage"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -60,9 +60,10 @@ LossCheck check_ladder(const Network& net, const FilterMasks& m,
   ExtremeSearch pass_search;
   pass_search.samples = static_cast<std::size_t>(std::max(64, 12 * order));
   // Each stop-band piece between two zeros holds one minimum of a loss that
-  // rises to the notches at its ends: a few samples bracket it.
+  // rises to the notches at its ends (or, beyond the last zero, to the zeros
+  // at infinity): eight samples of each grid bracket it for Brent's method.
   ExtremeSearch stop_search;
-  stop_search.samples = 16;
+  stop_search.samples = 8;
   LossCheck c;
   c.pass_min_db = std::numeric_limits<double>::infinity();
   c.pass_max_db = -std::numeric_limits<double>::infinity();
