@@ -109,8 +109,10 @@ std::string table_text(const DesignOutput& d) {
   t += "Transmission zeros: " + zeros_words(d) + "\n";
   if (d.requirements && d.requirements->min_stopband_loss_db) {
     t += "Least stop-band loss of the design: " +
-         figure(*d.requirements->min_stopband_loss_db) + " dB from " +
-         figure(*d.requirements->stopband_edge) + " " + unit + "\n";
+         figure(*d.requirements->min_stopband_loss_db) + " dB " +
+         (d.band ? std::string("over the stop bands")
+                 : "from " + figure(*d.requirements->stopband_edge) + " " + unit) +
+         "\n";
   }
   t += "Removal " + (s.removal.empty() ? std::string("-") : joined(s.removal)) +
        ", structure " + joined(s.structure) + ", " +

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <fstream>
 #include <limits>
-#include <memory>
 #include <sstream>
 
 #include "analysis/band_plan.h"
@@ -548,6 +547,12 @@ int run_zladder(const std::vector<std::string>& args, std::ostream& out,
   } catch (const Failure& f) {
     out.flush();
     err << "zladder: " << f.line() << "\n";
+    return 1;
+  } catch (const std::exception& e) {
+    // Nothing of the system's own raises these; a library's failure (out
+    // of memory, say) still ends the run with one line.
+    out.flush();
+    err << "zladder: " << e.what() << "\n";
     return 1;
   }
 }
