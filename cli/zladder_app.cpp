@@ -12,6 +12,7 @@
 #include "analysis/band_transform.h"
 #include "approx/approximation.h"
 #include "approx/data_fil.h"
+#include "approx/figures.h"
 #include "cli/design_output.h"
 #include "cli/frequency_unit.h"
 #include "cli/ladder_check.h"
@@ -362,8 +363,10 @@ void run_approx(const ApproxArgs& a, std::ostream& out) {
                 design.order, design.finite_zeros, design.zeros_at_infinity);
   out << line;
   for (std::size_t i = 0; i < design.z.size(); ++i) {
-    std::snprintf(line, sizeof line, "  zero %zu: %.12g (z = %.16g)\n", i + 1,
-                  design.frequency[i].to_double(), design.z[i].to_double());
+    // z as DATA.FIL holds it: 16 digits rounded once from 113 bits.
+    std::snprintf(line, sizeof line, "  zero %zu: %.12g (z = %s)\n", i + 1,
+                  design.frequency[i].to_double(),
+                  figure_text(design.z[i]).c_str());
     out << line;
   }
   if (design.min_stopband_loss_db) {
