@@ -485,6 +485,24 @@ void run_design(const ApproxArgs& a, const SynthArgs& sa,
   require_agreement(d);
 }
 
+// Longest refusal line: what a terminal shows on one or two lines.
+constexpr std::size_t kMaxRefusal = 160;
+
+// The refusal as one short printable line: every byte outside printable
+// ASCII (a line end typed into an argument, say) shown as '?', and a line
+// that quotes a long argument cut with "...".
+std::string refusal_line(const std::string& message) {
+  std::string line = "zladder: ";
+  for (char c : message) {
+    if (line.size() >= kMaxRefusal) {
+      line += "...";
+      break;
+    }
+    line += (c >= ' ' && c <= '~') ? c : '?';
+  }
+  return line + "\n";
+}
+
 std::string quoted_command_line(const std::vector<std::string>& args) {
   std::string line;
   for (const std::string& arg : args) {
@@ -535,7 +553,7 @@ int run_zladder(const std::vector<std::string>& args, std::ostream& out,
     out << app.help("", CLI::AppFormatMode::All);
     return 0;
   } catch (const CLI::ParseError& e) {
-    err << "zladder: " << e.what() << "\n";
+    err << refusal_line(e.what());
     return 1;
   }
   const std::string command_line = quoted_command_line(args);
@@ -549,13 +567,13 @@ int run_zladder(const std::vector<std::string>& args, std::ostream& out,
     return 0;
   } catch (const Failure& f) {
     out.flush();
-    err << "zladder: " << f.line() << "\n";
+    err << refusal_line(f.line());
     return 1;
   } catch (const std::exception& e) {
     // Nothing of the system's own raises these; a library's failure (out
     // of memory, say) still ends the run with one line.
     out.flush();
-    err << "zladder: " << e.what() << "\n";
+    err << refusal_line(e.what());
     return 1;
   }
 }

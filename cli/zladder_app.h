@@ -10,7 +10,8 @@
 namespace zl {
 
 // Runs `zladder` with args[0] the program name. The results go to `out`;
-// a refusal or failure writes "zladder: <message>" to `err` and gives 1;
+// a refusal or failure writes one short printable line "zladder: <message>"
+// to `err` and gives 1;
 // --help prints the usage and gives 0. Files are written relative to the
 // current folder, each whole or not at all.
 int run_zladder(const std::vector<std::string>& args, std::ostream& out,

@@ -1,0 +1,109 @@
+// Fuzz target: the zladder command on fuzzed arguments.
+//
+// The input is the argument list, one argument per line (the program name
+// is added in front). The command runs in a work folder of this process, so
+// that the files it writes stay there. Inputs that could reach outside it
+// or make one run take long are passed over: an argument holding '/' (a path
+// elsewhere), and the options that set how much is computed (--trials,
+// --points, --frequencies, --tolerance).
+//
+// Every run must end with the status 0 or 1, and a run that ends with 1
+// must say why in one short printable line "zladder: ..." on the standard
+// error. A run with --json (and no help asked for) that ends with 0 prints
+// one JSON object. Anything
+// else is a finding: a sanitizer report, a crash, an exception, a hang, or
+// one of these checks, which throw std::logic_error.
+//
+// Defining ZLADDER_FUZZ_NO_ENTRY before including this file leaves out the
+// libFuzzer entry, so that a test can run inputs through the same function.
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/zladder_app.h"
+#include "fuzz/fuzz_support.h"
+
+namespace zl::fuzz_zladder {
+
+// Arguments after the program name, at most this many: more only repeat.
+constexpr std::size_t kMaxArguments = 48;
+
+inline bool passed_over(const std::string& arg) {
+  return arg.find('/') != std::string::npos || arg.rfind("--trials", 0) == 0 ||
+         arg.rfind("--points", 0) == 0 || arg.rfind("--frequencies", 0) == 0 ||
+         arg.rfind("--tolerance", 0) == 0;
+}
+
+// The argument list, or empty when the input is passed over.
+inline std::vector<std::string> arguments(std::string_view input) {
+  std::vector<std::string> args{"zladder"};
+  std::size_t start = 0;
+  while (start <= input.size() && args.size() <= kMaxArguments) {
+    const std::size_t end = std::min(input.find('\n', start), input.size());
+    std::string arg(input.substr(start, end - start));
+    if (passed_over(arg)) return {};
+    args.push_back(std::move(arg));
+    start = end + 1;
+  }
+  return args;
+}
+
+// Runs the command once. Returns its status (-1 for a passed-over input).
+inline int run_input(std::string_view input) {
+  const std::vector<std::string> args = arguments(input);
+  if (args.empty()) return -1;
+  static const bool in_work_folder = [] {
+    fuzz::expect("zladder_fuzzer", ::chdir(fuzz::work_folder().c_str()) == 0,
+                 "cannot enter the work folder");
+    return true;
+  }();
+  (void)in_work_folder;
+  std::ostringstream out, err;
+  const int status = run_zladder(args, out, err);
+  fuzz::expect("zladder_fuzzer", status == 0 || status == 1,
+               "status " + std::to_string(status));
+  const std::string e = err.str();
+  if (status == 1) {
+    fuzz::expect("zladder_fuzzer",
+                 e.rfind("zladder: ", 0) == 0 && !e.empty() && e.back() == '\n' &&
+                     e.find('\n') == e.size() - 1 &&
+                     e.size() <= fuzz::kMaxFailureLine + 4,
+                 "refusal not one short line: " + e);
+    for (char c : e.substr(0, e.size() - 1)) {
+      fuzz::expect("zladder_fuzzer", c >= ' ' && c <= '~',
+                   "refusal with a byte outside printable ASCII: " + e);
+    }
+  }
+  // --json asks for the object unless help is asked for too.
+  bool json = false, help = false;
+  for (const std::string& a : args) {
+    json = json || a == "--json";
+    help = help || a.rfind("--h", 0) == 0 || a.rfind("-h", 0) == 0;
+  }
+  if (help) json = false;
+  if (status == 0 && json) {
+    fuzz::expect("zladder_fuzzer",
+                 nlohmann::json::parse(out.str(), nullptr, false).is_object(),
+                 "--json printed no JSON object");
+  }
+  return status;
+}
+
+}  // namespace zl::fuzz_zladder
+
+#ifndef ZLADDER_FUZZ_NO_ENTRY
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  zl::fuzz_zladder::run_input(
+      std::string_view(reinterpret_cast<const char*>(data), size));
+  return 0;
+}
+#endif
