@@ -28,7 +28,8 @@ void check_search(double a, double b, const ExtremeSearch& s) {
   }
 }
 
-// The sample frequencies: both grids and both ends, increasing, distinct.
+// The sample frequencies: both grids (each with both ends), increasing,
+// distinct.
 std::vector<double> sample_points(double a, double b, const ExtremeSearch& s) {
   const double reach = std::pow(10.0, s.tail_decades);
   const double top = std::isfinite(b) ? b : (a > 0 ? a * reach : reach);
@@ -37,8 +38,7 @@ std::vector<double> sample_points(double a, double b, const ExtremeSearch& s) {
   const std::vector<double> even = linear_grid(a, top, s.samples);
   // Both grids ascend: one merge orders them.
   std::vector<double> w;
-  w.reserve(logs.size() + even.size() + 1);
-  w.push_back(a);
+  w.reserve(logs.size() + even.size());
   std::merge(logs.begin(), logs.end(), even.begin(), even.end(),
              std::back_inserter(w));
   w.erase(std::unique(w.begin(), w.end()), w.end());

@@ -13,8 +13,9 @@ class SplitMix64 {
   explicit SplitMix64(std::uint64_t state) : state_(state) {}
 
   // The stream of trial `index` of a run seeded with `seed`: the state is the
-  // mixed seed plus the index times the generator's own increment, so that
-  // streams of neighbouring trials do not overlap in any practical length.
+  // mixed seed XOR the index times an odd 64-bit constant, so that every
+  // (seed, index) pair starts its own stream, well apart from its
+  // neighbours' starts, however the trials are shared among threads.
   static SplitMix64 for_trial(std::uint64_t seed, std::uint64_t index) {
     SplitMix64 mix(seed);
     return SplitMix64(mix.next() ^ (index * 0xD1B54A32D192ED03ull));

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 #include <exception>
+#include <system_error>
 #include <thread>
 
 #include "analysis/frequency_grid.h"
@@ -102,9 +103,11 @@ std::vector<Trial> run_trials(const Network& net, const YieldSpec& spec) {
   std::vector<std::thread> pool;
   try {
     for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work, t);
-  } catch (...) {  // no thread to be had: end those started, then fail
+  } catch (const std::system_error& e) {
+    // No thread to be had: end those started, then fail as the run's own.
     for (std::thread& th : pool) th.join();
-    throw;
+    raise_bad_input(std::string("Cannot start the threads of the yield run: ") +
+                    e.what());
   }
   work(0);
   for (std::thread& th : pool) th.join();

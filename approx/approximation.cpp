@@ -291,14 +291,4 @@ ApproxDesign approximate(const ApproxRequirements& req) {
       req, nullptr);
 }
 
-Real113 least_stopband_loss(const std::vector<Real113>& z, int M,
-                            const Real113& ripple_db,
-                            const Real113& stopband_ratio) {
-  std::vector<Quad> zq;
-  for (const Real113& x : z) zq.push_back(x.backend());
-  const Quad z_s = image_of_frequency(stopband_ratio.backend());
-  return exact(
-      numeric([&] { return least_loss(zq, M, ripple_db.backend(), z_s); }));
-}
-
 }  // namespace zl

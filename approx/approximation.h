@@ -55,13 +55,6 @@ struct ApproxDesign {
 // reaches), and kNoConvergence should the equal-minima search fail.
 ApproxDesign approximate(const ApproxRequirements& req);
 
-// The least loss in dB on [z_s, 1) of the finite zeros z (images,
-// ascending) and M zeros at infinity, ripple AMAX dB, z_s the image of the
-// normalized stop-band edge WS/WP.
-Real113 least_stopband_loss(const std::vector<Real113>& z, int M,
-                            const Real113& ripple_db,
-                            const Real113& stopband_ratio);
-
 }  // namespace zl
 
 #endif  // ZLADDER_APPROX_APPROXIMATION_H_

@@ -36,9 +36,7 @@
 
 namespace zl {
 
-// The images z_j of the floor(n/2) finite zeros of the order-n elliptic
-// function of modulus 0 < k < 1, ascending (in frequency and in z). n >= 1;
-// the callers check the order and the modulus.
+// sn, cn and dn at one argument.
 template <class F>
 struct JacobiTriple {
   F sn, cn, dn;

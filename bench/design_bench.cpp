@@ -3,6 +3,7 @@
 // 56 and 113 bits; and a band-pass design of order 19 to its netlist against
 // the low-pass of the same order.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -69,7 +70,9 @@ BENCHMARK(BM_Chebyshev25)->Arg(0)->Arg(1)->ArgName("113bit")->Unit(
 // Order 19 to a netlist: low-pass, and the band-pass of the same prototype.
 void BM_Order19ToNetlist(benchmark::State& state) {
   const std::string deck =
-      (std::filesystem::temp_directory_path() / "zladder_bench.cir").string();
+      (std::filesystem::temp_directory_path() /
+       ("zladder_bench_" + std::to_string(::getpid()) + ".cir"))
+          .string();
   std::vector<std::string> a = {"zladder", "design", "--ripple", "0.1",
                                 "--order", "19", "--json", "--netlist", deck};
   if (state.range(0) != 0) {

@@ -110,8 +110,9 @@ void pass_range(const Network& net, const FilterMasks& m, double& lo,
   lo = kInf;
   hi = -kInf;
   for (const FrequencyBand& b : m.pass_bands) {
-    lo = std::min(lo, least_loss(net, rad(b.low_hz), rad(b.high_hz)).loss_db);
-    hi = std::max(hi, greatest_loss(net, rad(b.low_hz), rad(b.high_hz)).loss_db);
+    const LossRange r = loss_range(net, rad(b.low_hz), rad(b.high_hz));
+    lo = std::min(lo, r.least.loss_db);
+    hi = std::max(hi, r.greatest.loss_db);
   }
 }
 

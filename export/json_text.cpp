@@ -14,8 +14,8 @@ using Json = nlohmann::ordered_json;
 
 constexpr int kIndent = 2;
 
-// The shortest text that reads back as exactly this double, in the
-// 17-digit form; null for what JSON cannot hold.
+// The double with 17 significant digits (%.17g), which reads back as
+// exactly this double; null for what JSON cannot hold.
 std::string number_text(double x) {
   if (!std::isfinite(x)) return "null";
   char buf[40];

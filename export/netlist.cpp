@@ -1,5 +1,6 @@
 #include "export/netlist.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -110,6 +111,14 @@ void check_element(const Element& e, NameSet& elements, NameSet& nodes) {
   nodes.add(e.to);
 }
 
+// ngspice reads the file name of its commands in lower case (quoted or
+// not), so a name with capitals would be written under another one.
+bool has_capitals(const std::string& s) {
+  return std::any_of(s.begin(), s.end(), [](char c) {
+    return std::isupper(static_cast<unsigned char>(c)) != 0;
+  });
+}
+
 void check_options(const NetlistOptions& o, bool lossy) {
   if (lossy) check_positive("loss frequency", o.loss_frequency_hz);
   check_positive("sweep start", o.start_hz);
@@ -130,9 +139,10 @@ void check_options(const NetlistOptions& o, bool lossy) {
     ok = ok && (std::isalnum(static_cast<unsigned char>(c)) ||
                 allowed.find(c) != std::string::npos);
   }
-  if (!ok) {
+  if (!ok || has_capitals(o.data_file)) {
     raise_bad_input("Netlist: \"" + one_line(o.data_file.substr(0, 80)) +
-                    "\" is not a data file name for ngspice");
+                    "\" is not a data file name for ngspice (lower-case "
+                    "letters, digits and ._-+,=@%~ only)");
   }
 }
 
@@ -353,15 +363,27 @@ std::string netlist_text(const Network& network, const NetlistOptions& options) 
   return deck.text;
 }
 
+std::string default_data_file(const std::filesystem::path& deck) {
+  std::filesystem::path name = deck.filename();
+  name.replace_extension(".loss.txt");
+  std::string s = name.string();
+  const std::string kept = "._-+,=@%~";
+  for (char& c : s) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (std::isalnum(u) && u < 128) {
+      c = static_cast<char>(std::tolower(u));
+    } else if (kept.find(c) == std::string::npos) {
+      c = '_';
+    }
+  }
+  return s;
+}
+
 std::string netlist_file_text(const std::filesystem::path& path,
                               const Network& network,
                               const NetlistOptions& options) {
   NetlistOptions o = options;
-  if (o.data_file.empty()) {
-    std::filesystem::path name = path.filename();
-    name.replace_extension(".loss.txt");
-    o.data_file = name.string();
-  }
+  if (o.data_file.empty()) o.data_file = default_data_file(path);
   return netlist_text(network, o);
 }
 

@@ -66,14 +66,20 @@ inline constexpr std::size_t kMaxDataFileName = 1024;
 // finite number above 0 (Q may be +infinity); a sweep whose stop is not above
 // its start; points per decade outside 1..kMaxPointsPerDecade; a data file
 // name that is empty, longer than kMaxDataFileName, or holds anything but
-// letters, digits, blanks and ._-+/,=@%~ (ngspice would read a quote, '$'
-// or a backslash as part of its command language).
+// lower-case letters, digits, blanks and ._-+/,=@%~ (ngspice would read a
+// quote, '$' or a backslash as part of its command language, and it reads
+// every name in lower case).
 inline constexpr double kDcPathOhmsRatio = 1e9;
 std::string netlist_text(const Network& network, const NetlistOptions& options);
 
+// The data file of a deck at `deck`: its name with ".loss.txt" in place of
+// its extension, in lower case (ngspice reads names so) and with every
+// character that ngspice would misread replaced by '_': "Filter(1).cir"
+// gives "filter_1_.loss.txt", which ngspice writes beside the deck.
+std::string default_data_file(const std::filesystem::path& deck);
+
 // netlist_text written whole to `path` (write_whole_file); an empty
-// options.data_file becomes the deck's own name with ".loss.txt" in place of
-// its extension, which ngspice then writes beside the deck.
+// options.data_file becomes default_data_file(path).
 void write_netlist(const std::filesystem::path& path, const Network& network,
                    const NetlistOptions& options);
 

@@ -572,8 +572,9 @@ void start_page(const char* file) {
 // message and jump back out of PLplot, which then only gets plend.
 std::jmp_buf g_jump;
 std::string g_failure;
-// PLplot writes the message of an aborted operation here instead of to
-// standard error (plsError).
+// With plsError set, PLplot does not print the message of an aborted
+// operation (the abort handler keeps its own copy, and jumps out before
+// anything reads this buffer).
 char g_plplot_message[1024];
 PLINT g_plplot_code = 0;
 // Set once plinit has returned. (A global: a local changed between setjmp
@@ -641,6 +642,10 @@ std::string render(const Scene& scene, const std::string& file) {
     g_plplot_broken = true;
   } else if (setjmp(g_jump) == 0) {
     plend();  // leave PLplot ready for the next picture
+  } else {
+    // plend failed too: PLplot is half ended, and no later picture may
+    // start on it.
+    g_plplot_broken = true;
   }
   return g_failure;
 }

@@ -8,6 +8,14 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 "$root/scripts/setup.sh" tmux clang libclang-rt-14-dev ngspice librsvg2-bin
 
+# The tests that need these tools skip without them; here they must run.
+for tool in ngspice rsvg-convert tmux; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "test.sh: $tool is missing after set-up" >&2
+    exit 1
+  fi
+done
+
 echo "== tests (build/)" >&2
 ctest --preset default
 

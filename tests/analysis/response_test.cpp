@@ -42,9 +42,10 @@ Network ladder(const std::string& forms, const std::vector<double>& v) {
   Network net;
   std::size_t at = 0;
   auto take = [&](ElementKind kind) {
+    const std::size_t k = at++;
     return add_element(net, (kind == ElementKind::kInductor ? "L" : "C") +
-                                std::to_string(at + 1),
-                       kind, v.at(at++));
+                                std::to_string(k + 1),
+                       kind, v.at(k));
   };
   for (char f : forms) {
     switch (f) {

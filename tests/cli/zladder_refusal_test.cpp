@@ -38,7 +38,7 @@ class RefusalTest : public testing::TestWithParam<RefusalCase> {};
 TEST_P(RefusalTest, OneLineStatusOneAndNoFileTouched) {
   const RefusalCase& c = GetParam();
   WorkFolder work;
-  // The old files: the specification of examples/elliptic5 (two finite
+  // The old files: the DATA.FIL of examples/elliptic5 (two finite
   // zeros, one at infinity) and a deck, CSV table and plot of an older run.
   work.write("DATA.FIL", read_file(source("examples/elliptic5/DATA.FIL")));
   work.write("old.cir", "* an older deck\n.end\n");

@@ -473,6 +473,8 @@ TEST(NetlistTextTest, RefusesWhatSpiceCannotTakeAsIs) {
       {"quote in data file", [](Network&, NetlistOptions& o) { o.data_file = "a\"b"; }},
       {"dollar in data file", [](Network&, NetlistOptions& o) { o.data_file = "$x"; }},
       {"line end in data file", [](Network&, NetlistOptions& o) { o.data_file = "a\nb"; }},
+      {"capital in data file (ngspice would write it in lower case)",
+       [](Network&, NetlistOptions& o) { o.data_file = "Loss.txt"; }},
       {"long data file",
        [](Network&, NetlistOptions& o) { o.data_file = std::string(kMaxDataFileName + 1, 'a'); }},
   };
@@ -494,6 +496,19 @@ TEST(NetlistTextTest, RefusesWhatSpiceCannotTakeAsIs) {
   open.far_end = FarEnd::kOpen;
   open.load_ohms = 0;
   EXPECT_NO_THROW(netlist_text(open, sweep(10, 1e5)));
+}
+
+// The data file named after a deck is one that ngspice writes as named:
+// lower case, with the characters it would misread replaced.
+TEST(NetlistTextTest, DefaultDataFileIsOneNgspiceWritesAsNamed) {
+  EXPECT_EQ(default_data_file("out/Filter(1).cir"), "filter_1_.loss.txt");
+  EXPECT_EQ(default_data_file("deck.cir"), "deck.loss.txt");
+  EXPECT_EQ(default_data_file("a b$c"), "a_b_c.loss.txt");
+  for (const char* deck : {"Filter(1).cir", "X Y.cir", "\xc3\xa9t\xc3\xa9.cir"}) {
+    NetlistOptions o = sweep(10, 1e5);
+    o.data_file = default_data_file(deck);
+    EXPECT_NO_THROW(netlist_text(three_elements(), o)) << deck;
+  }
 }
 
 }  // namespace
