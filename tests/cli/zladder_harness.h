@@ -18,23 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "export/netlist.h"
+#include "tests/support/ngspice.h"
 #include "tests/support/process.h"
 
 namespace zl::test {
 
 using Args = std::vector<std::string>;
-
-inline std::string shell_quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) {
-    if (c == '\'') {
-      q += "'\\''";
-    } else {
-      q += c;
-    }
-  }
-  return q + "'";
-}
 
 // Runs the built zladder with `args` (the subcommand first) in `dir`. The
 // program is started through a small script in a folder of its own, so that
@@ -91,13 +81,7 @@ inline nlohmann::json parsed_json(const std::string& text) {
 
 // ---- ngspice.
 
-inline bool have_ngspice() {
-  return std::system("ngspice -v > /dev/null 2>&1") == 0;
-}
-
-struct LossPoint {
-  double hz = 0, db = 0;
-};
+using LossPoint = LossRow;
 
 // Runs ngspice in batch mode on a copy of `deck` (a deck that zladder wrote)
 // whose .ac line is replaced by `ac` and whose data file is one in `dir`;
@@ -127,21 +111,7 @@ inline std::vector<LossPoint> spice_loss(const std::filesystem::path& dir,
   EXPECT_EQ(outfile_lines, 1) << deck;
   const std::filesystem::path cir = dir / (stem + ".cir");
   std::ofstream(cir, std::ios::binary) << text;
-  const std::string cmd = "cd " + shell_quoted(dir.string()) +
-                          " && timeout 60 ngspice -b " + shell_quoted(cir.string()) +
-                          " > " + shell_quoted((dir / (stem + ".log")).string()) +
-                          " 2>&1";
-  const int status = std::system(cmd.c_str());
-  EXPECT_EQ(status, 0) << read_file(dir / (stem + ".log"));
-  std::ifstream f(data);
-  std::string header;
-  std::getline(f, header);
-  EXPECT_NE(header.find("frequency"), std::string::npos) << header;
-  std::vector<LossPoint> rows;
-  LossPoint p;
-  while (f >> p.hz >> p.db) rows.push_back(p);
-  EXPECT_FALSE(rows.empty()) << read_file(dir / (stem + ".log"));
-  return rows;
+  return run_ngspice(dir, cir, data).rows;
 }
 
 // ngspice's loss at exactly `hz`.
@@ -168,29 +138,10 @@ inline std::vector<LossPoint> spice_sweep(const std::filesystem::path& dir,
 }
 
 // Runs ngspice on the deck `name` in `dir` as it stands and returns the rows
-// of the data file it names by default: the deck's name with ".loss.txt".
+// of the data file it names by default (beside the deck, default_data_file).
 inline std::vector<LossPoint> run_deck_as_is(const std::filesystem::path& dir,
                                              const std::string& name) {
-  const std::string cmd = "cd " + shell_quoted(dir.string()) +
-                          " && timeout 60 ngspice -b " + shell_quoted(name) +
-                          " > ngspice-as-is.log 2>&1";
-  EXPECT_EQ(std::system(cmd.c_str()), 0) << read_file(dir / "ngspice-as-is.log");
-  std::filesystem::path data = dir / name;
-  data.replace_extension(".loss.txt");
-  std::ifstream f(data);
-  std::string header;
-  std::getline(f, header);
-  std::istringstream words(header);
-  std::string w1, w2, w3;
-  words >> w1 >> w2;
-  EXPECT_EQ(w1, "frequency") << header;
-  EXPECT_EQ(w2, "il_db") << header;
-  EXPECT_FALSE(words >> w3) << header;
-  std::vector<LossPoint> rows;
-  LossPoint p;
-  while (f >> p.hz >> p.db) rows.push_back(p);
-  EXPECT_FALSE(rows.empty()) << data;
-  return rows;
+  return run_ngspice(dir, dir / name, dir / default_data_file(name)).rows;
 }
 
 }  // namespace zl::test

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/failure.h"
+#include "tests/support/ngspice.h"
 #include "tests/support/process.h"
 #include "tests/support/prototype.h"
 
@@ -73,8 +74,6 @@ Element element(const char* name, ElementKind kind, double value,
 
 // ---- Running ngspice.
 
-bool have_ngspice() { return std::system("ngspice -v > /dev/null 2>&1") == 0; }
-
 struct SpiceRun {
   std::vector<double> f_hz, loss_db;
   std::string log;  // standard output and error of ngspice
@@ -87,24 +86,14 @@ SpiceRun run_ngspice(const fs::path& dir, const Network& net,
   options.data_file = "";
   const fs::path deck = dir / "deck.cir";
   write_netlist(deck, net, options);
-  const fs::path log = dir / "ngspice.log";
-  const std::string cmd = "cd '" + dir.parent_path().string() +
-                          "' && timeout 120 ngspice -b '" + deck.string() +
-                          "' > '" + log.string() + "' 2>&1";
-  const int status = std::system(cmd.c_str());
+  const test::NgspiceRun r =
+      test::run_ngspice(dir.parent_path(), deck, dir / "deck.loss.txt");
   SpiceRun run;
-  run.log = test::read_file(log);
-  EXPECT_EQ(status, 0) << run.log;
-  std::ifstream data(dir / "deck.loss.txt");
-  std::string header;
-  std::getline(data, header);
-  EXPECT_NE(header.find("frequency"), std::string::npos) << header;
-  double f = 0, il = 0;
-  while (data >> f >> il) {
-    run.f_hz.push_back(f);
-    run.loss_db.push_back(il);
+  run.log = r.log;
+  for (const test::LossRow& row : r.rows) {
+    run.f_hz.push_back(row.hz);
+    run.loss_db.push_back(row.db);
   }
-  EXPECT_FALSE(run.f_hz.empty()) << run.log;
   return run;
 }
 
@@ -145,7 +134,7 @@ void expect_loss(const SpiceRun& run, const NetlistOptions& o,
 class NgspiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!have_ngspice()) GTEST_SKIP() << "ngspice is not installed";
+    if (!test::have_ngspice()) GTEST_SKIP() << "ngspice is not installed";
   }
   // A fresh folder below the work folder, so that ngspice runs one level up.
   fs::path deck_folder() {
