@@ -34,7 +34,8 @@ std::vector<double> sample_points(double a, double b, const ExtremeSearch& s) {
   const double reach = std::pow(10.0, s.tail_decades);
   const double top = std::isfinite(b) ? b : (a > 0 ? a * reach : reach);
   const double log_start = a > 0 ? a : top / reach;
-  const std::vector<double> logs = log_grid(log_start, top, s.samples);
+  const std::vector<double> logs =
+      s.log_samples ? log_grid(log_start, top, s.samples) : std::vector<double>{};
   const std::vector<double> even = linear_grid(a, top, s.samples);
   // Both grids ascend: one merge orders them.
   std::vector<double> w;

@@ -1,9 +1,10 @@
 // The greatest and the least insertion loss of a ladder over an interval of
 // angular frequency: the pass-band maximum and the stop-band minimum.
 //
-// The loss is sampled at `samples` log-spaced points over the interval and
-// as many evenly spaced ones (the ripples of a pass band crowd towards its
-// edge, where a log grid alone is too coarse), plus both ends. Every
+// The loss is sampled at `samples` log-spaced points over the interval (but
+// for log_samples false) and as many evenly spaced ones (the ripples of a
+// pass band crowd towards its edge, where a log grid alone is too coarse),
+// plus both ends. Every
 // sample that is a local extreme of its neighbours is refined by Brent's
 // method on the bracket of those neighbours, to a relative tolerance in w
 // of 2^-bits and at most max_iterations evaluations each; near a smooth
@@ -30,6 +31,9 @@ struct ExtremeSearch {
   int bits = 26;               // 1 to 26: half the digits of a double
   int max_iterations = 100;    // per refinement; at least 1
   int tail_decades = 6;        // 1 to 12
+  // The log grid; a finite band whose extremes crowd towards its edges
+  // (a pass band) needs only the even one.
+  bool log_samples = true;
 };
 
 struct LossExtreme {

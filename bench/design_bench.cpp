@@ -158,4 +158,16 @@ BENCHMARK(BM_Stage)
     ->ArgNames({"order", "stage"})
     ->Unit(benchmark::kMicrosecond);
 
+// The command's own share: its arguments read and a refusal written, with
+// nothing computed (a ripple that is not a number).
+void BM_ArgumentsOnly(benchmark::State& state) {
+  const std::vector<std::string> args = {"zladder", "design", "--ripple", "x",
+                                         "--edge", "1000", "--order", "5"};
+  for (auto _ : state) {
+    std::ostringstream out, err;
+    benchmark::DoNotOptimize(zl::run_zladder(args, out, err));
+  }
+}
+BENCHMARK(BM_ArgumentsOnly)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

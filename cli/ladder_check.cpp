@@ -69,6 +69,9 @@ LossCheck check_ladder(const Network& net, const FilterMasks& m,
   c.pass_max_db = -std::numeric_limits<double>::infinity();
   for (const FrequencyBand& b : m.pass_bands) {
     const double lo = kTwoPi * b.low_hz, hi = kTwoPi * b.high_hz;
+    // The ripples of a finite pass band crowd towards its edges, where the
+    // even grid is as dense as anywhere; one reaching up needs the log grid.
+    pass_search.log_samples = !std::isfinite(hi);
     const LossRange r = loss_range(net, lo, hi, pass_search);
     c.pass_min_db = std::min(c.pass_min_db, r.least.loss_db);
     c.pass_max_db = std::max(c.pass_max_db, r.greatest.loss_db);

@@ -516,30 +516,41 @@ std::string quoted_command_line(const std::vector<std::string>& args) {
 
 int run_zladder(const std::vector<std::string>& args, std::ostream& out,
                 std::ostream& err) {
-  CLI::App app{"zladder: passive LC ladder filters, from requirements to parts"};
+  CLI::App app{"zladder: passive LC ladder filters, from requirements to parts",
+               "zladder"};
   app.require_subcommand(1);
+  // Only the subcommand named is set up (its options are most of the
+  // command's own time); without one, all of them, for the usage.
+  const std::string named = args.size() > 1 ? args[1] : "";
+  const bool all = named != "synth" && named != "approx" && named != "design";
+  CLI::App* synth_cmd = nullptr;
+  CLI::App* approx_cmd = nullptr;
+  CLI::App* design_cmd = nullptr;
   SynthArgs synth;
-  CLI::App* synth_cmd = app.add_subcommand(
-      "synth", "Ladder from a normalized specification (DATA.FIL)");
-  synth_cmd->add_option("FILE", synth.file, "The specification")
-      ->capture_default_str();
-  add_synth_options(*synth_cmd, synth);
   ResponseArgs response;
-  add_response_options(*synth_cmd, response);
-
+  if (all || named == "synth") {
+    synth_cmd = app.add_subcommand(
+        "synth", "Ladder from a normalized specification (DATA.FIL)");
+    synth_cmd->add_option("FILE", synth.file, "The specification")
+        ->capture_default_str();
+    add_synth_options(*synth_cmd, synth);
+    add_response_options(*synth_cmd, response);
+  }
   ApproxArgs approx;
-  CLI::App* approx_cmd = app.add_subcommand(
-      "approx", "Lowest order and best zeros from requirements; writes DATA.FIL");
-  add_approx_options(*approx_cmd, approx, /*design=*/false);
-
+  if (all || named == "approx") {
+    approx_cmd = app.add_subcommand(
+        "approx", "Lowest order and best zeros from requirements; writes DATA.FIL");
+    add_approx_options(*approx_cmd, approx, /*design=*/false);
+  }
   ApproxArgs design_approx;
   SynthArgs design_synth;
   ResponseArgs design_response;
-  CLI::App* design_cmd = app.add_subcommand(
-      "design", "Requirements to ladder in one step");
-  add_approx_options(*design_cmd, design_approx, /*design=*/true);
-  add_synth_options(*design_cmd, design_synth);
-  add_response_options(*design_cmd, design_response);
+  if (all || named == "design") {
+    design_cmd = app.add_subcommand("design", "Requirements to ladder in one step");
+    add_approx_options(*design_cmd, design_approx, /*design=*/true);
+    add_synth_options(*design_cmd, design_synth);
+    add_response_options(*design_cmd, design_response);
+  }
 
   std::vector<std::string> rest(args.size() > 1 ? args.begin() + 1 : args.end(),
                                 args.end());
@@ -558,9 +569,9 @@ int run_zladder(const std::vector<std::string>& args, std::ostream& out,
   }
   const std::string command_line = quoted_command_line(args);
   try {
-    if (*synth_cmd) run_synth(synth, response, command_line, out);
-    if (*approx_cmd) run_approx(approx, out);
-    if (*design_cmd) {
+    if (synth_cmd && *synth_cmd) run_synth(synth, response, command_line, out);
+    if (approx_cmd && *approx_cmd) run_approx(approx, out);
+    if (design_cmd && *design_cmd) {
       run_design(design_approx, design_synth, design_response, command_line, out);
     }
     out.flush();

@@ -1,5 +1,6 @@
 #include "export/json_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -25,7 +26,14 @@ std::string number_text(double x) {
   return s;
 }
 
+// A string as JSON text. Printable ASCII without '"' and '\\' (every key and
+// most values) stands as it is between quotes; anything else goes through
+// nlohmann's escaping, which also replaces bytes that are not UTF-8.
 std::string string_text(const std::string& s) {
+  const bool plain = std::all_of(s.begin(), s.end(), [](char c) {
+    return c >= ' ' && c <= '~' && c != '"' && c != '\\';
+  });
+  if (plain) return '"' + s + '"';
   return Json(s).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
