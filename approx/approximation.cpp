@@ -5,6 +5,7 @@
 
 #include "approx/equal_minima.h"
 #include "approx/figures.h"
+#include "approx/implied_stopband.h"
 #include "approx/loss_function.h"
 #include "approx/loss_minima.h"
 #include "common/failure.h"
@@ -289,6 +290,22 @@ ApproxDesign approximate(const ApproxRequirements& req) {
   return design_of(
       lowest_order(kind, req.infinity, b, req.loss_db->backend(), *req.loss_db),
       req, nullptr);
+}
+
+std::optional<ZerosStopband> stopband_of_zeros(std::vector<Real113> z, int M,
+                                               const Real113& ripple_db) {
+  std::sort(z.begin(), z.end());
+  std::vector<Quad> zq;
+  for (const Real113& x : z) zq.push_back(x.backend());
+  const auto s = numeric(
+      [&] { return implied_stopband(zq, M, tolerance(), kMinimumSteps); });
+  if (!s) return std::nullopt;
+  return ZerosStopband{
+      exact(s->edge_ratio),
+      exact(numeric([&] {
+        return loss_db(ripple_factor_squared(ripple_db.backend()),
+                       s->least_exponent);
+      }))};
 }
 
 }  // namespace zl

@@ -55,6 +55,17 @@ struct ApproxDesign {
 // reaches), and kNoConvergence should the equal-minima search fail.
 ApproxDesign approximate(const ApproxRequirements& req);
 
+// What given zeros imply (implied_stopband.h): the lowest stop-band edge
+// over the pass-band edge from which the loss never falls below its least
+// value above the lowest zero, and that value in dB. `z`: the images of the
+// finite zeros in (0, 1), in any order; empty when there is none.
+struct ZerosStopband {
+  Real113 edge_ratio;
+  Real113 least_loss_db;
+};
+std::optional<ZerosStopband> stopband_of_zeros(std::vector<Real113> z, int M,
+                                               const Real113& ripple_db);
+
 }  // namespace zl
 
 #endif  // ZLADDER_APPROX_APPROXIMATION_H_

@@ -108,7 +108,8 @@ std::string table_text(const DesignOutput& d) {
        ", " + termination_words(s) + "\n";
   t += "Transmission zeros: " + zeros_words(d) + "\n";
   if (d.requirements && d.requirements->min_stopband_loss_db) {
-    t += "Least stop-band loss of the design: " +
+    t += std::string(d.command == "synth" ? "Least stop-band loss of the zeros: "
+                                          : "Least stop-band loss of the design: ") +
          figure(*d.requirements->min_stopband_loss_db) + " dB " +
          (d.band ? std::string("over the stop bands")
                  : "from " + figure(*d.requirements->stopband_edge) + " " + unit) +

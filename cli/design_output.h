@@ -14,7 +14,8 @@
 
 namespace zl {
 
-// The requirements a design was made from (`design` only).
+// The requirements a design was made from, or (`synth`) the stop band that
+// the specification's zeros imply.
 struct DesignRequirements {
   std::optional<double> stopband_edge;        // unit of the edge
   std::optional<double> min_stopband_loss_db;  // least loss from it up

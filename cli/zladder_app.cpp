@@ -19,6 +19,7 @@
 #include "cli/ladder_synthesis.h"
 #include "cli/option_values.h"
 #include "cli/response_extras.h"
+#include "common/data_file.h"
 #include "common/failure.h"
 #include "export/json_text.h"
 #include "export/netlist.h"
@@ -244,6 +245,18 @@ void require_agreement(const DesignOutput& d) {
   }
 }
 
+// The stop band that the finite zeros of a DATA.FIL text imply, from its
+// values at 113 bits; empty without a finite zero.
+std::optional<ZerosStopband> zeros_stopband(const std::string& data_fil) {
+  const BasicSpecification<Real113> spec = in_step("DATA.FIL", [&] {
+    DataReader in("DATA.FIL", data_fil);
+    return read_specification_as<Real113>(in);
+  });
+  std::vector<Real113> z;
+  for (int i = 1; i <= spec.NZ && i < kModesSize; ++i) z.push_back(spec.ZEROS[i]);
+  return stopband_of_zeros(z, spec.M, spec.AMAX);
+}
+
 void run_synth(const SynthArgs& a, const ResponseArgs& resp,
                const std::string& command_line, std::ostream& out) {
   check_response_args(resp);
@@ -253,9 +266,16 @@ void run_synth(const SynthArgs& a, const ResponseArgs& resp,
   d.command = "synth";
   d.command_line = command_line;
   d.synthesis = synthesize(r);
-  d.masks = lowpass_masks(d.synthesis, std::nullopt, std::nullopt);
-  d.check = check_ladder(d.synthesis.network, d.masks, std::nullopt,
-                         d.synthesis.order);
+  // The stop band that the file's zeros imply, checked like a design's.
+  DesignRequirements implied;
+  if (const auto s = zeros_stopband(r.data_fil)) {
+    implied.stopband_edge = s->edge_ratio.to_double() * d.synthesis.edge;
+    implied.min_stopband_loss_db = s->least_loss_db.to_double();
+    d.requirements = implied;
+  }
+  d.masks = lowpass_masks(d.synthesis, implied.stopband_edge, std::nullopt);
+  d.check = check_ladder(d.synthesis.network, d.masks,
+                         implied.min_stopband_loss_db, d.synthesis.order);
   write_outputs(d, a, resp, {}, out);
   require_agreement(d);
 }
