@@ -36,34 +36,54 @@ struct NgspiceRun {
   std::string log;  // ngspice's standard output and error
 };
 
+struct NgspiceTable {
+  std::vector<std::vector<double>> rows;  // one value per column
+  std::string log;
+};
+
 // Runs `ngspice -b deck` with the current folder `run_in` and reads the
-// data file `data` it writes: a header "frequency il_db", then one row per
-// point. A failed run, a header of other names, or no row is a test
-// failure.
-inline NgspiceRun run_ngspice(const std::filesystem::path& run_in,
-                              const std::filesystem::path& deck,
-                              const std::filesystem::path& data) {
+// data file `data` that its wrdata writes: a header of the column names
+// `columns`, then one row per point. A failed run, a header of other names,
+// or no row is a test failure.
+inline NgspiceTable run_ngspice_table(const std::filesystem::path& run_in,
+                                      const std::filesystem::path& deck,
+                                      const std::filesystem::path& data,
+                                      const std::vector<std::string>& columns) {
   const std::filesystem::path log = deck.string() + ".log";
   const std::string cmd = "cd " + shell_quoted(run_in.string()) +
                           " && timeout 120 ngspice -b " +
                           shell_quoted(deck.string()) + " > " +
                           shell_quoted(log.string()) + " 2>&1";
   const int status = std::system(cmd.c_str());
-  NgspiceRun run;
-  run.log = read_file(log);
-  EXPECT_EQ(status, 0) << run.log;
+  NgspiceTable t;
+  t.log = read_file(log);
+  EXPECT_EQ(status, 0) << t.log;
   std::ifstream f(data);
   std::string header;
   std::getline(f, header);
   std::istringstream words(header);
-  std::string w1, w2, w3;
-  words >> w1 >> w2;
-  EXPECT_EQ(w1, "frequency") << data << ": " << header;
-  EXPECT_EQ(w2, "il_db") << data << ": " << header;
-  EXPECT_FALSE(words >> w3) << header;
-  LossRow r;
-  while (f >> r.hz >> r.db) run.rows.push_back(r);
-  EXPECT_FALSE(run.rows.empty()) << data << "\n" << run.log;
+  std::vector<std::string> names;
+  for (std::string w; words >> w;) names.push_back(w);
+  EXPECT_EQ(names, columns) << data << ": " << header;
+  for (std::string line; std::getline(f, line);) {
+    std::istringstream values(line);
+    std::vector<double> row;
+    for (double v; values >> v;) row.push_back(v);
+    if (row.size() == columns.size()) t.rows.push_back(row);
+  }
+  EXPECT_FALSE(t.rows.empty()) << data << "\n" << t.log;
+  return t;
+}
+
+// The same for the decks as written: "frequency il_db".
+inline NgspiceRun run_ngspice(const std::filesystem::path& run_in,
+                              const std::filesystem::path& deck,
+                              const std::filesystem::path& data) {
+  const NgspiceTable t =
+      run_ngspice_table(run_in, deck, data, {"frequency", "il_db"});
+  NgspiceRun run;
+  run.log = t.log;
+  for (const std::vector<double>& row : t.rows) run.rows.push_back({row[0], row[1]});
   return run;
 }
 
