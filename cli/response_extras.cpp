@@ -314,7 +314,7 @@ std::vector<FileText> response_files(const Network& nominal,
   return files;
 }
 
-std::string extras_text(const ResponseExtras& x, const std::string& unit) {
+std::string extras_text(const ResponseExtras& x) {
   std::string t;
   if (x.q) {
     const QFigures& q = *x.q;
@@ -363,7 +363,6 @@ std::string extras_text(const ResponseExtras& x, const std::string& unit) {
     t += "\n";
   }
   for (const std::string& w : x.warnings) t += "Warning: " + w + "\n";
-  (void)unit;
   return t;
 }
 

@@ -78,7 +78,7 @@ std::vector<FileText> response_files(const Network& nominal,
 
 // The table's lines for the extras ("\n" ends), and the JSON members
 // "eseries" and "tolerance" (and "q" under "analysis").
-std::string extras_text(const ResponseExtras& x, const std::string& unit);
+std::string extras_text(const ResponseExtras& x);
 void add_extras_json(const ResponseExtras& x, nlohmann::ordered_json& j);
 
 }  // namespace zl

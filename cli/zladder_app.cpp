@@ -228,7 +228,7 @@ void write_outputs(const DesignOutput& d, const SynthArgs& a,
     add_extras_json(extras, j);
     out << json_text(j);
   } else {
-    out << table_text(d) << extras_text(extras, unit_name(d.synthesis.unit));
+    out << table_text(d) << extras_text(extras);
   }
 }
 
