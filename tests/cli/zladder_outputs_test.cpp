@@ -77,6 +77,16 @@ void expect_power_balance(const CsvRow& r) {
       << r.f << " Hz";
 }
 
+// Every row's loss is the one ngspice finds for the deck "deck.cir" that the
+// same run wrote.
+void expect_ngspice_loss(const WorkFolder& work, const Csv& c) {
+  const std::string deck = work.read("deck.cir");
+  for (const CsvRow& r : c.rows) {
+    EXPECT_NEAR(r.il, spice_loss_at(work.path(), deck, r.f), 1e-6 * std::max(1.0, r.il))
+        << r.f << " Hz";
+  }
+}
+
 TEST(ZladderCsvTest, PointsGiveALogGridFromATenthOfTheEdgeToTenStopBandEdges) {
   WorkFolder work;
   const Written w = design(work, {"--csv", "table.csv", "--points", "11", "--netlist", "deck.cir"});
@@ -92,11 +102,7 @@ TEST(ZladderCsvTest, PointsGiveALogGridFromATenthOfTheEdgeToTenStopBandEdges) {
   }
   for (const CsvRow& r : c.rows) expect_power_balance(r);
   if (!have_ngspice()) GTEST_SKIP() << "ngspice is not installed";
-  const std::string deck = work.read("deck.cir");
-  for (const CsvRow& r : c.rows) {
-    EXPECT_NEAR(r.il, spice_loss_at(work.path(), deck, r.f), 1e-6 * std::max(1.0, r.il))
-        << r.f << " Hz";
-  }
+  expect_ngspice_loss(work, c);
 }
 
 TEST(ZladderCsvTest, FrequenciesListGivesItsRowsInOrder) {
@@ -114,11 +120,7 @@ TEST(ZladderCsvTest, FrequenciesListGivesItsRowsInOrder) {
   EXPECT_GE(c.rows[1].il, 60);
   for (const CsvRow& r : c.rows) expect_power_balance(r);
   if (!have_ngspice()) GTEST_SKIP() << "ngspice is not installed";
-  const std::string deck = work.read("deck.cir");
-  for (const CsvRow& r : c.rows) {
-    EXPECT_NEAR(r.il, spice_loss_at(work.path(), deck, r.f), 1e-6 * std::max(1.0, r.il))
-        << r.f << " Hz";
-  }
+  expect_ngspice_loss(work, c);
 }
 
 TEST(ZladderPlotTest, SvgRendersToAPicture) {
