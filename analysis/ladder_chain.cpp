@@ -74,24 +74,14 @@ void rescale_fraction(Fraction<R>& f) {
 // arms open or short at the same frequency) is replaced by its limit, the
 // fraction of the derivatives (one division by the common factor), and, if
 // that is 0/0 too, taken as open.
-// Derivatives carried (kWith) or left out (kWithout, for the loss alone).
-enum class Slopes { kWith, kWithout };
-
-// Thrown by a combination without derivatives that meets 0/0: its limit
-// needs them, so the evaluation starts again with them.
-struct NeedsSlopes {};
-
-template <Slopes S, class R>
+template <class R>
 Fraction<R> series_of(const Fraction<R>& a, const Fraction<R>& b) {
   Fraction<R> r;
   r.n = a.n * b.d + b.n * a.d;
   r.d = a.d * b.d;
-  if constexpr (S == Slopes::kWith) {
-    r.n_d = a.n_d * b.d + a.n * b.d_d + b.n_d * a.d + b.n * a.d_d;
-    r.d_d = a.d_d * b.d + a.d * b.d_d;
-  }
+  r.n_d = a.n_d * b.d + a.n * b.d_d + b.n_d * a.d + b.n * a.d_d;
+  r.d_d = a.d_d * b.d + a.d * b.d_d;
   if (r.n == std::complex<R>(0) && r.d == std::complex<R>(0)) {
-    if constexpr (S == Slopes::kWithout) throw NeedsSlopes{};
     r.n = r.n_d;
     r.d = r.d_d;
     r.n_d = r.d_d = 0;
@@ -106,9 +96,9 @@ Fraction<R> dual(const Fraction<R>& f) {
   return {f.d, f.n, f.d_d, f.n_d};
 }
 
-template <Slopes S, class R>
+template <class R>
 Fraction<R> parallel_of(const Fraction<R>& a, const Fraction<R>& b) {
-  return dual(series_of<S>(dual(a), dual(b)));
+  return dual(series_of(dual(a), dual(b)));
 }
 
 template <class R>
@@ -116,14 +106,13 @@ std::complex<R> times(R w, const std::complex<R>& z) {
   return {w * z.real(), w * z.imag()};
 }
 
-// One factor f of sigma with its derivative.
+// Takes the factor f into sigma; false (and the path blocked) when f is 0.
 template <class R>
-void take_factor(ChainEnd<R>& end, const std::complex<R>& f,
-                 const std::complex<R>& f_d, bool with_derivative) {
+bool take_factor(ChainEnd<R>& end, const std::complex<R>& f) {
   const R norm = std::norm(f);
   if (norm == 0) {
     end.blocked = true;
-    return;
+    return false;
   }
   end.sigma_norm *= norm;
   if (!(end.sigma_norm <= R(kBig) && end.sigma_norm >= R(kSmall))) {
@@ -131,31 +120,36 @@ void take_factor(ChainEnd<R>& end, const std::complex<R>& f,
     end.sigma_norm = std::frexp(end.sigma_norm, &e);
     end.sigma_exponent += e;
   }
-  if (with_derivative) end.sigma_phase_d += std::imag(f_d * std::conj(f)) / norm;
+  return true;
+}
+
+// The factor f with its derivative f_d: its share of d arg(sigma) / dw too.
+template <class R>
+void take_factor(ChainEnd<R>& end, const std::complex<R>& f,
+                 const std::complex<R>& f_d) {
+  if (take_factor(end, f)) {
+    end.sigma_phase_d += std::imag(f_d * std::conj(f)) / std::norm(f);
+  }
 }
 
 template <class R>
-void apply_series_arm(ChainEnd<R>& s, const Fraction<R>& f, bool deriv) {
-  if (deriv) {
-    const std::complex<R> v_d = f.d_d * s.v + f.d * s.v_d + f.n_d * s.i + f.n * s.i_d;
-    s.i_d = f.d_d * s.i + f.d * s.i_d;
-    s.v_d = v_d;
-  }
+void apply_series_arm(ChainEnd<R>& s, const Fraction<R>& f) {
+  const std::complex<R> v_d = f.d_d * s.v + f.d * s.v_d + f.n_d * s.i + f.n * s.i_d;
+  s.i_d = f.d_d * s.i + f.d * s.i_d;
+  s.v_d = v_d;
   s.v = f.d * s.v + f.n * s.i;
   s.i = f.d * s.i;
-  take_factor(s, f.d, f.d_d, deriv);
+  take_factor(s, f.d, f.d_d);
 }
 
 template <class R>
-void apply_shunt_arm(ChainEnd<R>& s, const Fraction<R>& f, bool deriv) {
-  if (deriv) {
-    const std::complex<R> i_d = f.d_d * s.v + f.d * s.v_d + f.n_d * s.i + f.n * s.i_d;
-    s.v_d = f.n_d * s.v + f.n * s.v_d;
-    s.i_d = i_d;
-  }
+void apply_shunt_arm(ChainEnd<R>& s, const Fraction<R>& f) {
+  const std::complex<R> i_d = f.d_d * s.v + f.d * s.v_d + f.n_d * s.i + f.n * s.i_d;
+  s.v_d = f.n_d * s.v + f.n * s.v_d;
+  s.i_d = i_d;
   s.i = f.d * s.v + f.n * s.i;
   s.v = f.n * s.v;
-  take_factor(s, f.n, f.n_d, deriv);
+  take_factor(s, f.n, f.n_d);
 }
 
 template <class R>
@@ -189,12 +183,10 @@ ElementValues ElementValues::of(const Network& net) {
 
 namespace {
 
-// The chain evaluated from the far end; S decides whether the derivatives
-// are carried. Raises NeedsSlopes (kWithout only) at a 0/0 combination.
-template <Slopes S, class R>
+// The chain evaluated from the far end, with the derivatives.
+template <class R>
 ChainEnd<R> run_chain(const LadderChain& chain, const ElementValues& values,
                       R w) {
-  constexpr bool with_derivative = S == Slopes::kWith;
   ChainEnd<R> s;
   switch (chain.far_end()) {
     case FarEnd::kLoad:
@@ -239,20 +231,124 @@ ChainEnd<R> run_chain(const LadderChain& chain, const ElementValues& values,
         const std::size_t first = top - step.index;
         for (std::size_t k = first + 1; k < top; ++k) {
           stack[first] = step.op == Op::kSeries
-                             ? series_of<S>(stack[first], stack[k])
-                             : parallel_of<S>(stack[first], stack[k]);
+                             ? series_of(stack[first], stack[k])
+                             : parallel_of(stack[first], stack[k]);
         }
         top = first + 1;
         break;
       }
       case Op::kSeriesArm:
-        apply_series_arm(s, stack[--top], with_derivative);
+        apply_series_arm(s, stack[--top]);
         rescale_state(s);
         break;
       case Op::kShuntArm:
-        apply_shunt_arm(s, stack[--top], with_derivative);
+        apply_shunt_arm(s, stack[--top]);
         rescale_state(s);
         break;
+    }
+  }
+  return s;
+}
+
+// The loss alone: run_chain without the derivatives, in data or arithmetic.
+// An arm is N/D only, and V, I and sigma are formed by the operations of
+// run_chain in the same order; they differ from its only by the powers of
+// two that its rescales, which weigh the derivatives too, take out. A
+// combination 0/0 needs the derivatives for its limit: it raises
+// NeedsSlopes.
+struct NeedsSlopes {};
+
+template <class R>
+struct Ratio {
+  std::complex<R> n, d;
+};
+
+// Rescales a and b together; returns the exponent taken out.
+template <class R>
+int rescale_pair(std::complex<R>& a, std::complex<R>& b) {
+  std::complex<R>* const values[] = {&a, &b};
+  return rescale(values);
+}
+
+// Z = Z1 + Z2 (sum true) or 1/Z = 1/Z1 + 1/Z2, into a.
+template <class R>
+void combine(Ratio<R>& a, const Ratio<R>& b, bool sum) {
+  std::complex<R> n, d;
+  if (sum) {
+    n = a.n * b.d + b.n * a.d;
+    d = a.d * b.d;
+  } else {
+    // The series form of the duals, read back dual.
+    d = a.d * b.n + b.d * a.n;
+    n = a.n * b.n;
+  }
+  if (n == std::complex<R>(0) && d == std::complex<R>(0)) throw NeedsSlopes{};
+  rescale_pair(n, d);
+  a = {n, d};
+}
+
+template <class R>
+ChainEnd<R> run_loss_chain(const LadderChain& chain,
+                           const ElementValues& values, R w) {
+  ChainEnd<R> s;
+  switch (chain.far_end()) {
+    case FarEnd::kLoad:
+      s.v = 1;
+      s.i = R(1) / R(chain.load_ohms());
+      break;
+    case FarEnd::kOpen:
+      s.v = 1;
+      break;
+    case FarEnd::kShort:
+      s.i = 1;
+      break;
+  }
+  constexpr std::size_t kLocal = 8;
+  Ratio<R> local[kLocal];
+  std::vector<Ratio<R>> heap;
+  Ratio<R>* stack = local;
+  if (chain.max_stack() > kLocal) {
+    heap.resize(chain.max_stack());
+    stack = heap.data();
+  }
+  std::size_t top = 0;
+  for (const Step& step : chain.steps()) {
+    switch (step.op) {
+      case Op::kInductor:
+      case Op::kCapacitor: {
+        const std::complex<R> x(R(values.value[step.index]) *
+                                    R(values.inverse_q[step.index]),
+                                R(values.value[step.index]));
+        const std::complex<R> wx = times(w, x);
+        stack[top++] = step.op == Op::kInductor ? Ratio<R>{wx, R(1)}
+                                                : Ratio<R>{R(1), wx};
+        break;
+      }
+      case Op::kSeries:
+      case Op::kParallel: {
+        const std::size_t first = top - step.index;
+        for (std::size_t k = first + 1; k < top; ++k) {
+          combine(stack[first], stack[k], step.op == Op::kSeries);
+        }
+        top = first + 1;
+        break;
+      }
+      case Op::kSeriesArm: {
+        const Ratio<R>& f = stack[--top];
+        s.v = f.d * s.v + f.n * s.i;
+        s.i = f.d * s.i;
+        take_factor(s, f.d);
+        s.exponent += rescale_pair(s.v, s.i);
+        break;
+      }
+      case Op::kShuntArm: {
+        const Ratio<R>& f = stack[--top];
+        s.i = f.d * s.v + f.n * s.i;
+        s.v = f.n * s.v;
+        take_factor(s, f.n);
+        s.exponent += rescale_pair(s.v, s.i);
+        break;
+      }
     }
   }
   return s;
@@ -273,12 +369,12 @@ ChainEnd<R> evaluate_chain(const LadderChain& chain, const ElementValues& values
   }
   if (!with_derivative) {
     try {
-      return run_chain<Slopes::kWithout>(chain, values, w);
+      return run_loss_chain(chain, values, w);
     } catch (const NeedsSlopes&) {
       // A limit 0/0 inside an arm: the derivatives give it.
     }
   }
-  return run_chain<Slopes::kWith>(chain, values, w);
+  return run_chain(chain, values, w);
 }
 
 template ChainEnd<double> evaluate_chain(const LadderChain&,

@@ -26,6 +26,31 @@ void check_search(double a, double b, const ExtremeSearch& s) {
   if (s.tail_decades < 1 || s.tail_decades > 12) {
     raise_bad_input("Tail decades outside 1 to 12");
   }
+  if (s.edge_samples > 1000000) raise_bad_input("Edge samples above 10^6");
+  if ((s.crowd_low && !(a > 0)) || (s.crowd_high && !std::isfinite(b))) {
+    raise_bad_input("A crowded end must be a finite edge above 0");
+  }
+}
+
+// The points crowded towards the marked ends, inside (a, top).
+std::vector<double> edge_points(double a, double b, double top,
+                                const ExtremeSearch& s) {
+  std::vector<double> w;
+  if (s.edge_samples == 0 || !(s.crowd_low || s.crowd_high)) return w;
+  double span = std::isfinite(b) ? b - a : a;
+  if (s.crowd_low && s.crowd_high) span /= 2;
+  const double m = static_cast<double>(s.edge_samples);
+  for (std::size_t j = 1; j <= s.edge_samples; ++j) {
+    const double t = static_cast<double>(j) / m;
+    const double d = span * t * t;
+    if (s.crowd_low) w.push_back(a + d);
+    if (s.crowd_high) w.push_back(b - d);
+  }
+  w.erase(std::remove_if(w.begin(), w.end(),
+                         [&](double x) { return !(x > a && x < top); }),
+          w.end());
+  std::sort(w.begin(), w.end());
+  return w;
 }
 
 // The sample frequencies: both grids (each with both ends), increasing,
@@ -37,10 +62,15 @@ std::vector<double> sample_points(double a, double b, const ExtremeSearch& s) {
   const std::vector<double> logs =
       s.log_samples ? log_grid(log_start, top, s.samples) : std::vector<double>{};
   const std::vector<double> even = linear_grid(a, top, s.samples);
-  // Both grids ascend: one merge orders them.
-  std::vector<double> w;
-  w.reserve(logs.size() + even.size());
+  const std::vector<double> edges = edge_points(a, b, top, s);
+  // The grids ascend: merges order them.
+  std::vector<double> both;
+  both.reserve(logs.size() + even.size());
   std::merge(logs.begin(), logs.end(), even.begin(), even.end(),
+             std::back_inserter(both));
+  std::vector<double> w;
+  w.reserve(both.size() + edges.size());
+  std::merge(both.begin(), both.end(), edges.begin(), edges.end(),
              std::back_inserter(w));
   w.erase(std::unique(w.begin(), w.end()), w.end());
   return w;

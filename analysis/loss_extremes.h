@@ -2,9 +2,9 @@
 // angular frequency: the pass-band maximum and the stop-band minimum.
 //
 // The loss is sampled at `samples` log-spaced points over the interval (but
-// for log_samples false) and as many evenly spaced ones (the ripples of a
-// pass band crowd towards its edge, where a log grid alone is too coarse),
-// plus both ends. Every
+// for log_samples false) and as many evenly spaced ones, plus both ends, and
+// on a grid crowded towards each end where the ripples of a pass band crowd
+// (see edge_samples). Every
 // sample that is a local extreme of its neighbours is refined by Brent's
 // method on the bracket of those neighbours, to a relative tolerance in w
 // of 2^-bits and at most max_iterations evaluations each; near a smooth
@@ -34,6 +34,15 @@ struct ExtremeSearch {
   // The log grid; a finite band whose extremes crowd towards its edges
   // (a pass band) needs only the even one.
   bool log_samples = true;
+  // A grid crowded towards the ends marked, where the ripples of a pass band
+  // crowd: their distances from its edge grow as the squares of their ranks
+  // there, so the points e -+ s * (j / edge_samples)^2, j = 1 ..
+  // edge_samples, put as many of them between any two neighbours as between
+  // the first two. s is the interval's width (its low end a when it reaches
+  // up), half of it when both ends crowd. 0: no such grid.
+  std::size_t edge_samples = 0;  // per end; at most 10^6
+  bool crowd_low = false;        // a > 0 only
+  bool crowd_high = false;       // b finite only
 };
 
 struct LossExtreme {

@@ -74,7 +74,8 @@ void BM_Order19ToNetlist(benchmark::State& state) {
        ("zladder_bench_" + std::to_string(::getpid()) + ".cir"))
           .string();
   std::vector<std::string> a = {"zladder", "design", "--ripple", "0.1",
-                                "--order", "19", "--json", "--netlist", deck};
+                                "--order", "19", "--precision", "113", "--json",
+                                "--netlist", deck};
   if (state.range(0) != 0) {
     a.insert(a.end(), {"--type", "bandpass", "--edge", "1800e6,2200e6",
                        "--stopband", "1790e6,2210e6"});
@@ -144,7 +145,8 @@ void BM_Stage(benchmark::State& state) {
         break;
       case 2:
         benchmark::DoNotOptimize(
-            zl::check_ladder(s.out.synthesis.network, m, least, order));
+            zl::check_ladder(s.out.synthesis.network, m, least,
+                            zl::RippleLayout{order, 1 / 1.05}));
         break;
       case 3:
         benchmark::DoNotOptimize(zl::json_text(zl::json_value(s.out)));

@@ -1,13 +1,14 @@
 #include "cli/ladder_check.h"
 
+#include <algorithm>
+#include <boost/math/special_functions/ellint_1.hpp>
 #include <cmath>
 #include <cstdio>
 #include <limits>
-
-#include "analysis/loss_extremes.h"
-#include <algorithm>
 #include <utility>
 #include <vector>
+
+#include "analysis/loss_extremes.h"
 
 namespace zl {
 
@@ -50,15 +51,34 @@ std::vector<std::pair<double, double>> stop_pieces(const FrequencyBand& b,
   return pieces;
 }
 
+// The points of the grid crowded towards a pass-band edge. Near the edge
+// the extremes of an elliptic pass band lie where sn(u, k) is, u = K - iK/n,
+// at the distances 1 - cd(iK/n) ~ (k' iK/n)^2 / 2 from it (k' the
+// complementary modulus, K the complete integral; for k = 0 the Chebyshev
+// case): evenly in the square root of the distance, sqrt(2)/(k'K/n) apart
+// in its units. Eight points per such step, since a band-pass holds its
+// lower edge's ripples up to about twice as close in its own width.
+std::size_t edge_samples(const RippleLayout& r) {
+  const double k = std::clamp(r.selectivity, 0.0, 1 - 1e-15);
+  const double kc = std::sqrt((1 - k) * (1 + k));
+  const double big_k = boost::math::ellint_1(k);
+  const double m = 8 * std::sqrt(2.0) * std::max(r.order, 1) / (kc * big_k);
+  return static_cast<std::size_t>(std::ceil(std::min(m, 1e6)));
+}
+
 LossCheck check_ladder(const Network& net, const FilterMasks& m,
-                       std::optional<double> design_stop_min_db, int order) {
+                       std::optional<double> design_stop_min_db,
+                       const RippleLayout& ripples) {
   constexpr double kTwoPi = 6.283185307179586476925286766559;
-  // A pass band of order n has about n/2 extremes of each kind, crowded
-  // towards its edge, where neighbouring ones lie about pi^2/(2 n^2) of the
-  // edge apart: 12 samples per order on the linear grid put at least two
-  // samples between them, and Brent's method refines each extreme.
+  // A pass band of order n has about n/2 extremes of each kind, spaced
+  // evenly in the middle and crowded towards its edges: 12 samples per order
+  // on the linear grid for the middle (twice that when the band holds the
+  // prototype's twice), the crowded grid at each edge, and Brent's method
+  // refines each extreme found.
   ExtremeSearch pass_search;
-  pass_search.samples = static_cast<std::size_t>(std::max(64, 12 * order));
+  const int per_band = ripples.order * (ripples.doubled ? 2 : 1);
+  pass_search.samples = static_cast<std::size_t>(std::max(64, 12 * per_band));
+  pass_search.edge_samples = edge_samples(ripples);
   // Each stop-band piece between two zeros holds one minimum of a loss that
   // rises to the notches at its ends (or, beyond the last zero, to the zeros
   // at infinity): eight samples of each grid bracket it for Brent's method.
@@ -72,6 +92,8 @@ LossCheck check_ladder(const Network& net, const FilterMasks& m,
     // The ripples of a finite pass band crowd towards its edges, where the
     // even grid is as dense as anywhere; one reaching up needs the log grid.
     pass_search.log_samples = !std::isfinite(hi);
+    pass_search.crowd_low = lo > 0;
+    pass_search.crowd_high = std::isfinite(hi);
     const LossRange r = loss_range(net, lo, hi, pass_search);
     c.pass_min_db = std::min(c.pass_min_db, r.least.loss_db);
     c.pass_max_db = std::max(c.pass_max_db, r.greatest.loss_db);

@@ -31,12 +31,23 @@ struct LossCheck {
 // an even order is the ripple; doubly terminated, 0.
 double reference_offset_db(const Synthesis& s);
 
-// Measures `net`, a ladder of the given order, over the pass bands of `m`
-// and, when the design's least stop-band loss is given, over its stop bands
-// (each piece between the zeros of m.zeros_hz on its own). The design
-// promises the loss 0 to amax_db over the pass bands, both less m.offset_db.
+// How the ripples of the pass bands lie, to size the search for them: the
+// prototype's order and selectivity k = WP/WS (0 for none: the zeros all
+// at infinity), and whether one pass band holds the prototype's pass band
+// twice over (a band-pass: once on each side of its centre).
+struct RippleLayout {
+  int order = 1;
+  double selectivity = 0;  // 0 <= k < 1
+  bool doubled = false;
+};
+
+// Measures `net` over the pass bands of `m` and, when the design's least
+// stop-band loss is given, over its stop bands (each piece between the zeros
+// of m.zeros_hz on its own). The design promises the loss 0 to amax_db over
+// the pass bands, both less m.offset_db.
 LossCheck check_ladder(const Network& net, const FilterMasks& m,
-                       std::optional<double> design_stop_min_db, int order);
+                       std::optional<double> design_stop_min_db,
+                       const RippleLayout& ripples);
 
 // One line: "Check of the elements: pass-band loss 0 to 0.1 dB; least
 // stop-band loss 66.09 dB" and, when it disagrees, what.

@@ -257,6 +257,18 @@ std::optional<ZerosStopband> zeros_stopband(const std::string& data_fil) {
   return stopband_of_zeros(z, spec.M, spec.AMAX);
 }
 
+// The ripples that the check searches for: a prototype of the order, its
+// selectivity the pass-band edge over the stop-band edge (`edge_ratio`,
+// WS/WP; none: no finite zero).
+RippleLayout ripple_layout(int order, const std::optional<Real113>& edge_ratio,
+                           bool doubled) {
+  RippleLayout r;
+  r.order = order;
+  if (edge_ratio && *edge_ratio > 1) r.selectivity = (1 / *edge_ratio).to_double();
+  r.doubled = doubled;
+  return r;
+}
+
 void run_synth(const SynthArgs& a, const ResponseArgs& resp,
                const std::string& command_line, std::ostream& out) {
   check_response_args(resp);
@@ -268,14 +280,19 @@ void run_synth(const SynthArgs& a, const ResponseArgs& resp,
   d.synthesis = synthesize(r);
   // The stop band that the file's zeros imply, checked like a design's.
   DesignRequirements implied;
-  if (const auto s = zeros_stopband(r.data_fil)) {
-    implied.stopband_edge = s->edge_ratio.to_double() * d.synthesis.edge;
-    implied.min_stopband_loss_db = s->least_loss_db.to_double();
+  const std::optional<ZerosStopband> zeros = zeros_stopband(r.data_fil);
+  if (zeros) {
+    implied.stopband_edge = zeros->edge_ratio.to_double() * d.synthesis.edge;
+    implied.min_stopband_loss_db = zeros->least_loss_db.to_double();
     d.requirements = implied;
   }
   d.masks = lowpass_masks(d.synthesis, implied.stopband_edge, std::nullopt);
   d.check = check_ladder(d.synthesis.network, d.masks,
-                         implied.min_stopband_loss_db, d.synthesis.order);
+                         implied.min_stopband_loss_db,
+                         ripple_layout(d.synthesis.order,
+                                       zeros ? std::optional(zeros->edge_ratio)
+                                             : std::nullopt,
+                                       false));
   write_outputs(d, a, resp, {}, out);
   require_agreement(d);
 }
@@ -499,8 +516,17 @@ void run_design(const ApproxArgs& a, const SynthArgs& sa,
     d.masks = band_masks(d.synthesis, *plan, zeros_hz, amin);
     d.band = band;
   }
-  d.check = check_ladder(d.synthesis.network, d.masks, req.min_stopband_loss_db,
-                         d.synthesis.order);
+  // Typed zeros without a stop band: the edge they imply.
+  std::optional<Real113> edge_ratio;
+  if (q.stopband) {
+    edge_ratio = *q.stopband / q.edge;
+  } else if (const auto z = zeros_stopband(r.data_fil)) {
+    edge_ratio = z->edge_ratio;
+  }
+  d.check = check_ladder(
+      d.synthesis.network, d.masks, req.min_stopband_loss_db,
+      ripple_layout(d.synthesis.order, edge_ratio,
+                    plan && plan->type == FilterType::kBandPass));
   write_outputs(d, sa, resp, std::move(data_fil), out);
   require_agreement(d);
 }

@@ -337,6 +337,64 @@ TEST(Response, FiniteQOfOneSectionByHand) {
   EXPECT_GT(insertion_loss_db(marked, 0.5), insertion_loss_db(lossless, 0.5) + 1e-3);
 }
 
+// The loss alone (evaluated without derivatives) is the loss of the full
+// response, to rounding, on ladders with every arm form: tanks, shunt
+// series L-C, a four-element arm of a series and a parallel pair, with and
+// without Q, into a load, open and short; at resonances (blocked, +inf),
+// at w = 0 and where like elements meet 0/0.
+TEST(Response, LossAloneIsTheLossOfTheFullResponse) {
+  auto four_element = [] {
+    Network n = ladder("CTC", {1.1, 0.9, 0.3, 1.2});
+    const std::size_t l1 = add_element(n, "L9", ElementKind::kInductor, 0.4);
+    const std::size_t c1 = add_element(n, "C9", ElementKind::kCapacitor, 2.5);
+    const std::size_t l2 = add_element(n, "L10", ElementKind::kInductor, 1.7);
+    const std::size_t c2 = add_element(n, "C10", ElementKind::kCapacitor, 0.6);
+    n.branches.push_back(
+        {Place::kSeries,
+         Arm::parallel({Arm::series({Arm::of(l1), Arm::of(c1)}),
+                        Arm::parallel({Arm::of(l2), Arm::of(c2)})})});
+    return n;
+  };
+  auto like_elements = [] {
+    Network n;
+    n.branches.push_back(
+        {Place::kShunt,
+         Arm::series({Arm::of(add_element(n, "C1", ElementKind::kCapacitor, 2)),
+                      Arm::of(add_element(n, "C2", ElementKind::kCapacitor, 2))})});
+    return n;
+  };
+  struct Case {
+    const char* name;
+    Network net;
+  };
+  std::vector<Case> cases = {
+      {"tanks", ladder("CTCTC", {1.2, 1.1, 0.2, 1.9, 0.8, 0.5, 1.3})},
+      {"shunt L-C", ladder("LSLSL", {0.7, 1, 0.25, 1.6, 0.9, 0.3, 0.6})},
+      {"four-element arm", four_element()},
+      {"like elements", like_elements()},
+  };
+  Network lossy = cases[0].net;
+  set_quality(lossy, 30, 300);
+  cases.push_back({"tanks with Q", lossy});
+  Network open = cases[2].net;
+  open.far_end = FarEnd::kOpen;
+  cases.push_back({"four-element arm, open", open});
+  Network shorted = cases[1].net;
+  shorted.far_end = FarEnd::kShort;
+  cases.push_back({"shunt L-C, short", shorted});
+  std::vector<double> ws = {0, 1e-3, 2, 1 / std::sqrt(0.2 * 1.1), 1 / std::sqrt(0.5 * 0.8),
+                            1 / std::sqrt(0.4 * 2.5), 1 / std::sqrt(1.7 * 0.6), 1e4};
+  for (int k = 1; k <= 60; ++k) ws.push_back(0.05 * k);
+  for (const Case& c : cases) {
+    for (double w : ws) {
+      const double alone = insertion_loss_db(c.net, w);
+      const double full = response_at(c.net, w).loss_db;
+      EXPECT_TRUE(alone == full || std::fabs(alone - full) <= 1e-12 * (1 + std::fabs(full)))
+          << c.name << " at w " << w << ": " << alone << " against " << full;
+    }
+  }
+}
+
 TEST(Response, SweepIsTheResponseAtEachFrequency) {
   const Network net = test::realize_design(test::elliptic5());
   const std::vector<double> w = {0.0, 0.3, 1.0, 1.4002800840280099, 2.5};
