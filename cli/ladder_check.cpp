@@ -58,12 +58,16 @@ std::vector<std::pair<double, double>> stop_pieces(const FrequencyBand& b,
 // case): evenly in the square root of the distance, sqrt(2)/(k'K/n) apart
 // in its units. Eight points per such step, since a band-pass holds its
 // lower edge's ripples up to about twice as close in its own width.
+// A selectivity within about 10^-10 of 1 would ask for more: the grid is
+// held to this many points (half a second of search at most).
+constexpr double kMaxEdgeSamples = 200000;
+
 std::size_t edge_samples(const RippleLayout& r) {
   const double k = std::clamp(r.selectivity, 0.0, 1 - 1e-15);
   const double kc = std::sqrt((1 - k) * (1 + k));
   const double big_k = boost::math::ellint_1(k);
   const double m = 8 * std::sqrt(2.0) * std::max(r.order, 1) / (kc * big_k);
-  return static_cast<std::size_t>(std::ceil(std::min(m, 1e6)));
+  return static_cast<std::size_t>(std::ceil(std::min(m, kMaxEdgeSamples)));
 }
 
 LossCheck check_ladder(const Network& net, const FilterMasks& m,
