@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <type_traits>
 
 #include "common/failure.h"
 
@@ -258,22 +259,85 @@ ChainEnd<R> run_chain(const LadderChain& chain, const ElementValues& values,
 // NeedsSlopes.
 struct NeedsSlopes {};
 
+// A value that is purely real or purely imaginary: r, or j*r. Every N and D
+// of a lossless ladder's arms is one (of opposite kinds), so that a product
+// of two takes one real product where complex ones take four, and one with
+// a complex value two. The parts that complex arithmetic would add are
+// products with an exact 0, so both give the same values (a 0 may differ in
+// sign). A sum of unlike kinds, which no lossless arm forms, raises
+// MixedParts.
 template <class R>
-struct Ratio {
-  std::complex<R> n, d;
+struct Pure {
+  R r = 0;
+  bool imag = false;
 };
 
-// Rescales a and b together; returns the exponent taken out.
+struct MixedParts {};
+
 template <class R>
-int rescale_pair(std::complex<R>& a, std::complex<R>& b) {
-  std::complex<R>* const values[] = {&a, &b};
-  return rescale(values);
+Pure<R> operator*(const Pure<R>& a, const Pure<R>& b) {
+  const R p = a.r * b.r;
+  return {a.imag && b.imag ? -p : p, a.imag != b.imag};
+}
+
+template <class R>
+Pure<R> operator+(const Pure<R>& a, const Pure<R>& b) {
+  if (a.imag != b.imag) throw MixedParts{};
+  return {a.r + b.r, a.imag};
+}
+
+template <class R>
+std::complex<R> operator*(const Pure<R>& a, const std::complex<R>& z) {
+  return a.imag ? std::complex<R>(-(a.r * z.imag()), a.r * z.real())
+                : std::complex<R>(a.r * z.real(), a.r * z.imag());
+}
+
+template <class R>
+bool is_zero(const Pure<R>& a) { return a.r == 0; }
+template <class R>
+bool is_zero(const std::complex<R>& z) { return z == std::complex<R>(0); }
+
+template <class R>
+R magnitude(const Pure<R>& a) { return std::fabs(a.r); }
+
+template <class R>
+void scale_down(Pure<R>& a, int e) { a.r = std::ldexp(a.r, -e); }
+template <class R>
+void scale_down(std::complex<R>& z, int e) {
+  z = std::complex<R>(std::ldexp(z.real(), -e), std::ldexp(z.imag(), -e));
+}
+
+template <class R>
+std::complex<R> as_complex(const Pure<R>& a) {
+  return a.imag ? std::complex<R>(0, a.r) : std::complex<R>(a.r, 0);
+}
+template <class R>
+const std::complex<R>& as_complex(const std::complex<R>& z) { return z; }
+
+// The arm's N/D in values of type V: std::complex<R>, or Pure<R> for a
+// lossless ladder.
+template <class V>
+struct Ratio {
+  V n, d;
+};
+
+// Rescales a and b together as rescale does; returns the exponent taken out.
+template <class V>
+int rescale_pair(V& a, V& b) {
+  const auto m = std::max(magnitude(a), magnitude(b));
+  using R = decltype(m);
+  if (m == 0 || (m <= R(kBig) && m >= R(kSmall))) return 0;
+  int e = 0;
+  std::frexp(m, &e);
+  scale_down(a, e);
+  scale_down(b, e);
+  return e;
 }
 
 // Z = Z1 + Z2 (sum true) or 1/Z = 1/Z1 + 1/Z2, into a.
-template <class R>
-void combine(Ratio<R>& a, const Ratio<R>& b, bool sum) {
-  std::complex<R> n, d;
+template <class V>
+void combine(Ratio<V>& a, const Ratio<V>& b, bool sum) {
+  V n, d;
   if (sum) {
     n = a.n * b.d + b.n * a.d;
     d = a.d * b.d;
@@ -282,12 +346,27 @@ void combine(Ratio<R>& a, const Ratio<R>& b, bool sum) {
     d = a.d * b.n + b.d * a.n;
     n = a.n * b.n;
   }
-  if (n == std::complex<R>(0) && d == std::complex<R>(0)) throw NeedsSlopes{};
+  if (is_zero(n) && is_zero(d)) throw NeedsSlopes{};
   rescale_pair(n, d);
   a = {n, d};
 }
 
+// The element's immittance w*X*(iq + j) as N/D.
 template <class R>
+Ratio<std::complex<R>> element_ratio(bool inductor, R w, R value, R inverse_q) {
+  const std::complex<R> wx = times(w, std::complex<R>(value * inverse_q, value));
+  const std::complex<R> one(1);
+  return inductor ? Ratio<std::complex<R>>{wx, one} : Ratio<std::complex<R>>{one, wx};
+}
+
+// The same for inverse_q = 0 (w*value*0 = 0 the real part dropped).
+template <class R>
+Ratio<Pure<R>> pure_element_ratio(bool inductor, R w, R value) {
+  const Pure<R> wx{w * value, true}, one{R(1), false};
+  return inductor ? Ratio<Pure<R>>{wx, one} : Ratio<Pure<R>>{one, wx};
+}
+
+template <class V, class R>
 ChainEnd<R> run_loss_chain(const LadderChain& chain,
                            const ElementValues& values, R w) {
   ChainEnd<R> s;
@@ -304,9 +383,9 @@ ChainEnd<R> run_loss_chain(const LadderChain& chain,
       break;
   }
   constexpr std::size_t kLocal = 8;
-  Ratio<R> local[kLocal];
-  std::vector<Ratio<R>> heap;
-  Ratio<R>* stack = local;
+  Ratio<V> local[kLocal];
+  std::vector<Ratio<V>> heap;
+  Ratio<V>* stack = local;
   if (chain.max_stack() > kLocal) {
     heap.resize(chain.max_stack());
     stack = heap.data();
@@ -316,12 +395,14 @@ ChainEnd<R> run_loss_chain(const LadderChain& chain,
     switch (step.op) {
       case Op::kInductor:
       case Op::kCapacitor: {
-        const std::complex<R> x(R(values.value[step.index]) *
-                                    R(values.inverse_q[step.index]),
-                                R(values.value[step.index]));
-        const std::complex<R> wx = times(w, x);
-        stack[top++] = step.op == Op::kInductor ? Ratio<R>{wx, R(1)}
-                                                : Ratio<R>{R(1), wx};
+        const bool inductor = step.op == Op::kInductor;
+        const R value = R(values.value[step.index]);
+        if constexpr (std::is_same_v<V, Pure<R>>) {
+          stack[top++] = pure_element_ratio(inductor, w, value);
+        } else {
+          stack[top++] = element_ratio(inductor, w, value,
+                                       R(values.inverse_q[step.index]));
+        }
         break;
       }
       case Op::kSeries:
@@ -334,24 +415,29 @@ ChainEnd<R> run_loss_chain(const LadderChain& chain,
         break;
       }
       case Op::kSeriesArm: {
-        const Ratio<R>& f = stack[--top];
+        const Ratio<V>& f = stack[--top];
         s.v = f.d * s.v + f.n * s.i;
         s.i = f.d * s.i;
-        take_factor(s, f.d);
+        take_factor(s, as_complex(f.d));
         s.exponent += rescale_pair(s.v, s.i);
         break;
       }
       case Op::kShuntArm: {
-        const Ratio<R>& f = stack[--top];
+        const Ratio<V>& f = stack[--top];
         s.i = f.d * s.v + f.n * s.i;
         s.v = f.n * s.v;
-        take_factor(s, f.n);
+        take_factor(s, as_complex(f.n));
         s.exponent += rescale_pair(s.v, s.i);
         break;
       }
     }
   }
   return s;
+}
+
+bool lossless(const ElementValues& values) {
+  return std::all_of(values.inverse_q.begin(), values.inverse_q.end(),
+                     [](double iq) { return iq == 0; });
 }
 
 }  // namespace
@@ -369,7 +455,14 @@ ChainEnd<R> evaluate_chain(const LadderChain& chain, const ElementValues& values
   }
   if (!with_derivative) {
     try {
-      return run_loss_chain(chain, values, w);
+      if (lossless(values)) {
+        try {
+          return run_loss_chain<Pure<R>>(chain, values, w);
+        } catch (const MixedParts&) {
+          // Not met by the arms a network can hold; the complex form serves.
+        }
+      }
+      return run_loss_chain<std::complex<R>>(chain, values, w);
     } catch (const NeedsSlopes&) {
       // A limit 0/0 inside an arm: the derivatives give it.
     }
