@@ -61,7 +61,8 @@ std::vector<double> sample_points(double a, double b, const ExtremeSearch& s) {
   const double log_start = a > 0 ? a : top / reach;
   const std::vector<double> logs =
       s.log_samples ? log_grid(log_start, top, s.samples) : std::vector<double>{};
-  const std::vector<double> even = linear_grid(a, top, s.samples);
+  const std::vector<double> even =
+      s.even_samples ? linear_grid(a, top, s.samples) : std::vector<double>{a, top};
   const std::vector<double> edges = edge_points(a, b, top, s);
   // The grids ascend: merges order them.
   std::vector<double> both;

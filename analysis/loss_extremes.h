@@ -2,9 +2,9 @@
 // angular frequency: the pass-band maximum and the stop-band minimum.
 //
 // The loss is sampled at `samples` log-spaced points over the interval (but
-// for log_samples false) and as many evenly spaced ones, plus both ends, and
-// on a grid crowded towards each end where the ripples of a pass band crowd
-// (see edge_samples). Every
+// for log_samples false) and as many evenly spaced ones (but for
+// even_samples false), plus both ends, and on a grid crowded towards each
+// end where the ripples of a pass band crowd (see edge_samples). Every
 // sample that is a local extreme of its neighbours is refined by Brent's
 // method on the bracket of those neighbours, to a relative tolerance in w
 // of 2^-bits and at most max_iterations evaluations each; near a smooth
@@ -31,9 +31,10 @@ struct ExtremeSearch {
   int bits = 26;               // 1 to 26: half the digits of a double
   int max_iterations = 100;    // per refinement; at least 1
   int tail_decades = 6;        // 1 to 12
-  // The log grid; a finite band whose extremes crowd towards its edges
-  // (a pass band) needs only the even one.
+  // The log grid, and the even one; a band searched on the grid crowded
+  // towards its edges (below) needs neither for its finite part.
   bool log_samples = true;
+  bool even_samples = true;
   // A grid crowded towards the ends marked, where the ripples of a pass band
   // crowd: their distances from its edge grow as the squares of their ranks
   // there, so the points e -+ s * (j / edge_samples)^2, j = 1 ..

@@ -74,14 +74,18 @@ LossCheck check_ladder(const Network& net, const FilterMasks& m,
                        std::optional<double> design_stop_min_db,
                        const RippleLayout& ripples) {
   constexpr double kTwoPi = 6.283185307179586476925286766559;
-  // A pass band of order n has about n/2 extremes of each kind, spaced
-  // evenly in the middle and crowded towards its edges: 12 samples per order
-  // on the linear grid for the middle (twice that when the band holds the
-  // prototype's twice), the crowded grid at each edge, and Brent's method
+  // A pass band of order n has about n/2 extremes of each kind, crowded
+  // towards its edges. The crowded grid at each edge reaches to the middle
+  // of the band (or to twice a band's edge that reaches up), where its
+  // points lie 2/M of that apart, against the extremes' K/n: it needs no
+  // even grid beside it. Above twice the edge of a band that reaches up the
+  // extremes lie evenly in log w: 12 samples per order on the log grid
+  // (twice that when the band holds the prototype's twice). Brent's method
   // refines each extreme found.
   ExtremeSearch pass_search;
   const int per_band = ripples.order * (ripples.doubled ? 2 : 1);
   pass_search.samples = static_cast<std::size_t>(std::max(64, 12 * per_band));
+  pass_search.even_samples = false;
   pass_search.edge_samples = edge_samples(ripples);
   // Each stop-band piece between two zeros holds one minimum of a loss that
   // rises to the notches at its ends (or, beyond the last zero, to the zeros
@@ -93,8 +97,7 @@ LossCheck check_ladder(const Network& net, const FilterMasks& m,
   c.pass_max_db = -std::numeric_limits<double>::infinity();
   for (const FrequencyBand& b : m.pass_bands) {
     const double lo = kTwoPi * b.low_hz, hi = kTwoPi * b.high_hz;
-    // The ripples of a finite pass band crowd towards its edges, where the
-    // even grid is as dense as anywhere; one reaching up needs the log grid.
+    // A pass band that reaches up needs the log grid beyond its crowded one.
     pass_search.log_samples = !std::isfinite(hi);
     pass_search.crowd_low = lo > 0;
     pass_search.crowd_high = std::isfinite(hi);
