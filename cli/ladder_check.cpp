@@ -51,19 +51,22 @@ std::vector<std::pair<double, double>> stop_pieces(const FrequencyBand& b,
   return pieces;
 }
 
-// The points of the grid crowded towards a pass-band edge. Near the edge
-// the extremes of an elliptic pass band lie where sn(u, k) is, u = K - iK/n,
-// at the distances 1 - cd(iK/n) ~ (k' iK/n)^2 / 2 from it (k' the
-// complementary modulus, K the complete integral; for k = 0 the Chebyshev
-// case): evenly in the square root of the distance, sqrt(2)/(k'K/n) apart
-// in its units. Eight points per such step, since a band-pass holds its
-// lower edge's ripples up to about twice as close in its own width.
+// The points of the grid crowded towards each pass-band edge. Near the edge
+// an elliptic pass band of order n has its extremes where w = cd(iK/n, k),
+// at distances 1 - w ~ (k' iK/n)^2 / 2 of the band from it (k' the
+// complementary modulus, K the complete integral; k = 0 is the Chebyshev
+// case): their square roots step by k'K/(n sqrt 2), those of the grid's M
+// points by 1/M. M = 8 sqrt(2) n/(k'K) puts eight points in each step: four
+// would do for a low-pass, but the lower edge of a band-pass up to a decade
+// wide holds its ripples up to about twice as close in these units.
 // A selectivity within about 10^-10 of 1 would ask for more: the grid is
 // held to this many points (half a second of search at most).
 constexpr double kMaxEdgeSamples = 200000;
 
 std::size_t edge_samples(const RippleLayout& r) {
-  const double k = std::clamp(r.selectivity, 0.0, 1 - 1e-15);
+  // Outside [0, 1) (or NaN) the nearest sound value: 0, or just below 1.
+  const double k =
+      r.selectivity > 0 ? std::min(r.selectivity, 1 - 1e-15) : 0.0;
   const double kc = std::sqrt((1 - k) * (1 + k));
   const double big_k = boost::math::ellint_1(k);
   const double m = 8 * std::sqrt(2.0) * std::max(r.order, 1) / (kc * big_k);
