@@ -184,10 +184,9 @@ ElementValues ElementValues::of(const Network& net) {
 
 namespace {
 
-// The chain evaluated from the far end, with the derivatives.
+// The state at the far end, where the output quantity is 1.
 template <class R>
-ChainEnd<R> run_chain(const LadderChain& chain, const ElementValues& values,
-                      R w) {
+ChainEnd<R> far_end_state(const LadderChain& chain) {
   ChainEnd<R> s;
   switch (chain.far_end()) {
     case FarEnd::kLoad:
@@ -201,17 +200,39 @@ ChainEnd<R> run_chain(const LadderChain& chain, const ElementValues& values,
       s.i = 1;
       break;
   }
-  // Arms wait on a stack of the compiled depth, on the frame when it is
-  // small (the arms of the usual ladders need 1 to 3 places); the program
-  // was checked when compiled, so no step pops more than it pushed.
-  constexpr std::size_t kLocal = 8;
-  Fraction<R> local[kLocal];
-  std::vector<Fraction<R>> heap;
-  Fraction<R>* stack = local;
-  if (chain.max_stack() > kLocal) {
-    heap.resize(chain.max_stack());
-    stack = heap.data();
+  return s;
+}
+
+// Arms wait on a stack of the compiled depth, on the frame when it is small
+// (the arms of the usual ladders need 1 to 3 places); the program was
+// checked when compiled, so no step pops more than it pushed.
+template <class T>
+class ArmStack {
+ public:
+  explicit ArmStack(std::size_t depth) {
+    if (depth > kLocal) {
+      heap_.resize(depth);
+      data_ = heap_.data();
+    }
   }
+  ArmStack(const ArmStack&) = delete;
+  ArmStack& operator=(const ArmStack&) = delete;
+  T* data() { return data_; }
+
+ private:
+  static constexpr std::size_t kLocal = 8;
+  T local_[kLocal];
+  std::vector<T> heap_;
+  T* data_ = local_;
+};
+
+// The chain evaluated from the far end, with the derivatives.
+template <class R>
+ChainEnd<R> run_chain(const LadderChain& chain, const ElementValues& values,
+                      R w) {
+  ChainEnd<R> s = far_end_state<R>(chain);
+  ArmStack<Fraction<R>> arms(chain.max_stack());
+  Fraction<R>* const stack = arms.data();
   std::size_t top = 0;
   for (const Step& step : chain.steps()) {
     switch (step.op) {
@@ -369,27 +390,9 @@ Ratio<Pure<R>> pure_element_ratio(bool inductor, R w, R value) {
 template <class V, class R>
 ChainEnd<R> run_loss_chain(const LadderChain& chain,
                            const ElementValues& values, R w) {
-  ChainEnd<R> s;
-  switch (chain.far_end()) {
-    case FarEnd::kLoad:
-      s.v = 1;
-      s.i = R(1) / R(chain.load_ohms());
-      break;
-    case FarEnd::kOpen:
-      s.v = 1;
-      break;
-    case FarEnd::kShort:
-      s.i = 1;
-      break;
-  }
-  constexpr std::size_t kLocal = 8;
-  Ratio<V> local[kLocal];
-  std::vector<Ratio<V>> heap;
-  Ratio<V>* stack = local;
-  if (chain.max_stack() > kLocal) {
-    heap.resize(chain.max_stack());
-    stack = heap.data();
-  }
+  ChainEnd<R> s = far_end_state<R>(chain);
+  ArmStack<Ratio<V>> arms(chain.max_stack());
+  Ratio<V>* const stack = arms.data();
   std::size_t top = 0;
   for (const Step& step : chain.steps()) {
     switch (step.op) {
