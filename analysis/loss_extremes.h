@@ -37,10 +37,11 @@ struct ExtremeSearch {
   bool even_samples = true;
   // A grid crowded towards the ends marked, where the ripples of a pass band
   // crowd: their distances from its edge grow as the squares of their ranks
-  // there, so the points e -+ s * (j / edge_samples)^2, j = 1 ..
-  // edge_samples, put as many of them between any two neighbours as between
-  // the first two. s is the interval's width (its low end a when it reaches
-  // up), half of it when both ends crowd. 0: no such grid.
+  // there, and the points e -+ s * (j / edge_samples)^2, j = 1 ..
+  // edge_samples, even in the square root of the distance too, put as many
+  // points between the first two of them as between any two further on. s
+  // is the interval's width (its low end a when it reaches up), half of it
+  // when both ends crowd. 0: no such grid.
   std::size_t edge_samples = 0;  // per end; at most 10^6
   bool crowd_low = false;        // a > 0 only
   bool crowd_high = false;       // b finite only
