@@ -1,10 +1,11 @@
 // Speed of `zladder design` in process, from the requirements to the checked
 // ladder and its JSON text: elliptic orders 5, 11 and 19 and Chebyshev 25, at
 // 56 and 113 bits; and a band-pass design of order 19 to its netlist against
-// the low-pass of the same order.
+// the low-pass of the same order, each alone and the two in turn.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
@@ -67,28 +68,72 @@ void BM_Chebyshev25(benchmark::State& state) {
 BENCHMARK(BM_Chebyshev25)->Arg(0)->Arg(1)->ArgName("113bit")->Unit(
     benchmark::kMicrosecond);
 
-// Order 19 to a netlist: low-pass, and the band-pass of the same prototype.
-void BM_Order19ToNetlist(benchmark::State& state) {
-  const std::string deck =
-      (std::filesystem::temp_directory_path() /
-       ("zladder_bench_" + std::to_string(::getpid()) + ".cir"))
-          .string();
+// Order 19 to a netlist (at 113 bits, where both designs pass their check
+// and so write their decks): low-pass, and the band-pass of the same order.
+std::string bench_deck() {
+  return (std::filesystem::temp_directory_path() /
+          ("zladder_bench_" + std::to_string(::getpid()) + ".cir"))
+      .string();
+}
+
+void remove_deck(const std::string& deck) {
+  std::filesystem::remove(deck);
+  std::filesystem::remove(
+      std::filesystem::path(deck).replace_extension(".loss.txt"));
+}
+
+std::vector<std::string> order19_args(bool bandpass, const std::string& deck) {
   std::vector<std::string> a = {"zladder", "design", "--ripple", "0.1",
                                 "--order", "19", "--precision", "113", "--json",
                                 "--netlist", deck};
-  if (state.range(0) != 0) {
+  if (bandpass) {
     a.insert(a.end(), {"--type", "bandpass", "--edge", "1800e6,2200e6",
                        "--stopband", "1790e6,2210e6"});
   } else {
     a.insert(a.end(), {"--edge", "1000", "--stopband", "1050"});
   }
-  run(state, a);
-  std::filesystem::remove(deck);
-  std::filesystem::remove(
-      std::filesystem::path(deck).replace_extension(".loss.txt"));
+  return a;
+}
+
+void BM_Order19ToNetlist(benchmark::State& state) {
+  const std::string deck = bench_deck();
+  run(state, order19_args(state.range(0) != 0, deck));
+  remove_deck(deck);
 }
 BENCHMARK(BM_Order19ToNetlist)->Arg(0)->Arg(1)->ArgName("bandpass")->Unit(
     benchmark::kMicrosecond);
+
+// The two in turn, each iteration one of each, so that the load of a shared
+// machine weighs on both alike: the counter `bandpass_over_lowpass` is the
+// ratio of their total times (wall clock).
+void BM_BandPassOverLowPass(benchmark::State& state) {
+  const std::string deck = bench_deck();
+  const std::vector<std::string> low = order19_args(false, deck);
+  const std::vector<std::string> band = order19_args(true, deck);
+  using Clock = std::chrono::steady_clock;
+  Clock::duration low_time{}, band_time{};
+  int status = 0;
+  for (auto _ : state) {
+    for (const auto* args : {&low, &band}) {
+      std::ostringstream out, err;
+      const Clock::time_point start = Clock::now();
+      status |= zl::run_zladder(*args, out, err);
+      (args == &low ? low_time : band_time) += Clock::now() - start;
+      benchmark::DoNotOptimize(out.str());
+    }
+  }
+  remove_deck(deck);
+  const double n = static_cast<double>(state.iterations());
+  state.counters["lowpass_us"] =
+      std::chrono::duration<double, std::micro>(low_time).count() / n;
+  state.counters["bandpass_us"] =
+      std::chrono::duration<double, std::micro>(band_time).count() / n;
+  state.counters["bandpass_over_lowpass"] =
+      std::chrono::duration<double>(band_time).count() /
+      std::chrono::duration<double>(low_time).count();
+  state.counters["check_ok"] = status == 0 ? 1 : 0;
+}
+BENCHMARK(BM_BandPassOverLowPass)->Unit(benchmark::kMicrosecond);
 
 // The stages of one design of the given elliptic order at 56 bits, each on
 // its own: the approximation, the synthesis (MODES and REALIZ), the loss
