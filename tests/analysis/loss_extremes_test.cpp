@@ -69,6 +69,19 @@ TEST(LossExtremes, RefusesBadIntervalsAndSearches) {
                           ExtremeSearch{100, 26, 100, 0}, ExtremeSearch{100, 26, 100, 13}}) {
     EXPECT_THROW(least_loss(net, 1.3, 3, s), Failure);
   }
+  // The crowded grid: an end at 0 or at infinity cannot crowd, and its size
+  // is bounded.
+  ExtremeSearch crowded;
+  crowded.edge_samples = 50;
+  crowded.crowd_low = true;
+  EXPECT_THROW(least_loss(net, 0, 3, crowded), Failure);
+  EXPECT_NO_THROW(least_loss(net, 1.3, HUGE_VAL, crowded));
+  crowded.crowd_low = false;
+  crowded.crowd_high = true;
+  EXPECT_THROW(least_loss(net, 1.3, HUGE_VAL, crowded), Failure);
+  EXPECT_NO_THROW(greatest_loss(net, 0, 1, crowded));
+  crowded.edge_samples = 1000001;
+  EXPECT_THROW(greatest_loss(net, 0, 1, crowded), Failure);
 }
 
 TEST(FrequencyGrid, EndsExactAndIncreasing) {
