@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <boost/beast/zlib/inflate_stream.hpp>
 #include <cmath>
@@ -156,7 +157,7 @@ Picture png_of(const fs::path& svg) {
 // ---- Plot data from closed forms: the equal-ripple low-pass of order n and
 // ripple amax with the given edge, its return loss from the lossless power
 // balance, its group delay from the phase of the all-pole transfer function
-// (numerical derivative of the closed-form poles' phases).
+// (the exact derivative of the closed-form poles' phases).
 
 constexpr double kEdge = 1000;
 
@@ -311,10 +312,15 @@ TEST(PlotDataTest, RefusesWhatCannotBeDrawn) {
       {"delay list long", [](PlotData& d) { d.nominal.group_delay_s.push_back(1); }},
       {"too many points",
        [](PlotData& d) {
-         d.nominal.frequencies_hz.resize(kMaxPlotPoints + 1);
-         for (std::size_t i = 0; i < d.nominal.frequencies_hz.size(); ++i) {
-           d.nominal.frequencies_hz[i] = 1.0 + static_cast<double>(i);
+         // Every list of the curve as long, so that only the count refuses.
+         PlotCurve& c = d.nominal;
+         c.frequencies_hz.resize(kMaxPlotPoints + 1);
+         for (std::size_t i = 0; i < c.frequencies_hz.size(); ++i) {
+           c.frequencies_hz[i] = 1.0 + static_cast<double>(i);
          }
+         c.insertion_loss_db.resize(kMaxPlotPoints + 1, 1.0);
+         c.return_loss_db.resize(kMaxPlotPoints + 1, 20.0);
+         c.group_delay_s.resize(kMaxPlotPoints + 1, 1e-3);
        }},
   };
   const PlotData good = low_pass_data();
@@ -365,9 +371,14 @@ TEST(PlotDataTest, WithoutFreeFileDescriptorsThePictureIsRefused) {
   const std::string before = plot_svg(d);
   struct rlimit saved;
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
-  struct rlimit none = saved;
-  none.rlim_cur = 3;  // standard input, output and error, nothing else
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+  // Room for the temporary picture file (it takes the lowest free
+  // descriptor) and one more, far fewer than PLplot opens while it starts.
+  const int lowest = ::dup(0);
+  ASSERT_GE(lowest, 0);
+  ::close(lowest);
+  struct rlimit few = saved;
+  few.rlim_cur = static_cast<rlim_t>(lowest) + 2;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
   bool raised = false;
   std::string message;
   try {
