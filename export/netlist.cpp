@@ -111,14 +111,6 @@ void check_element(const Element& e, NameSet& elements, NameSet& nodes) {
   nodes.add(e.to);
 }
 
-// ngspice reads the file name of its commands in lower case (quoted or
-// not), so a name with capitals would be written under another one.
-bool has_capitals(const std::string& s) {
-  return std::any_of(s.begin(), s.end(), [](char c) {
-    return std::isupper(static_cast<unsigned char>(c)) != 0;
-  });
-}
-
 void check_options(const NetlistOptions& o, bool lossy) {
   if (lossy) check_positive("loss frequency", o.loss_frequency_hz);
   check_positive("sweep start", o.start_hz);
@@ -133,16 +125,19 @@ void check_options(const NetlistOptions& o, bool lossy) {
                     " points per decade is outside 1.." +
                     std::to_string(kMaxPointsPerDecade));
   }
-  const std::string allowed = "._-+/,=@%~ ";
+  // ngspice reads the file name of its commands in lower case (quoted or
+  // not), so a name with capitals would be written under another one.
+  const std::string symbols = "._-+/,=@%~";
   bool ok = !o.data_file.empty() && o.data_file.size() <= kMaxDataFileName;
   for (char c : o.data_file) {
-    ok = ok && (std::isalnum(static_cast<unsigned char>(c)) ||
-                allowed.find(c) != std::string::npos);
+    const unsigned char u = static_cast<unsigned char>(c);
+    ok = ok && (std::islower(u) || std::isdigit(u) || c == ' ' ||
+                symbols.find(c) != std::string::npos);
   }
-  if (!ok || has_capitals(o.data_file)) {
+  if (!ok) {
     raise_bad_input("Netlist: \"" + one_line(o.data_file.substr(0, 80)) +
                     "\" is not a data file name for ngspice (lower-case "
-                    "letters, digits and ._-+,=@%~ only)");
+                    "letters, digits, blanks and " + symbols + " only)");
   }
 }
 
@@ -232,10 +227,8 @@ double larger_termination(const Network& n) {
 }
 
 void write_subcircuit(DeckLines& deck, const Network& network,
-                      const NetlistOptions& options, NameSet& nodes) {
+                      const NetlistOptions& options, bool lossy, NameSet& nodes) {
   const double w = 2 * kPi * options.loss_frequency_hz;
-  bool lossy = false;
-  for (const Element& e : network.elements) lossy = lossy || !std::isinf(e.q);
   if (lossy) {
     deck.comment("Loss resistors of the finite Q values at " +
                  spice_number(options.loss_frequency_hz) + " Hz");
@@ -331,7 +324,7 @@ std::string netlist_text(const Network& network, const NetlistOptions& options) 
   DeckLines deck;
   deck.line(options.title.empty() ? "zladder" : one_line(options.title));
   for (const std::string& c : options.comments) deck.comment(one_line(c));
-  write_subcircuit(deck, network, options, nodes);
+  write_subcircuit(deck, network, options, lossy, nodes);
   deck.comment("Test bench: a 1 V AC source with its source resistance");
   deck.line("VS src 0 DC 0 AC 1");
   deck.line("RS src in " + spice_number(network.source_ohms));
