@@ -7,12 +7,7 @@
 
 namespace zl {
 
-std::string figure_text(const Real113& x) {
-  std::string t = real_text(x);
-  while (!t.empty() && t.back() == ' ') t.pop_back();
-  if (!t.empty() && t.front() == ' ') t.erase(0, 1);
-  return t;
-}
+std::string figure_text(const Real113& x) { return trimmed_real_text(x); }
 
 std::string fixed_text(const Real113& x, int decimals) {
   const Decimal d = round_decimals(exact_decimal(x), decimals);

@@ -3,33 +3,13 @@
 #include <algorithm>
 
 #include "approx/figures.h"
+#include "common/data_file.h"
 #include "common/failure.h"
 #include "common/number_text.h"
 
 namespace zl {
 
 namespace {
-
-// A quoted answer is cut to this many characters so that the message stays
-// one short line.
-constexpr std::size_t kQuotedLength = 40;
-
-std::string_view trim_blanks(std::string_view s) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-std::string quoted(std::string_view text) {
-  std::string shown(text.substr(0, kQuotedLength));
-  for (char& c : shown) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u > 0x7e) c = '?';
-  }
-  if (text.size() > kQuotedLength) shown += "...";
-  return "\"" + shown + "\"";
-}
 
 Real113 power_of_ten(int e) { return *Real113::from_decimal(false, "1", e); }
 
@@ -59,7 +39,7 @@ Real113 requirement_number(std::string_view text, const std::string& what) {
   if (parse_whole_text(trim_blanks(text), n)) {
     if (const std::optional<Real113> v = to_real<Real113>(n)) return *v;
   }
-  raise_bad_input(what + " " + quoted(text) + " is not a number");
+  raise_bad_input(what + " " + quoted_text(text) + " is not a number");
 }
 
 void check_ripple(const Real113& ripple_db) {

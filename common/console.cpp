@@ -6,17 +6,6 @@
 
 namespace zl {
 
-namespace {
-
-std::string_view trim_blanks(std::string_view s) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-}  // namespace
-
 void Console::print_line(std::string_view text) {
   terminal_.write(text);
   terminal_.write("\n");

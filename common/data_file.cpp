@@ -18,9 +18,9 @@ namespace {
 // The end-of-file mark that some editors leave after the last line.
 constexpr char kEndOfFileMark = '\x1a';
 
-// A quoted item is cut to this many characters so that a failure stays one
+// A quoted text is cut to this many characters so that a message stays one
 // short line.
-constexpr std::size_t kQuotedItemLength = 40;
+constexpr std::size_t kQuotedLength = 40;
 
 // Significant digits written for a Real, and the most digits before and the
 // most positions after the point that the plain form may have; beyond them
@@ -35,16 +35,6 @@ bool is_line_end(char c) { return c == '\r' || c == '\n'; }
   Failure failure(kind);
   failure.set_step(step);
   throw failure;
-}
-
-std::string quoted(std::string_view item) {
-  std::string shown(item.substr(0, kQuotedItemLength));
-  for (char& c : shown) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u > 0x7e) c = '?';
-  }
-  if (item.size() > kQuotedItemLength) shown += "...";
-  return "\"" + shown + "\"";
 }
 
 }  // namespace
@@ -93,7 +83,7 @@ std::string_view DataReader::next_item() {
 
 void DataReader::raise_bad(const char* what, std::string_view item) const {
   Failure failure(FailureKind::kBadInput,
-                  std::string(what) + " " + quoted(item));
+                  std::string(what) + " " + quoted_text(item));
   failure.set_step(file_name_);
   throw failure;
 }
@@ -162,6 +152,33 @@ std::string written_text(const T& x) {
 
 std::string real_text(const Real& x) { return written_text(x); }
 std::string real_text(const Real113& x) { return written_text(x); }
+
+namespace {
+
+std::string without_blanks(std::string t) {
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  if (!t.empty() && t.front() == ' ') t.erase(0, 1);
+  return t;
+}
+
+}  // namespace
+
+std::string trimmed_real_text(const Real& x) {
+  return without_blanks(real_text(x));
+}
+std::string trimmed_real_text(const Real113& x) {
+  return without_blanks(real_text(x));
+}
+
+std::string quoted_text(std::string_view text) {
+  std::string shown(text.substr(0, kQuotedLength));
+  for (char& c : shown) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u > 0x7e) c = '?';
+  }
+  if (text.size() > kQuotedLength) shown += "...";
+  return "\"" + shown + "\"";
+}
 
 void DataWriter::write_count(Count c) { text_ += count_text(c) + "\r\n"; }
 

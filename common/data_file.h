@@ -35,10 +35,8 @@ namespace zl {
 //     a number beyond the range of the type read    kBadInput
 //   "Bad count \"<item>\"": a number read as a Count that is not whole or
 //     does not fit 16 bits                          kBadInput
-// The item is quoted as it stands, but cut to its first 40 characters
-// followed by "..." when longer, and with every byte outside printable ASCII
-// shown as '?', so that the message is one short printable line whatever the
-// file holds.
+// The item is quoted as quoted_text shows it, so that the message is one
+// short printable line whatever the file holds.
 class DataReader {
  public:
   DataReader(std::string file_name, std::string text);
@@ -108,6 +106,16 @@ std::string count_text(Count c);
 std::string real_text(const Real& x);
 // The same form for a 113-bit value, rounded once from its exact value.
 std::string real_text(const Real113& x);
+
+// real_text without the sign position's blank and the trailing blank ("2",
+// ".5", "-1.5", "1D+20"): a value as a message shows it.
+std::string trimmed_real_text(const Real& x);
+std::string trimmed_real_text(const Real113& x);
+
+// `text` in double quotes for a one-line message: cut to its first 40
+// characters followed by "..." when longer, and with every byte outside
+// printable ASCII shown as '?'.
+std::string quoted_text(std::string_view text);
 
 }  // namespace zl
 

@@ -12,6 +12,13 @@ constexpr long kExponentBound = 1000000;
 
 }  // namespace
 
+std::string_view trim_blanks(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 std::size_t scan_number(std::string_view text, NumberText& out) {
   NumberText n;
   std::size_t i = 0;

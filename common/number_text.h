@@ -29,6 +29,9 @@ struct NumberText {
 // that number in `out`; 0 when `text` does not begin with a number.
 std::size_t scan_number(std::string_view text, NumberText& out);
 
+// `text` without the blanks (spaces and tabs) at its ends.
+std::string_view trim_blanks(std::string_view text);
+
 // True when all of `text` is exactly one number.
 bool parse_whole_text(std::string_view text, NumberText& out);
 

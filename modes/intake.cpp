@@ -9,12 +9,7 @@ namespace zl {
 namespace {
 
 // A value as the data files write it, without the sign position's blank.
-std::string trimmed_text(const Real& x) {
-  std::string t = real_text(x);
-  while (!t.empty() && t.back() == ' ') t.pop_back();
-  if (!t.empty() && t.front() == ' ') t.erase(0, 1);
-  return t;
-}
+std::string trimmed_text(const Real& x) { return trimmed_real_text(x); }
 
 // A wider value in a message: its 56-bit neighbour's text, or its double's
 // when it lies beyond the Real's range.
