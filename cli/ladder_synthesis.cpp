@@ -184,11 +184,29 @@ struct Attempt {
   std::string bad_element;  // empty when every element is above 0
 };
 
+// What every attempt shares, whatever the removal order: the structure, the
+// source resistance, the unit factor and the pi of the frequency scale.
+template <class T>
+struct Fixed {
+  Structure structure;
+  T PI, RIN, UF;
+};
+
+template <class T>
+Fixed<T> fixed_of(const SynthesisRequest& req, const std::vector<int>& codes) {
+  Fixed<T> f;
+  f.structure = structure_of(codes);
+  f.PI = scale_pi(T());
+  f.RIN = positive_option<T>("--impedance", req.impedance);
+  f.UF = *unit_factor_with(req.unit, f.PI);
+  return f;
+}
+
 // One synthesis with the zeros in the order `removal`.
 template <class T>
 Attempt attempt(const BasicSpecification<T>& file_spec,
                 const std::vector<int>& removal, const SynthesisRequest& req,
-                const std::vector<int>& codes) {
+                const std::vector<int>& codes, const Fixed<T>& fixed) {
   BasicSpecification<T> spec = file_spec;
   std::array<Count, kModesSize> ZSEQ{};
   for (std::size_t i = 0; i < removal.size() && i + 1 < kModesSize; ++i) {
@@ -199,14 +217,13 @@ Attempt attempt(const BasicSpecification<T>& file_spec,
 
   const auto modes = synthesize_modes(spec, [](const auto&) {});
   const BasicDat1<T> d = extraction_input(modes.imp, TERM, spec);
-  const Structure structure = structure_of(codes);
+  const Structure& structure = fixed.structure;
   const Ladder<T> pass = realize_first_pass(d, structure);
 
-  const T PI = scale_pi(T());
   BasicDenormalization<T> den;
-  den.RIN = positive_option<T>("--impedance", req.impedance);
-  den.UF = *unit_factor_with(req.unit, PI);
-  den.W0 = edge_radians(d.WP, den.UF, PI);
+  den.RIN = fixed.RIN;
+  den.UF = fixed.UF;
+  den.W0 = edge_radians(d.WP, den.UF, fixed.PI);
 
   const BasicElementReport<T> report = element_report_of(d, pass);
   const auto rows =
@@ -260,25 +277,14 @@ Attempt attempt(const BasicSpecification<T>& file_spec,
   return a;
 }
 
-// Every removal order to try, the classical one first.
-std::vector<std::vector<int>> removal_candidates(const Specification& spec) {
-  std::vector<std::vector<int>> out{classical_removal(spec)};
-  std::vector<int> p(static_cast<std::size_t>(spec.NZ));
-  std::iota(p.begin(), p.end(), 1);
-  do {
-    if (p != out.front()) out.push_back(p);
-  } while (out.size() < kMaxRemovalTries &&
-           std::next_permutation(p.begin(), p.end()));
-  return out;
-}
-
 template <class T>
 Synthesis synthesize_as(const BasicSpecification<T>& file_spec,
                         const Specification& spec56,
                         const SynthesisRequest& req,
                         const std::vector<int>& codes) {
+  const Fixed<T> fixed = fixed_of<T>(req, codes);
   if (!req.removal.empty() || spec56.NZ == 0) {
-    Attempt a = attempt(file_spec, req.removal, req, codes);
+    Attempt a = attempt(file_spec, req.removal, req, codes, fixed);
     if (!a.bad_element.empty()) {
       raise_bad_input("Element " + a.bad_element +
                       " is not above 0 with the removal order " +
@@ -286,20 +292,24 @@ Synthesis synthesize_as(const BasicSpecification<T>& file_spec,
     }
     return a.result;
   }
+  // The classical order first, then every other order in lexicographic
+  // order, kMaxRemovalTries in all at the most; each is made only when the
+  // one before it has failed (the classical one nearly always succeeds).
+  const std::vector<int> classical = classical_removal(spec56);
   std::string first_failure;
   std::size_t tried = 0;
-  for (const std::vector<int>& removal : removal_candidates(spec56)) {
+  auto works = [&](const std::vector<int>& removal) {
     ++tried;
     try {
-      Attempt a = attempt(file_spec, removal, req, codes);
+      Attempt a = attempt(file_spec, removal, req, codes, fixed);
       if (a.bad_element.empty()) {
         if (tried > 1) {
-          a.result.notes.push_back(
-              "removal order " + joined(removal) + " chosen: the classical " +
-              joined(classical_removal(spec56)) +
-              " gives an element not above 0");
+          a.result.notes.push_back("removal order " + joined(removal) +
+                                   " chosen: the classical " +
+                                   joined(classical) +
+                                   " gives an element not above 0");
         }
-        return a.result;
+        return std::optional<Synthesis>(std::move(a.result));
       }
       if (first_failure.empty()) {
         first_failure = "element " + a.bad_element + " not above 0";
@@ -307,7 +317,17 @@ Synthesis synthesize_as(const BasicSpecification<T>& file_spec,
     } catch (const Failure& f) {
       if (first_failure.empty()) first_failure = f.line();
     }
-  }
+    return std::optional<Synthesis>();
+  };
+  if (auto s = works(classical)) return std::move(*s);
+  std::vector<int> p(static_cast<std::size_t>(spec56.NZ));
+  std::iota(p.begin(), p.end(), 1);
+  do {
+    if (p != classical) {
+      if (auto s = works(p)) return std::move(*s);
+    }
+  } while (tried < kMaxRemovalTries &&
+           std::next_permutation(p.begin(), p.end()));
   raise_bad_input("No removal order of the " + std::to_string(tried) +
                   " tried gives every element above 0 (the first: " +
                   first_failure + ")");
