@@ -245,13 +245,18 @@ void require_agreement(const DesignOutput& d) {
   }
 }
 
-// The stop band that the finite zeros of a DATA.FIL text imply, from its
-// values at 113 bits; empty without a finite zero.
-std::optional<ZerosStopband> zeros_stopband(const std::string& data_fil) {
-  const BasicSpecification<Real113> spec = in_step("DATA.FIL", [&] {
+// A DATA.FIL text read at 113 bits.
+BasicSpecification<Real113> specification_113(const std::string& data_fil) {
+  return in_step("DATA.FIL", [&] {
     DataReader in("DATA.FIL", data_fil);
     return read_specification_as<Real113>(in);
   });
+}
+
+// The stop band that the finite zeros of a specification imply; empty
+// without a finite zero.
+std::optional<ZerosStopband> zeros_stopband(
+    const BasicSpecification<Real113>& spec) {
   std::vector<Real113> z;
   for (int i = 1; i <= spec.NZ && i < kModesSize; ++i) z.push_back(spec.ZEROS[i]);
   return stopband_of_zeros(z, spec.M, spec.AMAX);
@@ -274,13 +279,23 @@ void run_synth(const SynthArgs& a, const ResponseArgs& resp,
   check_response_args(resp);
   SynthesisRequest r = synthesis_request(a);
   r.data_fil = read_text(a.file);
+  // The file read once at 113 bits, for the synthesis at 113 bits and the
+  // stop band of its zeros. A text that this reading refuses is left to
+  // the synthesis, whose refusal comes first.
+  std::optional<BasicSpecification<Real113>> spec113;
+  try {
+    spec113 = specification_113(r.data_fil);
+  } catch (const Failure&) {
+  }
+  r.exact = spec113;
   DesignOutput d;
   d.command = "synth";
   d.command_line = command_line;
   d.synthesis = synthesize(r);
   // The stop band that the file's zeros imply, checked like a design's.
   DesignRequirements implied;
-  const std::optional<ZerosStopband> zeros = zeros_stopband(r.data_fil);
+  const std::optional<ZerosStopband> zeros = zeros_stopband(
+      spec113 ? *spec113 : specification_113(r.data_fil));
   if (zeros) {
     implied.stopband_edge = zeros->edge_ratio.to_double() * d.synthesis.edge;
     implied.min_stopband_loss_db = zeros->least_loss_db.to_double();
@@ -520,7 +535,7 @@ void run_design(const ApproxArgs& a, const SynthArgs& sa,
   std::optional<Real113> edge_ratio;
   if (q.stopband) {
     edge_ratio = *q.stopband / q.edge;
-  } else if (const auto z = zeros_stopband(r.data_fil)) {
+  } else if (const auto z = zeros_stopband(*r.exact)) {
     edge_ratio = z->edge_ratio;
   }
   d.check = check_ladder(
