@@ -36,7 +36,8 @@ struct DesignOutput {
   std::string command;  // "synth" or "design"
   std::string command_line;
   // The ladder; for the other types than the low-pass its network is the
-  // transformed one and its zeros are in hertz.
+  // transformed one, while its zeros stay the prototype's (those in hertz
+  // are band->zeros).
   Synthesis synthesis;
   std::optional<BandInfo> band;
   std::optional<DesignRequirements> requirements;

@@ -26,14 +26,6 @@ bool within(double measured, double expected) {
   return std::fabs(measured - expected) <= kCheckToleranceDb;
 }
 
-}  // namespace
-
-double reference_offset_db(const Synthesis& s) {
-  return s.termination == Termination::kSingle && s.order % 2 == 0
-             ? s.ripple_db
-             : 0.0;
-}
-
 // The pieces of a stop band between the transmission zeros inside it: the
 // loss has one minimum on each, so a coarse sampling of each piece finds it.
 std::vector<std::pair<double, double>> stop_pieces(const FrequencyBand& b,
@@ -71,6 +63,14 @@ std::size_t edge_samples(const RippleLayout& r) {
   const double big_k = boost::math::ellint_1(k);
   const double m = 8 * std::sqrt(2.0) * std::max(r.order, 1) / (kc * big_k);
   return static_cast<std::size_t>(std::ceil(std::min(m, kMaxEdgeSamples)));
+}
+
+}  // namespace
+
+double reference_offset_db(const Synthesis& s) {
+  return s.termination == Termination::kSingle && s.order % 2 == 0
+             ? s.ripple_db
+             : 0.0;
 }
 
 LossCheck check_ladder(const Network& net, const FilterMasks& m,

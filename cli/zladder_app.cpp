@@ -160,7 +160,6 @@ FilterMasks lowpass_masks(const Synthesis& s, std::optional<double> ws,
   }
   m.plot_min_hz = 0.1 * edge_hz(s);
   m.plot_max_hz = 10 * (ws ? hz_of(s, *ws) : edge_hz(s));
-  m.detail_min_hz = 0;
   m.detail_max_hz = 1.1 * edge_hz(s);
   m.edge_hz = edge_hz(s);
   return m;
