@@ -69,12 +69,18 @@ bool existing_mode(const fs::path& path, mode_t& mode) {
 }
 
 // Writes the text into a new temporary beside `path`; the temporary's name
-// in `temp`. Returns the failure (the temporary removed) or nothing.
+// in `temp`. Returns the failure (the temporary removed) or nothing. A folder
+// at `path` is refused here, before anything is written, since no rename can
+// replace it.
 std::optional<WholeFileError> stage_file(const fs::path& path,
                                          std::string_view text, fs::path& temp) {
   using Stage = WholeFileError::Stage;
   if (path.empty() || !path.has_filename()) {
     return WholeFileError{Stage::kCreate, EISDIR, path};
+  }
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    return WholeFileError{Stage::kReplace, EISDIR, path};
   }
   temp = temporary_beside(path);
   const int fd =

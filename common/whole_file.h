@@ -30,6 +30,7 @@ struct FileText {
 // Writes every file whole, or none of them: first each text goes completely
 // into its temporary beside its target (flushed and closed), and only when
 // all of them are there are they renamed over their targets, in order. A
+// target that is a folder is refused before any rename (errno EISDIR). A
 // failure before the renames removes every temporary and leaves every target
 // as it was, then raises as write_whole_file does for the file that failed.
 // (A rename can still fail after earlier ones succeeded only if the folder

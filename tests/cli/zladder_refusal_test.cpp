@@ -106,6 +106,8 @@ const RefusalCase kCases[] = {
      with(kLowpass, {"--csv", "new.csv", "--plot", "missing/plot.svg"}), false},
     {"DeckInMissingFolderAfterTheSpecification",
      with(kLowpass, {"--output", "DATA.FIL", "--netlist", "missing/deck.cir"}), false},
+    {"DeckOnAFolderAfterTheSpecification",
+     with(kLowpass, {"--output", "DATA.FIL", "--netlist", "."}), false},
     // The response options.
     {"QInductorZero", with(kSynth, {"--q-inductor", "0"})},
     {"QCapacitorNegative", with(kLowpass, {"--q-capacitor", "-400"})},

@@ -7,6 +7,8 @@
 
 #include <csignal>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -85,8 +87,7 @@ TEST(WholeFileTest, FailuresNameThePathAndReasonAndKeepTheOldFile) {
   EXPECT_EQ(f.line(), "Cannot write \"" + missing.string() +
                           "\": No such file or directory");
 
-  // A folder in place of the file: rename fails after the temporary is
-  // written; the temporary goes again.
+  // A folder in place of the file: refused before a temporary is written.
   fs::create_directory(work.path() / "dir");
   fs::create_directory(work.path() / "dir" / "inner");
   f = failure_of(work.path() / "dir" / "inner", "text");
@@ -97,6 +98,27 @@ TEST(WholeFileTest, FailuresNameThePathAndReasonAndKeepTheOldFile) {
   f = failure_of(work.path() / "", "text");
   EXPECT_NE(f.line().find("Not a file name"), std::string::npos) << f.line();
 
+}
+
+// A folder among the targets of a set: refused before any rename, so the
+// files before it are not written either, and no temporary stays.
+TEST(WholeFileTest, AFolderAmongTheTargetsLeavesEveryFileAsItWas) {
+  test::WorkFolder work;
+  const fs::path old = work.path() / "old.txt";
+  write_whole_file(old, "old text");
+  fs::create_directory(work.path() / "dir");
+  const fs::path fresh = work.path() / "new.txt";
+  const auto e = try_write_whole_files(
+      {{old, "new text"}, {fresh, "new file"}, {work.path() / "dir", "deck"}});
+  ASSERT_TRUE(e.has_value());
+  EXPECT_EQ(e->stage, WholeFileError::Stage::kReplace);
+  EXPECT_EQ(e->error, EISDIR);
+  EXPECT_EQ(e->path, work.path() / "dir");
+  EXPECT_EQ(test::read_file(old), "old text");
+  std::vector<std::string> names = names_in(work.path());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"dir", "old.txt"}));
+  EXPECT_TRUE(fs::is_empty(work.path() / "dir"));
 }
 
 // A write that fails halfway (the file size limit, which binds root too):
