@@ -80,13 +80,9 @@ void add_response_options(CLI::App& cmd, ResponseArgs& a) {
 }
 
 std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || in.bad()) {
-    raise_bad_input("Cannot read \"" + path + "\"");
-  }
-  return text.str();
+  std::optional<std::string> text = read_whole_file(path);
+  if (!text) raise_bad_input("Cannot read \"" + path + "\"");
+  return std::move(*text);
 }
 
 SynthesisRequest synthesis_request(const SynthArgs& a) {

@@ -1,4 +1,4 @@
-// Files written whole or not at all.
+// Files read whole, and written whole or not at all.
 #ifndef ZLADDER_COMMON_WHOLE_FILE_H_
 #define ZLADDER_COMMON_WHOLE_FILE_H_
 
@@ -9,6 +9,11 @@
 #include <vector>
 
 namespace zl {
+
+// The whole text of the file at `path`, byte for byte, or nothing when it
+// cannot be read: it is missing, a folder, may not be opened, or reading
+// fails partway.
+std::optional<std::string> read_whole_file(const std::filesystem::path& path);
 
 // Replaces the file at `path` by `text`, so that a reader finds either the
 // old file or the whole new one, never a part.

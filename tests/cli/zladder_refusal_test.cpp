@@ -18,6 +18,8 @@ struct RefusalCase {
   // Whether the case also asks for every output file (deck, table, plot),
   // none of which may then be written.
   bool with_outputs = true;
+  // A part of the refusal's line, where the case's cause must be named.
+  std::string says;
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* os) {
@@ -57,6 +59,7 @@ TEST_P(RefusalTest, OneLineStatusOneAndNoFileTouched) {
   EXPECT_EQ(r.err.rfind("zladder: ", 0), 0u) << r.err;
   ASSERT_FALSE(r.err.empty());
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
   const auto after = folder_files(work.path());
   for (const auto& [name, text] : after) {
     const auto old = before.find(name);
@@ -95,7 +98,8 @@ const RefusalCase kCases[] = {
     {"ImpedanceNotANumber", with(kSynth, {"--impedance", "50ohm"})},
     {"UnitUnknown", with(kSynth, {"--unit", "GHz"})},
     {"PrecisionUnknown", with(kSynth, {"--precision", "64"})},
-    {"SpecificationMissing", {"synth", "NONE.FIL"}},
+    {"SpecificationMissing", {"synth", "NONE.FIL"}, true, "Cannot read \"NONE.FIL\""},
+    {"SpecificationIsAFolder", {"synth", "."}, true, "Cannot read \".\""},
     // REALIZ prints C1 below 0 for this removal when singly terminated.
     {"ElementBelowZero", {"synth", "DATA.FIL", "--removal", "2,1", "--termination", "single"}},
     // Files that cannot be written.

@@ -100,6 +100,20 @@ TEST(WholeFileTest, FailuresNameThePathAndReasonAndKeepTheOldFile) {
 
 }
 
+TEST(WholeFileTest, ReadsEveryByteAndNothingOfAFolderOrAMissingFile) {
+  test::WorkFolder work;
+  std::string bytes = "a\r\nb";
+  bytes += '\0';
+  bytes += std::string(10000, '\x1a');  // past the reader's buffer
+  const fs::path p = work.path() / "x.bin";
+  write_whole_file(p, bytes);
+  EXPECT_EQ(read_whole_file(p), bytes);
+  write_whole_file(p, "");
+  EXPECT_EQ(read_whole_file(p), std::string());
+  EXPECT_EQ(read_whole_file(work.path() / "missing"), std::nullopt);
+  EXPECT_EQ(read_whole_file(work.path()), std::nullopt);
+}
+
 // A folder among the targets of a set: refused before any rename, so the
 // files before it are not written either, and no temporary stays.
 TEST(WholeFileTest, AFolderAmongTheTargetsLeavesEveryFileAsItWas) {
