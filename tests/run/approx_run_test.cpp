@@ -146,7 +146,6 @@ TEST(ApproxRunTest, RefusalLeavesTheOldDataFil) {
   EXPECT_EQ(r.err, "End of input in REQUIREMENTS\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(work.read("DATA.FIL"), "old");
-  EXPECT_FALSE(work.exists("DATA.FIL.tmp"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // filter with finite zeros the loss of the printed ladder itself.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <optional>
 #include <regex>
@@ -14,6 +15,7 @@
 #include "analysis/response.h"
 #include "tests/support/process.h"
 #include "tests/support/prototype.h"
+#include "tests/support/realized_ladder.h"
 
 namespace zl::test {
 namespace {
@@ -177,28 +179,14 @@ TEST(RealizRunTest, DoublyTerminatedEllipticLadderHasItsLossAndNotches) {
   const long double rin = 50, wp = 1000, w0 = edge(wp, 1), amax = 0.1L;
 
   // The printed ladder, normalized back to 1 ohm and the edge at 1 rad/s.
-  Network net;
+  std::array<long double, kSlotSize + 1> CN{}, LN{};
   for (const Row& row : r.table.rows) {
-    const std::string k = std::to_string(row.k);
-    const auto c = static_cast<double>(row.C * rin * w0);
-    const auto l = static_cast<double>(row.L * w0 / rin);
-    if (row.L == 0) {
-      net.branches.push_back(
-          {Place::kShunt,
-           Arm::of(add_element(net, "C" + k, ElementKind::kCapacitor, c))});
-    } else if (row.C == 0) {
-      net.branches.push_back(
-          {Place::kSeries,
-           Arm::of(add_element(net, "L" + k, ElementKind::kInductor, l))});
-    } else {
-      const std::size_t ci = add_element(net, "C" + k, ElementKind::kCapacitor, c);
-      const std::size_t li = add_element(net, "L" + k, ElementKind::kInductor, l);
-      net.branches.push_back(
-          {Place::kSeries, Arm::parallel({Arm::of(ci), Arm::of(li)})});
-    }
+    CN[row.k] = row.C * rin * w0;
+    LN[row.k] = row.L * w0 / rin;
   }
-  net.far_end = FarEnd::kLoad;
-  net.load_ohms = static_cast<double>(*r.table.load / rin);
+  const Network net =
+      network_from_slots(CN, LN, static_cast<int>(r.table.rows.size()),
+                         std::optional<long double>(*r.table.load / rin));
   // Shunt C, tank, shunt C, tank, shunt C.
   auto is_tank = [&](std::size_t b) {
     return net.branches[b].place == Place::kSeries &&
