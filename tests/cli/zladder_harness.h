@@ -26,18 +26,11 @@ namespace zl::test {
 
 using Args = std::vector<std::string>;
 
-// Runs the built zladder with `args` (the subcommand first) in `dir`. The
-// program is started through a small script in a folder of its own, so that
-// `dir` holds only what zladder writes.
+// Runs the built zladder with `args` (the subcommand first) in `dir`, which
+// then holds only what zladder writes.
 inline ProcessResult run_zladder_in(const std::filesystem::path& dir,
                                     const Args& args, int timeout_seconds = 120) {
-  WorkFolder script;
-  std::string line = "exec " + shell_quoted(bin("zladder").string());
-  for (const std::string& a : args) line += " " + shell_quoted(a);
-  script.write("zladder.sh", "#!/bin/sh\n" + line + "\n");
-  const std::filesystem::path p = script.path() / "zladder.sh";
-  chmod(p.c_str(), 0755);
-  return run_program(p, dir, "", timeout_seconds);
+  return run_program(bin("zladder"), args, dir, "", timeout_seconds);
 }
 
 // The value that follows `option` in `args`, if any.

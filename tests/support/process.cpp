@@ -26,12 +26,18 @@ double now_seconds() {
 }  // namespace
 
 ProcessResult run_program(const std::filesystem::path& program,
+                          const std::vector<std::string>& args,
                           const std::filesystem::path& dir,
                           const std::string& input, int timeout_seconds) {
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) {
     throw std::runtime_error("pipe");
   }
+  // The argument vector is built before the fork: the child only execs.
+  const std::string p = program.string();
+  std::vector<char*> argv{const_cast<char*>(p.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
@@ -40,9 +46,7 @@ ProcessResult run_program(const std::filesystem::path& program,
     dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
     if (chdir(dir.c_str()) != 0) _exit(126);
-    const std::string p = program.string();
-    char* const argv[] = {const_cast<char*>(p.c_str()), nullptr};
-    execv(p.c_str(), argv);
+    execv(p.c_str(), argv.data());
     _exit(127);
   }
   close(in[0]);

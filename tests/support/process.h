@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace zl::test {
 
@@ -14,13 +15,23 @@ struct ProcessResult {
   std::string err;  // standard error
 };
 
-// Runs `program` with the current directory `dir` and `input` as its whole
-// standard input. A run that has not ended after `timeout_seconds` is killed
-// (and reports 128 + SIGKILL), so that a hang fails the test instead of
-// stopping it.
+// Runs `program` with the arguments `args` (after its own name), the current
+// directory `dir` and `input` as its whole standard input. A run that has not
+// ended after `timeout_seconds` is killed (and reports 128 + SIGKILL), so
+// that a hang fails the test instead of stopping it.
 ProcessResult run_program(const std::filesystem::path& program,
+                          const std::vector<std::string>& args,
                           const std::filesystem::path& dir,
                           const std::string& input, int timeout_seconds = 60);
+
+// The same, without arguments.
+inline ProcessResult run_program(const std::filesystem::path& program,
+                                 const std::filesystem::path& dir,
+                                 const std::string& input,
+                                 int timeout_seconds = 60) {
+  return run_program(program, std::vector<std::string>{}, dir, input,
+                     timeout_seconds);
+}
 
 // A new empty folder under the system's temporary folder, removed with its
 // contents when the object goes.
