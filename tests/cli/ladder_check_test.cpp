@@ -18,9 +18,9 @@
 #include "analysis/loss_extremes.h"
 #include "approx/approximation.h"
 #include "approx/data_fil.h"
-#include "common/number_text.h"
 #include "tests/support/prototype.h"
 #include "tests/support/realized_ladder.h"
+#include "tests/test_util.h"
 
 namespace zl {
 namespace {
@@ -71,12 +71,6 @@ TEST(LadderCheck, TheStopBandIsMeasuredFromItsEdge) {
   EXPECT_NEAR(*wrong.stop_min_db, ideal, 1e-9);
 }
 
-Real113 real113(const std::string& text) {
-  NumberText n;
-  parse_whole_text(text, n);
-  return *to_real<Real113>(n);
-}
-
 // The least and greatest loss over a pass band in hertz on a grid far
 // denser than the check's: 40,000 even points over the band (over [a, 4a]
 // for one that reaches up, with the default search beyond), each local
@@ -120,9 +114,9 @@ TEST(LadderCheck, FiguresOfAnOffLadderAreThoseOfADenseSearch) {
   const int n = 11;
   for (const char* ws : {"1.01", "1.05"}) {
     ApproxRequirements req;
-    req.ripple_db = real113("0.1");
-    req.edge = real113("1");
-    req.stopband = real113(ws);
+    req.ripple_db = test::real_of<Real113>("0.1");
+    req.edge = test::real_of<Real113>("1");
+    req.stopband = test::real_of<Real113>(ws);
     req.order = n;
     const ApproxDesign design = approximate(req);
     SynthesisRequest sr;
