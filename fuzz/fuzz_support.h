@@ -27,15 +27,21 @@ inline void expect(const char* target, bool ok, const std::string& what) {
   if (!ok) throw std::logic_error(std::string(target) + ": " + what);
 }
 
-// Every failure ends the run with one short line of printable ASCII.
-inline void check_failure_line(const char* target, const Failure& f) {
-  const std::string line = f.line();
-  expect(target, !line.empty() && line.size() <= kMaxFailureLine,
-         "failure line of length " + std::to_string(line.size()));
+// `line` (without its newline) is not empty, at most `max` bytes long and
+// printable ASCII throughout; `what` names it in the finding.
+inline void check_short_line(const char* target, std::string_view line,
+                             std::size_t max, const std::string& what) {
+  expect(target, !line.empty() && line.size() <= max,
+         what + " of length " + std::to_string(line.size()));
   for (const char c : line) {
     expect(target, c >= ' ' && c <= '~',
-           "failure line with a byte outside printable ASCII: " + line);
+           what + " with a byte outside printable ASCII: " + std::string(line));
   }
+}
+
+// Every failure ends the run with one short line of printable ASCII.
+inline void check_failure_line(const char* target, const Failure& f) {
+  check_short_line(target, f.line(), kMaxFailureLine, "failure line");
 }
 
 // A REALIZ run that went through ends with the termination of the network.

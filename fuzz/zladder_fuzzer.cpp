@@ -73,14 +73,12 @@ inline int run_input(std::string_view input) {
   const std::string e = err.str();
   if (status == 1) {
     fuzz::expect("zladder_fuzzer",
-                 e.rfind("zladder: ", 0) == 0 && !e.empty() && e.back() == '\n' &&
-                     e.find('\n') == e.size() - 1 &&
-                     e.size() <= fuzz::kMaxFailureLine + 4,
-                 "refusal not one short line: " + e);
-    for (char c : e.substr(0, e.size() - 1)) {
-      fuzz::expect("zladder_fuzzer", c >= ' ' && c <= '~',
-                   "refusal with a byte outside printable ASCII: " + e);
-    }
+                 e.rfind("zladder: ", 0) == 0 && e.back() == '\n' &&
+                     e.find('\n') == e.size() - 1,
+                 "refusal not one line: " + e);
+    // The line, its newline left off.
+    fuzz::check_short_line("zladder_fuzzer", std::string_view(e).substr(0, e.size() - 1),
+                           fuzz::kMaxFailureLine + 3, "refusal");
   }
   // --json asks for the object unless help is asked for too.
   bool json = false, help = false;

@@ -1,10 +1,11 @@
-// Inputs for the three fuzz targets, run through the very functions the
+// Inputs for the fuzz targets, run through the very functions the
 // fuzzers call, so that each keeps ending the way it must: with a
 // zl::Failure of the stated kind, or normally. The targets' own checks run
 // too (a broken one throws std::logic_error, which fails the case): failure
 // lines short and printable, "DAT1.FIL" as MODES writes it read back by
 // REALIZ's intake with the same counts and values, REALIZ on a file ending
-// as its intake does.
+// as its intake does, what APPROX writes read by MODES's intake, and a
+// zladder refusal one short printable line.
 //
 // The cases are inputs at the edges those checks guard: the end-of-file
 // mark, Reals at both ends of the range written in the D form, a pass-band
@@ -16,14 +17,16 @@
 #include <string>
 
 #define ZLADDER_FUZZ_NO_ENTRY
+#include "fuzz/approx_fuzzer.cpp"
 #include "fuzz/dat1_fuzzer.cpp"
 #include "fuzz/data_file_fuzzer.cpp"
 #include "fuzz/suite_fuzzer.cpp"
+#include "fuzz/zladder_fuzzer.cpp"
 
 namespace zl {
 namespace {
 
-enum class Target { kDataFile, kDat1, kSuite };
+enum class Target { kDataFile, kDat1, kSuite, kApprox };
 
 std::optional<FailureKind> run(Target target, const std::string& input) {
   switch (target) {
@@ -33,6 +36,8 @@ std::optional<FailureKind> run(Target target, const std::string& input) {
       return fuzz_dat1::run_input(input);
     case Target::kSuite:
       return fuzz_suite::run_input(input);
+    case Target::kApprox:
+      return fuzz_approx::run_input(input);
   }
   return std::nullopt;
 }
@@ -112,6 +117,15 @@ TEST(FuzzRegressionTest, EachInputEndsAsItMust) {
        elliptic_session(240, 0), FailureKind::kDivisionByZero},
       {"ripple of 10^1000 in a session", Target::kSuite,
        bytes({0, 3, 0xEA, 0x64, 0}), FailureKind::kOverflow},
+
+      // APPROX's dialogue: DATA.FIL written and read back by MODES's intake.
+      {"approx corpus: equal ripple", Target::kApprox,
+       "0.5\n1000\n2\n2000\n40\n", normal},
+      {"approx corpus: the fifth-order elliptic filter", Target::kApprox,
+       "0.5\n1\n1\n2\n60\n2,1\n2\n1,1,2\n1\nR\n", normal},
+      {"approx: no order reaches the loss, then the answers end",
+       Target::kApprox, "0.5\n1\n1\n0.5\n2\n400\n",
+       FailureKind::kEndOfInput},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -123,6 +137,31 @@ TEST(FuzzRegressionTest, EachInputEndsAsItMust) {
     } else {
       EXPECT_FALSE(end.has_value()) << "ended with " << failure_message(*end);
     }
+  }
+}
+
+// zladder on argument lists (one argument a line) whose refusal names a
+// bad argument: the line must stay one short printable line all the same
+// (the target's own check), with the status 1.
+TEST(FuzzRegressionTest, ZladderRefusalsStayOneShortPrintableLine) {
+  const std::string design =
+      "design\n--ripple\n0.5\n--edge\n1000\n--stopband\n2000\n--loss\n60";
+  const struct {
+    const char* name;
+    std::string input;
+  } cases[] = {
+      {"a control byte in a number",
+       "design\n--ripple\n0.5\x01\n--edge\n1000\n--stopband\n2000\n--loss\n60"},
+      {"an option of 300 characters", design + "\n--" + std::string(298, 'q')},
+      {"a value of 300 characters",
+       "design\n--ripple\n" + std::string(300, '5') +
+           "\n--edge\n1000\n--stopband\n2000\n--loss\n60"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int status = -1;
+    ASSERT_NO_THROW(status = fuzz_zladder::run_input(c.input));
+    EXPECT_EQ(status, 1);
   }
 }
 
