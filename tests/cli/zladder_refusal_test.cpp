@@ -3,9 +3,12 @@
 // as it was: no new file, the old DATA.FIL and deck byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/cli/zladder_harness.h"
 
@@ -82,6 +85,38 @@ Args with(const Args& base, const Args& more) {
   return a;
 }
 
+using Changes = std::vector<std::pair<std::string, std::string>>;
+
+// `command` asked for 0.5 dB up to 1000 Hz and 40 dB from 2000 Hz, each of
+// `changes` in place of the option of its name (an empty value leaves the
+// option out) or after the others.
+Args asked(const std::string& command, const Changes& changes) {
+  Changes options = {
+      {"--ripple", "0.5"}, {"--edge", "1000"}, {"--stopband", "2000"}, {"--loss", "40"}};
+  for (const auto& [name, value] : changes) {
+    const auto same = std::find_if(options.begin(), options.end(),
+                                   [&](const auto& o) { return o.first == name; });
+    if (same == options.end()) {
+      options.emplace_back(name, value);
+    } else {
+      same->second = value;
+    }
+  }
+  Args a = {command};
+  for (const auto& [name, value] : options) {
+    if (!value.empty()) a.insert(a.end(), {name, value});
+  }
+  return a;
+}
+
+// A design of the band type `type` with these pass-band and stop-band edges.
+Args band(const std::string& type, const std::string& edge, const std::string& stopband,
+          const Changes& more = {}) {
+  Changes changes = {{"--type", type}, {"--edge", edge}, {"--stopband", stopband}};
+  changes.insert(changes.end(), more.begin(), more.end());
+  return asked("design", changes);
+}
+
 const RefusalCase kCases[] = {
     // The answers of MODES and REALIZ.
     {"RemovalRepeated", {"synth", "DATA.FIL", "--removal", "1,1"}},
@@ -122,61 +157,28 @@ const RefusalCase kCases[] = {
     {"PointsOne", with(kLowpass, {"--points", "1"})},
     {"FrequencyNegative", with(kSynth, {"--frequencies", "100,-5"})},
     // What the approximation refuses; approx would write DATA.FIL.
-    {"ApproxRippleZero",
-     {"approx", "--ripple", "0", "--edge", "1000", "--stopband", "2000", "--loss", "40"}, false},
-    {"ApproxRippleNegative",
-     {"approx", "--ripple", "-0.5", "--edge", "1000", "--stopband", "2000", "--loss", "40"},
-     false},
-    {"ApproxStopbandAtEdge",
-     {"approx", "--ripple", "0.5", "--edge", "1000", "--stopband", "1000", "--loss", "40"},
-     false},
-    {"ApproxStopbandBelowEdge",
-     {"approx", "--ripple", "0.5", "--edge", "1000", "--stopband", "900", "--loss", "40"},
-     false},
-    {"ApproxLossMissing", {"approx", "--ripple", "0.5", "--edge", "1000", "--stopband", "2000"},
-     false},
-    {"ApproxEdgeNegative",
-     {"approx", "--ripple", "0.5", "--edge", "-1000", "--stopband", "2000", "--loss", "40"},
-     false},
+    {"ApproxRippleZero", asked("approx", {{"--ripple", "0"}}), false},
+    {"ApproxRippleNegative", asked("approx", {{"--ripple", "-0.5"}}), false},
+    {"ApproxStopbandAtEdge", asked("approx", {{"--stopband", "1000"}}), false},
+    {"ApproxStopbandBelowEdge", asked("approx", {{"--stopband", "900"}}), false},
+    {"ApproxLossMissing", asked("approx", {{"--loss", ""}}), false},
+    {"ApproxEdgeNegative", asked("approx", {{"--edge", "-1000"}}), false},
     {"DesignRippleZeroWithOutput",
-     {"design", "--ripple", "0", "--edge", "1000", "--stopband", "2000", "--loss", "40",
-      "--output", "DATA.FIL"}},
-    {"DesignStopbandNegative",
-     {"design", "--ripple", "0.5", "--edge", "1000", "--stopband", "-2000", "--loss", "40"}},
+     asked("design", {{"--ripple", "0"}, {"--output", "DATA.FIL"}})},
+    {"DesignStopbandNegative", asked("design", {{"--stopband", "-2000"}})},
     // The band types.
-    {"TypeUnknown",
-     {"design", "--type", "allpass", "--ripple", "0.5", "--edge", "1000", "--stopband", "2000",
-      "--loss", "40"}},
-    {"HighpassStopbandAboveEdge",
-     {"design", "--type", "highpass", "--ripple", "0.5", "--edge", "1000", "--stopband", "1500",
-      "--loss", "40"}},
-    {"HighpassNegative",
-     {"design", "--type", "highpass", "--ripple", "0.5", "--edge", "-1000", "--stopband", "-500",
-      "--loss", "40"}},
-    {"BandpassEdgesReversed",
-     {"design", "--type", "bandpass", "--ripple", "0.5", "--edge", "2000,1000", "--stopband",
-      "500,3000", "--loss", "40"}},
-    {"BandpassStopEdgesReversed",
-     {"design", "--type", "bandpass", "--ripple", "0.5", "--edge", "1000,2000", "--stopband",
-      "3000,500", "--loss", "40"}},
-    {"BandpassStopOverlapsPass",
-     {"design", "--type", "bandpass", "--ripple", "0.5", "--edge", "1000,2000", "--stopband",
-      "1200,2500", "--loss", "40"}},
-    {"BandpassNegativeEdge",
-     {"design", "--type", "bandpass", "--ripple", "0.5", "--edge", "-1000,2000", "--stopband",
-      "500,3000", "--loss", "40"}},
-    {"BandpassOneEdge",
-     {"design", "--type", "bandpass", "--ripple", "0.5", "--edge", "1000", "--stopband",
-      "500,3000", "--loss", "40"}},
-    {"BandstopEdgesReversed",
-     {"design", "--type", "bandstop", "--ripple", "0.5", "--edge", "3000,1000", "--stopband",
-      "1500,2000", "--loss", "40"}},
-    {"BandstopStopOverlapsPass",
-     {"design", "--type", "bandstop", "--ripple", "0.5", "--edge", "1000,3000", "--stopband",
-      "900,2000", "--loss", "40"}},
+    {"TypeUnknown", asked("design", {{"--type", "allpass"}})},
+    {"HighpassStopbandAboveEdge", band("highpass", "1000", "1500")},
+    {"HighpassNegative", band("highpass", "-1000", "-500")},
+    {"BandpassEdgesReversed", band("bandpass", "2000,1000", "500,3000")},
+    {"BandpassStopEdgesReversed", band("bandpass", "1000,2000", "3000,500")},
+    {"BandpassStopOverlapsPass", band("bandpass", "1000,2000", "1200,2500")},
+    {"BandpassNegativeEdge", band("bandpass", "-1000,2000", "500,3000")},
+    {"BandpassOneEdge", band("bandpass", "1000", "500,3000")},
+    {"BandstopEdgesReversed", band("bandstop", "3000,1000", "1500,2000")},
+    {"BandstopStopOverlapsPass", band("bandstop", "1000,3000", "900,2000")},
     {"BandZerosGiven",
-     {"design", "--type", "bandstop", "--ripple", "0.5", "--edge", "1000,3000", "--stopband",
-      "1500,2000", "--zeros", "1.5"}},
+     band("bandstop", "1000,3000", "1500,2000", {{"--loss", ""}, {"--zeros", "1.5"}})},
     // The command line itself.
     {"UnknownOption", with(kSynth, {"--colour", "red"})},
     {"NoSubcommand", {}, false},
