@@ -74,12 +74,10 @@ inline nlohmann::json parsed_json(const std::string& text) {
 
 // ---- ngspice.
 
-using LossPoint = LossRow;
-
 // Runs ngspice in batch mode on a copy of `deck` (a deck that zladder wrote)
 // whose .ac line is replaced by `ac` and whose data file is one in `dir`;
 // returns the (frequency, insertion loss) rows that wrdata wrote.
-inline std::vector<LossPoint> spice_loss(const std::filesystem::path& dir,
+inline std::vector<LossRow> spice_loss(const std::filesystem::path& dir,
                                          const std::string& deck,
                                          const std::string& ac) {
   static int serial = 0;
@@ -112,7 +110,7 @@ inline double spice_loss_at(const std::filesystem::path& dir,
                             const std::string& deck, double hz) {
   char ac[96];
   std::snprintf(ac, sizeof ac, ".ac lin 1 %.17g %.17g", hz, hz);
-  const std::vector<LossPoint> rows = spice_loss(dir, deck, ac);
+  const std::vector<LossRow> rows = spice_loss(dir, deck, ac);
   if (rows.size() != 1) {
     ADD_FAILURE() << "ngspice gave " << rows.size() << " rows at " << hz;
     return std::nan("");
@@ -122,7 +120,7 @@ inline double spice_loss_at(const std::filesystem::path& dir,
 }
 
 // ngspice's loss over a log sweep of `per_decade` points from lo to hi Hz.
-inline std::vector<LossPoint> spice_sweep(const std::filesystem::path& dir,
+inline std::vector<LossRow> spice_sweep(const std::filesystem::path& dir,
                                           const std::string& deck, double lo,
                                           double hi, int per_decade) {
   char ac[128];
@@ -132,7 +130,7 @@ inline std::vector<LossPoint> spice_sweep(const std::filesystem::path& dir,
 
 // Runs ngspice on the deck `name` in `dir` as it stands and returns the rows
 // of the data file it names by default (beside the deck, default_data_file).
-inline std::vector<LossPoint> run_deck_as_is(const std::filesystem::path& dir,
+inline std::vector<LossRow> run_deck_as_is(const std::filesystem::path& dir,
                                              const std::string& name) {
   return run_ngspice(dir, dir / name, dir / default_data_file(name)).rows;
 }

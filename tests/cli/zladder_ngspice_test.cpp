@@ -79,9 +79,9 @@ double offset_of(const Args& args, const nlohmann::json& j) {
 }
 
 // Every point of the sweep, in [lo, hi].
-std::vector<LossPoint> within(const std::vector<LossPoint>& rows, const Band& b) {
-  std::vector<LossPoint> out;
-  for (const LossPoint& p : rows) {
+std::vector<LossRow> within(const std::vector<LossRow>& rows, const Band& b) {
+  std::vector<LossRow> out;
+  for (const LossRow& p : rows) {
     if (p.hz >= b.lo * (1 - 1e-12) && p.hz <= b.hi * (1 + 1e-12)) out.push_back(p);
   }
   return out;
@@ -89,7 +89,7 @@ std::vector<LossPoint> within(const std::vector<LossPoint>& rows, const Band& b)
 
 // A dense log sweep over the band: at least 2000 points per decade and 2000
 // points in all.
-std::vector<LossPoint> dense(const WorkFolder& work, const std::string& deck,
+std::vector<LossRow> dense(const WorkFolder& work, const std::string& deck,
                              const Band& b) {
   const double decades = std::log10(b.hi / b.lo);
   const int per = std::max(2000, static_cast<int>(std::ceil(2000 / decades)));
@@ -101,10 +101,10 @@ void expect_masks(const WorkFolder& work, const std::string& deck,
   const double top = m.amax - m.offset, bottom = -m.offset;
   for (const Band& b : m.pass) {
     SCOPED_TRACE("pass band " + std::to_string(b.lo) + " to " + std::to_string(b.hi) + " Hz");
-    const std::vector<LossPoint> rows = dense(work, deck, b);
+    const std::vector<LossRow> rows = dense(work, deck, b);
     ASSERT_GT(rows.size(), 1000u);
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-    for (const LossPoint& p : rows) {
+    for (const LossRow& p : rows) {
       EXPECT_GE(p.db, bottom - kTol) << p.hz << " Hz";
       EXPECT_LE(p.db, top + kTol) << p.hz << " Hz";
       lo = std::min(lo, p.db);
@@ -121,9 +121,9 @@ void expect_masks(const WorkFolder& work, const std::string& deck,
   const double floor = *m.amin - m.offset - kTol;
   for (const Band& b : m.stop) {
     SCOPED_TRACE("stop band " + std::to_string(b.lo) + " to " + std::to_string(b.hi) + " Hz");
-    const std::vector<LossPoint> rows = dense(work, deck, b);
+    const std::vector<LossRow> rows = dense(work, deck, b);
     ASSERT_GT(rows.size(), 1000u);
-    for (const LossPoint& p : rows) EXPECT_GE(p.db, floor) << p.hz << " Hz";
+    for (const LossRow& p : rows) EXPECT_GE(p.db, floor) << p.hz << " Hz";
   }
   for (double f : m.stop_edges) {
     EXPECT_GE(spice_loss_at(work.path(), deck, f), floor) << "stop edge " << f << " Hz";
@@ -208,7 +208,7 @@ TEST_P(LowpassSpiceTest, LossMeetsTheRequirementsInNgspice) {
 
   // The deck as it stands sweeps from a hundredth of the edge and writes its
   // loss beside itself.
-  const std::vector<LossPoint> as_is = run_deck_as_is(work.path(), "deck.cir");
+  const std::vector<LossRow> as_is = run_deck_as_is(work.path(), "deck.cir");
   ASSERT_FALSE(as_is.empty());
   EXPECT_NEAR(as_is.front().hz / (0.01 * edge), 1, 1e-6);
   EXPECT_GT(as_is.back().hz, edge);
@@ -373,12 +373,12 @@ TEST_P(FiniteQSpiceTest, EdgeLossIsNgspices) {
   EXPECT_NE(d.deck.find("RQ_L"), std::string::npos) << d.deck;
   EXPECT_NE(d.deck.find("RQ_C"), std::string::npos);
 
+  // Only at the edge: the deck's loss resistors hold the Q there, while the
+  // product's figures elsewhere are those of a constant Q.
   const double at_edge = spice_loss_at(work.path(), d.deck, f);
   EXPECT_NEAR(q.at("edge_loss_db").get<double>(), at_edge, kTol);
   // A dissipative ladder loses more than nothing at the edge.
   EXPECT_GT(at_edge, 0);
-  // Only at the edge: the deck's loss resistors hold the Q there, while the
-  // product's figures elsewhere are those of a constant Q.
 }
 
 const SpiceCase kFiniteQ[] = {

@@ -89,7 +89,7 @@ void expect_ngspice_loss(const WorkFolder& work, const Csv& c) {
 
 TEST(ZladderCsvTest, PointsGiveALogGridFromATenthOfTheEdgeToTenStopBandEdges) {
   WorkFolder work;
-  const Written w = design(work, {"--csv", "table.csv", "--points", "11", "--netlist", "deck.cir"});
+  design(work, {"--csv", "table.csv", "--points", "11", "--netlist", "deck.cir"});
   const Csv c = parse_csv(work.read("table.csv"));
   EXPECT_EQ(c.header, kHeader);
   ASSERT_EQ(c.rows.size(), 11u);
@@ -108,9 +108,8 @@ TEST(ZladderCsvTest, PointsGiveALogGridFromATenthOfTheEdgeToTenStopBandEdges) {
 TEST(ZladderCsvTest, FrequenciesListGivesItsRowsInOrder) {
   WorkFolder work;
   const std::vector<double> f = {1000, 2000, 500, 12.5, 1e5};
-  const Written w =
-      design(work, {"--csv", "table.csv", "--frequencies", "1000,2e3,500,12.5,100000",
-                    "--netlist", "deck.cir"});
+  design(work, {"--csv", "table.csv", "--frequencies", "1000,2e3,500,12.5,100000",
+                "--netlist", "deck.cir"});
   const Csv c = parse_csv(work.read("table.csv"));
   EXPECT_EQ(c.header, kHeader);
   ASSERT_EQ(c.rows.size(), f.size());

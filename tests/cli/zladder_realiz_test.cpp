@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/frequency_unit.h"
 #include "tests/cli/zladder_harness.h"
 
 namespace zl::test {
@@ -100,25 +101,6 @@ std::vector<std::string> lines_of(const std::string& text) {
   return v;
 }
 
-std::string unit_name_of(const std::string& letter) {
-  if (letter == "R") return "rad/s";
-  if (letter == "K") return "kHz";
-  if (letter == "M") return "MHz";
-  return "Hz";
-}
-
-std::vector<int> codes_of(const std::string& text) {
-  std::vector<int> v;
-  std::string t = text;
-  for (char& c : t) {
-    if (c == ',') c = ' ';
-  }
-  std::istringstream in(t);
-  int k;
-  while (in >> k) v.push_back(k);
-  return v;
-}
-
 struct RealizCase {
   std::string name;
   std::string example;  // folder under examples/
@@ -156,7 +138,7 @@ TEST_P(RealizAgreementTest, JsonValuesRoundToThePrintedDigits) {
                "--termination", a[1] == "1" ? "single" : "double",
                "--structure",   a[2],
                "--impedance",   a[3],
-               "--unit",        unit_name_of(a[4]),
+               "--unit",        unit_name(a[4]),
                "--json"};
   if (finite_zeros) args.insert(args.end(), {"--removal", a[0]});
   WorkFolder work;
@@ -167,9 +149,9 @@ TEST_P(RealizAgreementTest, JsonValuesRoundToThePrintedDigits) {
   const nlohmann::json j = parsed_json(r.out);
   ASSERT_TRUE(j.is_object());
   EXPECT_EQ(j.at("precision"), 56);
-  EXPECT_EQ(j.at("structure").get<std::vector<int>>(), codes_of(a[2]));
+  EXPECT_EQ(j.at("structure").get<std::vector<double>>(), numbers_of(a[2]));
   if (finite_zeros) {
-    EXPECT_EQ(j.at("removal").get<std::vector<int>>(), codes_of(a[0]));
+    EXPECT_EQ(j.at("removal").get<std::vector<double>>(), numbers_of(a[0]));
   }
 
   // Every element REALIZ prints, and no other, with its digits.
