@@ -285,15 +285,14 @@ struct NeedsSlopes {};
 // of two takes one real product where complex ones take four, and one with
 // a complex value two. The parts that complex arithmetic would add are
 // products with an exact 0, so both give the same values (a 0 may differ in
-// sign). A sum of unlike kinds, which no lossless arm forms, raises
-// MixedParts.
+// sign). Every sum is of like kinds: an element's N and D are of opposite
+// kinds, and the series and parallel combinations keep them so (both terms
+// of N*D' + N'*D are of the kind of N*D'), so a sum never needs both parts.
 template <class R>
 struct Pure {
   R r = 0;
   bool imag = false;
 };
-
-struct MixedParts {};
 
 template <class R>
 Pure<R> operator*(const Pure<R>& a, const Pure<R>& b) {
@@ -301,9 +300,9 @@ Pure<R> operator*(const Pure<R>& a, const Pure<R>& b) {
   return {a.imag && b.imag ? -p : p, a.imag != b.imag};
 }
 
+// Of like kinds only (see above).
 template <class R>
 Pure<R> operator+(const Pure<R>& a, const Pure<R>& b) {
-  if (a.imag != b.imag) throw MixedParts{};
   return {a.r + b.r, a.imag};
 }
 
@@ -458,13 +457,7 @@ ChainEnd<R> evaluate_chain(const LadderChain& chain, const ElementValues& values
   }
   if (!with_derivative) {
     try {
-      if (lossless(values)) {
-        try {
-          return run_loss_chain<Pure<R>>(chain, values, w);
-        } catch (const MixedParts&) {
-          // Not met by the arms a network can hold; the complex form serves.
-        }
-      }
+      if (lossless(values)) return run_loss_chain<Pure<R>>(chain, values, w);
       return run_loss_chain<std::complex<R>>(chain, values, w);
     } catch (const NeedsSlopes&) {
       // A limit 0/0 inside an arm: the derivatives give it.
