@@ -20,6 +20,10 @@ constexpr const char* kDataFileName = "DATA.FIL";
 std::string data_fil_text(const ApproxDesign& design,
                           const ApproxRequirements& req);
 
+// The file that `dir_or_file` names: DATA.FIL inside it when it is a
+// folder, else itself.
+std::filesystem::path data_fil_path(const std::filesystem::path& dir_or_file);
+
 // Writes that text to `dir_or_file`: into DATA.FIL when it names a folder,
 // else to the file it names. The file is written whole or not at all: the
 // text goes to the same name with ".tmp" added, beside it, which is then
@@ -28,10 +32,6 @@ std::string data_fil_text(const ApproxDesign& design,
 // "Cannot create file" (kBadInput) when the temporary file cannot be made,
 // kDiskFull when it cannot be written completely, "Cannot replace file"
 // (kBadInput) when the rename fails.
-// The file that `dir_or_file` names: DATA.FIL inside it when it is a
-// folder, else itself.
-std::filesystem::path data_fil_path(const std::filesystem::path& dir_or_file);
-
 void write_data_fil(const std::filesystem::path& dir_or_file,
                     const ApproxDesign& design, const ApproxRequirements& req);
 

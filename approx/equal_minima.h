@@ -42,7 +42,6 @@ template <class F>
 struct EqualMinima {
   std::vector<F> zeros;                    // ascending
   std::vector<ExponentMinimum<F>> minima;  // at z_s, then above each zero
-  int iterations = 0;
 };
 
 namespace equal_minima_detail {
@@ -159,7 +158,7 @@ EqualMinima<F> solve_equal_minima(std::vector<F> start, int M, const F& z_s,
   out.minima = stopband_minima(out.zeros, M, z_s, {}, tol, kMinimumSteps);
   if (out.zeros.empty()) return out;
   std::vector<F> r = detail::residuals(out.minima);
-  for (out.iterations = 1; out.iterations <= max_iterations; ++out.iterations) {
+  for (int step = 1; step <= max_iterations; ++step) {
     const std::vector<F> d = detail::newton_step(out.zeros, out.minima, r);
     const F norm = detail::largest_magnitude(r);
     F lambda = detail::bounded_fraction(out.zeros, d, z_s);

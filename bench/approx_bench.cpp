@@ -30,12 +30,14 @@ void run(benchmark::State& state, const zl::ApproxRequirements& r) {
   }
 }
 
-void BM_EllipticOddOrder(benchmark::State& state) {
+// A fixed order: odd orders are elliptic with one zero at infinity, even
+// ones (M = 2) have two.
+void BM_FixedOrder(benchmark::State& state) {
   zl::ApproxRequirements r = requirements("1.5");
   r.order = static_cast<int>(state.range(0));
   run(state, r);
 }
-BENCHMARK(BM_EllipticOddOrder)->Arg(5)->Arg(11)->Arg(19)
+BENCHMARK(BM_FixedOrder)->Name("BM_EllipticOddOrder")->Arg(5)->Arg(11)->Arg(19)
     ->Unit(benchmark::kMicrosecond);
 
 void BM_Chebyshev(benchmark::State& state) {
@@ -46,12 +48,7 @@ void BM_Chebyshev(benchmark::State& state) {
 }
 BENCHMARK(BM_Chebyshev)->Arg(25)->Unit(benchmark::kMicrosecond);
 
-void BM_TwoZerosAtInfinity(benchmark::State& state) {
-  zl::ApproxRequirements r = requirements("1.5");
-  r.order = static_cast<int>(state.range(0));
-  run(state, r);
-}
-BENCHMARK(BM_TwoZerosAtInfinity)->Arg(6)->Arg(12)->Arg(20)
+BENCHMARK(BM_FixedOrder)->Name("BM_TwoZerosAtInfinity")->Arg(6)->Arg(12)->Arg(20)
     ->Unit(benchmark::kMicrosecond);
 
 // The search up to the order that reaches 60 dB (5) and 250 dB (20, every
