@@ -77,8 +77,10 @@ struct ElementValues {
 };
 
 // Evaluates the chain at w >= 0 (finite; else bad input). values must hold
-// element_count() entries (else bad input). with_derivative false leaves
-// v_d, i_d and sigma_phase_d at 0, for the loss alone at half the cost.
+// element_count() entries (else bad input). with_derivative false, for the
+// loss alone at a fraction of the cost, leaves v_d, i_d and sigma_phase_d
+// at 0, unless an arm meets 0/0 there and the whole chain is evaluated
+// again with them for its limit.
 template <class R>
 ChainEnd<R> evaluate_chain(const LadderChain& chain,
                            const ElementValues& values, R w,

@@ -15,8 +15,9 @@
 // The interval is [a, b] with 0 <= a < b; b may be +infinity (a stop band
 // reaching up), in which case the samples reach to a * 10^tail_decades (or
 // 10^tail_decades when a = 0) and that point counts as the end. A log grid
-// needs a > 0: with a = 0 it starts at b * 10^-tail_decades (or at the top
-// of a finite tail) and w = 0 is evaluated as an end.
+// needs a > 0: with a = 0 it starts at b * 10^-tail_decades (for b = +inf,
+// at the tail's top times 10^-tail_decades, that is 1) and w = 0 is
+// evaluated as an end.
 #ifndef ZLADDER_ANALYSIS_LOSS_EXTREMES_H_
 #define ZLADDER_ANALYSIS_LOSS_EXTREMES_H_
 

@@ -1,6 +1,6 @@
 // Speed of the ladder analysis: points per second of an order-19 ladder
 // (the loss alone and the full response with return loss and group delay),
-// and Monte-Carlo trials of 1001 points each, on one thread and on all.
+// and Monte-Carlo trials of 1001 points each, on one thread, two and all.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

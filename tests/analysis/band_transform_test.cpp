@@ -273,7 +273,8 @@ TEST(BandTransformTest, RefusesWhatItCannotTransform) {
   // One value for each element, each finite and above 0.
   EXPECT_THROW(transform_prototype(good, {1, 2}, bp, kOhms), Failure);
   EXPECT_THROW(transform_prototype(good, {1, 2, 3, -4, 5}, bp, kOhms), Failure);
-  // Values beyond a double: 1 ohm at 1e-300 Hz gives a 1e300 H inductor.
+  // Values beyond a double: 1e10 ohms at 1e-300 Hz give an inductor of about
+  // 1e309 H.
   const BandPlan tiny = plan_band(FilterType::kLowPass, {1e-300}, {});
   EXPECT_THROW(transform_prototype(good, tiny, 1e10L), Failure);
   const BandPlan hand = [] {
