@@ -1,6 +1,7 @@
 #include "analysis/eseries.h"
 
 #include <cmath>
+#include <string>
 
 #include "common/failure.h"
 
@@ -119,9 +120,16 @@ double nearest_standard_value(double value, ESeries series,
   const long double hi = k + 1 < figures.size() ? figures[k + 1] : top;
   // On a log scale m is nearer hi when m^2 >= lo*hi.
   const bool up = m * m >= lo * hi * (1 - 2 * static_cast<long double>(tie_tolerance));
-  if (!up) return scaled(figures[k], e);
-  return k + 1 < figures.size() ? scaled(figures[k + 1], e)
-                                : scaled(figures.front(), e + 1);
+  const double out = !up                      ? scaled(figures[k], e)
+                     : k + 1 < figures.size() ? scaled(figures[k + 1], e)
+                                              : scaled(figures.front(), e + 1);
+  // Near the ends of the double range the standard value may lie beyond it
+  // (10 * 10^308) or below it.
+  if (!(std::isfinite(out) && out > 0)) {
+    raise_bad_input("The standard value nearest " + std::to_string(value) +
+                    " is beyond the range of a double");
+  }
+  return out;
 }
 
 }  // namespace zl

@@ -32,7 +32,8 @@ int eseries_digits(ESeries series);
 // geometric midpoint sqrt(lo*hi), else lo. A value within a relative
 // tie_tolerance of the midpoint counts as on it and goes up, so that a
 // midpoint computed in floating point rounds the same way as the exact one.
-// The result is the double nearest to figure * 10^exponent.
+// The result is the double nearest to figure * 10^exponent; one beyond the
+// range of a double (or below its least value) is bad input.
 double nearest_standard_value(double value, ESeries series,
                               double tie_tolerance = 1e-12);
 

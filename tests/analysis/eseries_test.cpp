@@ -93,7 +93,9 @@ TEST(ESeries, RoundsOnALogScaleWithMidpointsUp) {
   for (const Case& c : cases) {
     EXPECT_EQ(nearest_standard_value(c.value, c.s), c.want) << c.value;
   }
-  for (double bad : {0.0, -1.0, double(NAN), double(HUGE_VAL)}) {
+  // The last two have standard values beyond a double: 10 * 10^308 and,
+  // below the least subnormal, 3.9 * 10^-324.
+  for (double bad : {0.0, -1.0, double(NAN), double(HUGE_VAL), 1.7e308, 4e-323}) {
     EXPECT_THROW(nearest_standard_value(bad, ESeries::kE12), Failure) << bad;
   }
 }
