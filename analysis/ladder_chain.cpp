@@ -107,13 +107,27 @@ std::complex<R> times(R w, const std::complex<R>& z) {
   return {w * z.real(), w * z.imag()};
 }
 
-// Takes the factor f into sigma; false (and the path blocked) when f is 0.
+// Below this |f|^2 the product with sigma_norm (at least kSmall) could
+// leave the normal range of a double, or |f|^2 itself underflow to 0: f is
+// then scaled by a power of two first, counted in sigma_exponent.
+constexpr double kTinyNorm = 0x1.0p-700;
+
+// Takes the factor f into sigma; false (and the path blocked) when f is
+// exactly 0. `scale` receives the exponent taken out of f (0 but for a tiny
+// f, so that the usual factors take the same steps as without it).
 template <class R>
-bool take_factor(ChainEnd<R>& end, const std::complex<R>& f) {
-  const R norm = std::norm(f);
-  if (norm == 0) {
+bool take_factor(ChainEnd<R>& end, const std::complex<R>& f, int& scale) {
+  scale = 0;
+  if (f == std::complex<R>(0)) {
     end.blocked = true;
     return false;
+  }
+  R norm = std::norm(f);
+  if (!(norm >= R(kTinyNorm))) {
+    std::frexp(magnitude(f), &scale);
+    norm = std::norm(std::complex<R>(std::ldexp(f.real(), -scale),
+                                     std::ldexp(f.imag(), -scale)));
+    end.sigma_exponent += 2 * scale;
   }
   end.sigma_norm *= norm;
   if (!(end.sigma_norm <= R(kBig) && end.sigma_norm >= R(kSmall))) {
@@ -124,13 +138,27 @@ bool take_factor(ChainEnd<R>& end, const std::complex<R>& f) {
   return true;
 }
 
-// The factor f with its derivative f_d: its share of d arg(sigma) / dw too.
+template <class R>
+bool take_factor(ChainEnd<R>& end, const std::complex<R>& f) {
+  int scale = 0;
+  return take_factor(end, f, scale);
+}
+
+// The factor f with its derivative f_d: its share of d arg(sigma) / dw too,
+// Im(f_d conj(f)) / |f|^2, from f scaled as above when it is tiny.
 template <class R>
 void take_factor(ChainEnd<R>& end, const std::complex<R>& f,
                  const std::complex<R>& f_d) {
-  if (take_factor(end, f)) {
+  int scale = 0;
+  if (!take_factor(end, f, scale)) return;
+  if (scale == 0) {
     end.sigma_phase_d += std::imag(f_d * std::conj(f)) / std::norm(f);
+    return;
   }
+  const std::complex<R> fs(std::ldexp(f.real(), -scale),
+                           std::ldexp(f.imag(), -scale));
+  end.sigma_phase_d +=
+      std::ldexp(std::imag(f_d * std::conj(fs)) / std::norm(fs), -scale);
 }
 
 template <class R>

@@ -127,6 +127,27 @@ TEST(Response, OneElementBetweenEqualResistors) {
   }
 }
 
+// A factor of the chain far below the range of a double squared (a series
+// capacitor at a tiny w: its D = jwC) is not taken for an open path: the
+// loss is the closed form 1 + (X/2)^2, X = 1/(wC), in double as in long
+// double, with its group delay finite.
+TEST(Response, TinyFactorsKeepTheirLoss) {
+  Network net;
+  net.branches.push_back(
+      {Place::kSeries, Arm::of(add_element(net, "C1", ElementKind::kCapacitor, 1))});
+  for (double w : {1e-150, 1e-165, 1e-200, 1e-300}) {
+    const long double x = 1 / static_cast<long double>(w);
+    const long double want = db(1 + x * x / 4);
+    EXPECT_TRUE(Near(insertion_loss_db(net, w), want, 1e-12L * want)) << w;
+    EXPECT_TRUE(Near(insertion_loss_db(net, static_cast<long double>(w)), want,
+                     1e-15L * want))
+        << w;
+    const Response<double> r = response_at(net, w);
+    EXPECT_TRUE(Near(r.loss_db, want, 1e-12L * want)) << w;
+    EXPECT_TRUE(std::isfinite(r.group_delay)) << w;
+  }
+}
+
 // A lossless arm exactly open in the line or exactly short across it blocks
 // the path: the loss is +infinity, and neither the return loss nor the group
 // delay is NaN; the delay is the limit of its values on either side.
