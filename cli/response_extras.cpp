@@ -200,10 +200,11 @@ ResponseExtras analyze_extras(const Network& nominal, const FilterMasks& m,
   x.modified = nominal;
   const double qL = q_option("--q-inductor", a.q_inductor);
   const double qC = q_option("--q-capacitor", a.q_capacitor);
+  std::optional<EseriesFigures> e;
   if (!a.eseries.empty()) {
-    EseriesFigures e;
-    e.series = parse_eseries(a.eseries);
-    x.modified = with_standard_values(nominal, e.series, e.values);
+    e.emplace();
+    e->series = parse_eseries(a.eseries);
+    x.modified = with_standard_values(nominal, e->series, e->values);
   }
   const bool lossy = std::isfinite(qL) || std::isfinite(qC);
   if (lossy) set_quality(x.modified, qL, qC);
@@ -219,17 +220,15 @@ ResponseExtras analyze_extras(const Network& nominal, const FilterMasks& m,
     f.stop_min_db = least_stop_loss(q, m);
     x.q = f;
   }
-  if (!a.eseries.empty()) {
-    EseriesFigures e;
-    e.series = parse_eseries(a.eseries);
-    with_standard_values(nominal, e.series, e.values);
-    pass_range(x.modified, m, e.pass_min_db, e.pass_max_db);
-    e.stop_min_db = least_stop_loss(x.modified, m);
-    e.meets = e.pass_max_db <= m.amax_db - m.offset_db + 1e-9 &&
-              (!m.amin_db || !e.stop_min_db ||
-               *e.stop_min_db >= *m.amin_db - m.offset_db);
-    if (!e.meets) {
-      x.warnings.push_back(std::string("with ") + eseries_name(e.series) +
+  if (e) {
+    // The figures of the standard values, with the Q when one is given.
+    pass_range(x.modified, m, e->pass_min_db, e->pass_max_db);
+    e->stop_min_db = least_stop_loss(x.modified, m);
+    e->meets = e->pass_max_db <= m.amax_db - m.offset_db + 1e-9 &&
+               (!m.amin_db || !e->stop_min_db ||
+                *e->stop_min_db >= *m.amin_db - m.offset_db);
+    if (!e->meets) {
+      x.warnings.push_back(std::string("with ") + eseries_name(e->series) +
                            " values the requirements are no longer met");
     }
     x.eseries = e;
