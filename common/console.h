@@ -49,7 +49,12 @@ class Console {
 
   // True when nothing stands on the current line after the cursor's start.
   bool at_line_start() const { return column_ == 0; }
+  // Writes out what is gathered; see the terminal's flush for a failed
+  // write (a ProcessTerminal throws OutputFailure).
   void flush() { terminal_.flush(); }
+  // 0 while everything written has reached the output, else the errno of
+  // the first write that failed.
+  int output_error() const { return terminal_.output_error(); }
 
  private:
   std::string read_echoed_line();

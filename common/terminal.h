@@ -3,10 +3,62 @@
 #define ZLADDER_COMMON_TERMINAL_H_
 
 #include <cstddef>
+#include <streambuf>
 #include <string>
 #include <string_view>
 
 namespace zl {
+
+// Writes to the standard output of the process, whole: each text is written
+// with write(2) until all of it is out. The first write that fails is kept
+// with its reason (errno), and nothing is written after it, so that what the
+// output shows is always a beginning of what the program meant to write.
+class StandardOutput {
+ public:
+  // True when all of `text` was written, now and before.
+  bool write_all(std::string_view text);
+  // 0 while every write has succeeded; else the errno of the first failure.
+  int error() const { return error_; }
+
+ private:
+  int error_ = 0;
+};
+
+// The standard output could not be written: the programs end on it with
+// output_failure_line. Deliberately not a std::exception, so that no handler
+// that turns library exceptions into the system's failures can take it for
+// one of those.
+struct OutputFailure {
+  int error;  // errno of the failed write
+};
+
+// The one line that ends a run whose standard output failed:
+// "cannot write standard output: " and the system's reason for `error`.
+std::string output_failure_line(int error);
+
+// Ignores SIGPIPE for the rest of the process (and, through exec, for the
+// program of a hand-over): a write to a pipe that nobody reads then fails
+// with EPIPE, which the program reports and ends on with status 1, instead
+// of being killed without a word. Every program calls it first.
+void report_closed_output();
+
+// A stream buffer over the standard output, for the command's std::ostream:
+// 4096 bytes are gathered before a write. After a failed write the stream
+// goes bad (every later write fails too) and error() tells why.
+class StandardOutputBuffer : public std::streambuf {
+ public:
+  StandardOutputBuffer();
+  int error() const { return out_.error(); }
+
+ protected:
+  int_type overflow(int_type c) override;
+  int sync() override;
+
+ private:
+  bool drain();
+  char buf_[4096];
+  StandardOutput out_;
+};
 
 class Terminal {
  public:
@@ -20,6 +72,9 @@ class Terminal {
   virtual bool input_is_terminal() const = 0;
   // Cursor positioning is only sent to a terminal.
   virtual bool output_is_terminal() const = 0;
+  // 0 while everything written has reached the output, else the errno of
+  // the first write that failed.
+  virtual int output_error() const { return 0; }
   // The number of rows of the output terminal.
   virtual int rows() const { return 25; }
 };
@@ -27,6 +82,9 @@ class Terminal {
 // Standard input and output of the process. Input is read one byte at a
 // time and never past the end of the current line, so that a program started
 // in place of this one (the hand-over) finds the rest of a piped input.
+// Output is gathered and written at flush (and before every read); the first
+// flush whose write fails (a closed pipe, a full disk) throws OutputFailure,
+// and from then on output is dropped and flush does nothing.
 class ProcessTerminal : public Terminal {
  public:
   // Longest line kept; the rest of a longer line is read and dropped.
@@ -39,11 +97,14 @@ class ProcessTerminal : public Terminal {
   bool input_is_terminal() const override { return input_tty_; }
   bool output_is_terminal() const override { return output_tty_; }
   int rows() const override;
+  int output_error() const override { return stdout_.error(); }
 
  private:
   bool input_tty_;
   bool output_tty_;
   std::string out_;  // written to standard output at flush and before reads
+  StandardOutput stdout_;
+  bool failure_thrown_ = false;
 };
 
 // Input from a text, output into a text: for tests and fuzzing.

@@ -44,7 +44,8 @@ Structure ask_structure(Console& console, Count NSEC, Count NZ) {
 
 }  // namespace
 
-void run_realiz(Console& console, const std::filesystem::path& dir) {
+std::vector<std::string> run_realiz(Console& console,
+                                    const std::filesystem::path& dir) {
   const Dat1 first = read_dat1_fil(dir);
   const Structure structure =
       ask_structure(console, section_count(first), first.NZ);
@@ -62,6 +63,7 @@ void run_realiz(Console& console, const std::filesystem::path& dir) {
     RLOAD = in_step("LOAD", [&] { return d.RIN * RATIO; });
   }
   in_step("REPORT", [&] { print_element_report(console, report, d, RLOAD); });
+  return element_faults(report, d, RLOAD);
 }
 
 }  // namespace zl

@@ -106,6 +106,19 @@ void print_element_report(Console& console, const ElementReport& r,
                           const Denormalization& d,
                           const std::optional<Real>& RLOAD);
 
+// What no circuit can be built of among the printed values, one text per
+// value in table order and the load last: "C1 is negative", "L2 is zero",
+// "the load impedance is negative". A row is judged by what it prints: a
+// capacitor row by its C, an inductor row by its L, a resonant row by both.
+// Zero covers an element that the extraction left at 0 and one whose
+// denormalized value fell below the smallest Real (about 2.9e-39) and so
+// became 0. A Real is always finite (a value too large has already raised
+// "Overflow"), so no value is reported as not finite. Empty when every value
+// is above 0.
+std::vector<std::string> element_faults(const ElementReport& r,
+                                        const Denormalization& d,
+                                        const std::optional<Real>& RLOAD);
+
 }  // namespace zl
 
 #endif  // ZLADDER_REALIZ_REPORT_H_

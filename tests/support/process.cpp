@@ -23,15 +23,17 @@ double now_seconds() {
   return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
 }
 
-}  // namespace
-
-ProcessResult run_program(const std::filesystem::path& program,
-                          const std::vector<std::string>& args,
-                          const std::filesystem::path& dir,
-                          const std::string& input, int timeout_seconds) {
+ProcessResult run(const std::filesystem::path& program,
+                  const std::vector<std::string>& args,
+                  const std::filesystem::path& dir, const std::string& input,
+                  int timeout_seconds, bool output_closed) {
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) {
     throw std::runtime_error("pipe");
+  }
+  if (output_closed) {
+    close(out[0]);  // no reader, before the program can write anything
+    out[0] = -1;
   }
   // The argument vector is built before the fork: the child only execs.
   const std::string p = program.string();
@@ -44,7 +46,11 @@ ProcessResult run_program(const std::filesystem::path& program,
     dup2(in[0], 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
-    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) {
+      if (fd >= 0) close(fd);
+    }
+    // The parent ignores SIGPIPE; the program starts as from a shell.
+    signal(SIGPIPE, SIG_DFL);
     if (chdir(dir.c_str()) != 0) _exit(126);
     execv(p.c_str(), argv.data());
     _exit(127);
@@ -112,6 +118,23 @@ ProcessResult run_program(const std::filesystem::path& program,
     r.status = 128 + WTERMSIG(st);
   }
   return r;
+}
+
+}  // namespace
+
+ProcessResult run_program(const std::filesystem::path& program,
+                          const std::vector<std::string>& args,
+                          const std::filesystem::path& dir,
+                          const std::string& input, int timeout_seconds) {
+  return run(program, args, dir, input, timeout_seconds, false);
+}
+
+ProcessResult run_program_output_closed(const std::filesystem::path& program,
+                                        const std::vector<std::string>& args,
+                                        const std::filesystem::path& dir,
+                                        const std::string& input,
+                                        int timeout_seconds) {
+  return run(program, args, dir, input, timeout_seconds, true);
 }
 
 WorkFolder::WorkFolder() {

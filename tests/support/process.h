@@ -24,6 +24,17 @@ ProcessResult run_program(const std::filesystem::path& program,
                           const std::filesystem::path& dir,
                           const std::string& input, int timeout_seconds = 60);
 
+// As run_program, but the standard output is a pipe whose read end is
+// closed before the program starts, as when the reader of a pipeline has
+// gone: every write to it fails with EPIPE, or raises SIGPIPE in a program
+// that does not ignore it (the program starts with SIGPIPE at its default,
+// as from a shell). `out` stays empty.
+ProcessResult run_program_output_closed(const std::filesystem::path& program,
+                                        const std::vector<std::string>& args,
+                                        const std::filesystem::path& dir,
+                                        const std::string& input,
+                                        int timeout_seconds = 60);
+
 // The same, without arguments.
 inline ProcessResult run_program(const std::filesystem::path& program,
                                  const std::filesystem::path& dir,
