@@ -13,6 +13,11 @@ std::string trimmed(const std::string& s) {
 
 }  // namespace
 
+std::string shown_value(const std::string& text) {
+  const std::string quoted = quoted_text(text);
+  return quoted.substr(1, quoted.size() - 2);
+}
+
 std::vector<std::string> list_items(const std::string& option,
                                     const std::string& text) {
   std::vector<std::string> items;
@@ -22,7 +27,7 @@ std::vector<std::string> list_items(const std::string& option,
     const std::string item = trimmed(text.substr(
         start, comma == std::string::npos ? std::string::npos : comma - start));
     if (item.empty()) {
-      raise_bad_input(option + ": \"" + text + "\" has an empty item");
+      raise_bad_input(option + ": " + quoted_text(text) + " has an empty item");
     }
     items.push_back(item);
     if (comma == std::string::npos) return items;
@@ -36,7 +41,8 @@ std::vector<int> whole_list(const std::string& option,
   for (const std::string& item : list_items(option, text)) {
     if (item.size() > 2 || item.find_first_not_of("0123456789") !=
                                std::string::npos) {
-      raise_bad_input(option + ": \"" + item + "\" is not a whole number from 0 to 99");
+      raise_bad_input(option + ": " + quoted_text(item) +
+                      " is not a whole number from 0 to 99");
     }
     out.push_back(std::stoi(item));
   }

@@ -7,28 +7,38 @@
 #include <string>
 #include <vector>
 
+#include "common/data_file.h"
 #include "common/failure.h"
 #include "common/number_text.h"
 #include "common/real.h"
 
 namespace zl {
 
+// A number's text as a refusal shows it: as typed but for every byte outside
+// printable ASCII, shown as '?', and cut to 40 characters and "..." when
+// longer (quoted_text without its quotes).
+std::string shown_value(const std::string& text);
+
 // The decimal text as a Real of type T, correctly rounded. Refused unless the
-// whole text is one number of the data-file form within T's range.
+// whole text is one number of the data-file form, at most kMaxNumberLength
+// characters long, within T's range. The refusal quotes the text as
+// quoted_text does, so that it stays one short line however long the text.
 template <class T>
 T real_option(const std::string& option, const std::string& text) {
   NumberText n;
   if (parse_whole_text(text, n)) {
     if (const auto v = to_real<T>(n)) return *v;
   }
-  raise_bad_input(option + ": \"" + text + "\" is not a number");
+  raise_bad_input(option + ": " + quoted_text(text) + " is not a number");
 }
 
 // The same, required to be above 0.
 template <class T>
 T positive_option(const std::string& option, const std::string& text) {
   const T v = real_option<T>(option, text);
-  if (!(v > T(0))) raise_bad_input(option + ": " + text + " is not above 0");
+  if (!(v > T(0))) {
+    raise_bad_input(option + ": " + shown_value(text) + " is not above 0");
+  }
   return v;
 }
 

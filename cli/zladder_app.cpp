@@ -19,6 +19,7 @@
 #include "cli/ladder_synthesis.h"
 #include "cli/option_values.h"
 #include "cli/response_extras.h"
+#include "common/bounded_read.h"
 #include "common/data_file.h"
 #include "common/failure.h"
 #include "export/json_text.h"
@@ -79,10 +80,11 @@ void add_response_options(CLI::App& cmd, ResponseArgs& a) {
       ->capture_default_str();
 }
 
+// The specification file, refused past the size of the largest data file
+// ("Cannot read ..." or "... is larger than 1 MiB"), so that a FIFO or a
+// device without end is refused at once.
 std::string read_text(const std::string& path) {
-  std::optional<std::string> text = read_whole_file(path);
-  if (!text) raise_bad_input("Cannot read \"" + path + "\"");
-  return std::move(*text);
+  return read_bounded_or_refuse(path, DataReader::kMaxFileBytes);
 }
 
 SynthesisRequest synthesis_request(const SynthArgs& a) {

@@ -54,7 +54,10 @@ V Console::read_value(std::string_view prompt, bool with_mark,
     if (with_mark) print_text("? ");
     NumberText n;
     const std::string line = read_echoed_line();
-    if (parse_whole_text(trim_blanks(line), n)) {
+    // A line as long as the terminal keeps may have lost its end, so it is
+    // no number whatever its first part holds.
+    if (line.size() < ProcessTerminal::kMaxLine &&
+        parse_whole_text(trim_blanks(line), n)) {
       if (const std::optional<V> value = convert(n)) return *value;
     }
     redo();

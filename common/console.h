@@ -35,7 +35,9 @@ class Console {
   // the input has ended.
   std::string read_line();
   // Prints the prompt and "? ", then reads one number: the typed text, blanks
-  // around it ignored, must be exactly one number within the range of a Real.
+  // around it ignored, must be exactly one number of at most
+  // kMaxNumberLength characters within the range of a Real, on a line
+  // shorter than ProcessTerminal::kMaxLine (a longer one may have been cut).
   // Anything else prints "?Redo from start" and asks again.
   Real read_number(std::string_view prompt);
   // As read_number, but the prompt is printed as it stands, with no "? ".

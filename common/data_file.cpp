@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <optional>
-#include <system_error>
 #include <utility>
 
+#include "common/bounded_read.h"
 #include "common/decimal.h"
 #include "common/whole_file.h"
 #include "common/number_text.h"
@@ -47,20 +46,22 @@ DataReader::DataReader(std::string file_name, std::string text)
 
 DataReader DataReader::open(const std::filesystem::path& dir,
                             const std::string& file_name) {
-  const std::filesystem::path path = dir / file_name;
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    raise_in(FailureKind::kFileNotFound, file_name);
+  BoundedText read = read_bounded(dir / file_name, kMaxFileBytes);
+  switch (read.status) {
+    case BoundedText::Status::kRead:
+      break;
+    case BoundedText::Status::kTooLarge: {
+      Failure failure(FailureKind::kBadInput,
+                      "File larger than " + size_text(kMaxFileBytes));
+      failure.set_step(file_name);
+      throw failure;
+    }
+    case BoundedText::Status::kCannotOpen:
+    case BoundedText::Status::kFolder:
+    case BoundedText::Status::kReadFailed:
+      raise_in(FailureKind::kFileNotFound, file_name);
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) raise_in(FailureKind::kFileNotFound, file_name);
-  std::string text;
-  char buffer[4096];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    text.append(buffer, static_cast<std::size_t>(in.gcount()));
-  }
-  if (in.bad()) raise_in(FailureKind::kFileNotFound, file_name);
-  return DataReader(file_name, std::move(text));
+  return DataReader(file_name, std::move(read.text));
 }
 
 std::string_view DataReader::next_item() {

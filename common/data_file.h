@@ -41,8 +41,18 @@ class DataReader {
  public:
   DataReader(std::string file_name, std::string text);
 
-  // The whole file dir / file_name. Raises kFileNotFound (step = file_name)
-  // when it cannot be opened and read: missing, a directory, unreadable.
+  // Longest data file read. A valid file holds at most some fifty values of
+  // at most 25 characters each, well under 4 KiB; the bound is far above
+  // that so that no file the programs write comes near it, and small enough
+  // that reading an endless input (a FIFO, /dev/zero) ends at once.
+  static constexpr std::size_t kMaxFileBytes = std::size_t{1} << 20;
+
+  // The whole file dir / file_name, read through common/bounded_read.h so
+  // that at most kMaxFileBytes + 1 bytes are taken from whatever it is.
+  // Raises kFileNotFound (step = file_name) when it cannot be opened and
+  // read: missing, a directory, unreadable; and the kBadInput failure
+  // "File larger than 1 MiB" (step = file_name) when it holds more than
+  // kMaxFileBytes.
   static DataReader open(const std::filesystem::path& dir,
                          const std::string& file_name);
 

@@ -1,5 +1,7 @@
 #include "common/number_text.h"
 
+#include <algorithm>
+
 namespace zl {
 
 namespace {
@@ -19,7 +21,13 @@ std::string_view trim_blanks(std::string_view text) {
   return text;
 }
 
-std::size_t scan_number(std::string_view text, NumberText& out) {
+std::size_t scan_number(std::string_view whole, NumberText& out) {
+  // The scan below looks at most two characters past the number it takes
+  // (an exponent letter and its sign, not followed by a digit), so on this
+  // view it takes the same number as on the whole text whenever that number
+  // is at most kMaxNumberLength long; and when it takes a longer one here,
+  // the number of the whole text is at least as long.
+  const std::string_view text = whole.substr(0, kMaxNumberLength + 3);
   NumberText n;
   std::size_t i = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
@@ -70,6 +78,7 @@ std::size_t scan_number(std::string_view text, NumberText& out) {
       i = j;
     }
   }
+  if (i > kMaxNumberLength) return 0;
   n.exp10 = exp10 - frac_digits;
   if (n.digits.empty()) {
     n.exp10 = 0;
@@ -90,6 +99,41 @@ bool parse_whole_text(std::string_view text, NumberText& out) {
   if (len == 0 || len != text.size()) return false;
   out = n;
   return true;
+}
+
+namespace {
+
+// The number of decimal digits of x > 0.
+std::size_t decimal_digits(const mp::cpp_int& x) { return x.str().size(); }
+
+}  // namespace
+
+std::size_t deciding_digits(unsigned bits, int min_exp, int max_exp) {
+  const mp::cpp_int odd_top = (mp::cpp_int(1) << (bits + 1)) - 1;
+  const long k = static_cast<long>(bits) + 1 - static_cast<long>(min_exp);
+  const std::size_t fractional =
+      k > 0 ? decimal_digits(odd_top * mp::pow(mp::cpp_int(5),
+                                               static_cast<unsigned>(k)))
+            : 0;
+  const std::size_t whole = decimal_digits(
+      mp::cpp_int(1) << static_cast<unsigned>(std::max(0, max_exp + 1)));
+  return std::max(fractional, whole);
+}
+
+NumberText with_sticky_digit(const NumberText& n, std::size_t keep) {
+  if (n.digits.size() <= keep) return n;
+  NumberText r;
+  r.negative = n.negative;
+  r.digits = n.digits.substr(0, keep);
+  const long dropped = static_cast<long>(n.digits.size() - keep);
+  const bool rest = n.digits.find_first_not_of('0', keep) != std::string::npos;
+  if (rest) {
+    r.digits += '1';
+    r.exp10 = n.exp10 + dropped - 1;
+  } else {
+    r.exp10 = n.exp10 + dropped;
+  }
+  return r;
 }
 
 std::optional<Count> to_count(const NumberText& n) {

@@ -25,8 +25,18 @@ struct NumberText {
   long exp10 = 0;
 };
 
+// The longest text taken as a number, sign and exponent included. A number
+// the programs write has at most 23 characters, and one typed by hand a few
+// dozen; 4096 is far above any of them, and keeps a number within what the
+// exact conversion of to_real handles in well under a millisecond (a
+// 4096-digit value is a product of integers of some 14000 bits).
+constexpr std::size_t kMaxNumberLength = 4096;
+
 // The length of the longest leading part of `text` that forms a number, and
-// that number in `out`; 0 when `text` does not begin with a number.
+// that number in `out`; 0 when `text` does not begin with a number, or when
+// that leading part is longer than kMaxNumberLength (no number is read from
+// it then). The work is bounded by kMaxNumberLength whatever the length of
+// `text`.
 std::size_t scan_number(std::string_view text, NumberText& out);
 
 // `text` without the blanks (spaces and tabs) at its ends.
@@ -35,11 +45,56 @@ std::string_view trim_blanks(std::string_view text);
 // True when all of `text` is exactly one number.
 bool parse_whole_text(std::string_view text, NumberText& out);
 
+// The most significant digits of a decimal number that can decide how it
+// rounds to a binary type of `bits` bits whose magnitudes run from 2^min_exp
+// to just below 2^(max_exp + 1), rounded to nearest with no subnormal
+// numbers: the most significant digits of any value at which the rounded
+// result changes. Those values are the midpoints between neighbours,
+// (2m + 1) * 2^(e - bits) for a significand m of `bits` bits and e from
+// min_exp to max_exp, together with the threshold below 2^min_exp under
+// which the result is 0, (2^(bits + 1) - 1) * 2^(min_exp - bits - 1), and
+// the one above the largest value at which it overflows, which is a
+// midpoint. An odd N below 2^(bits + 1) times 2^-k has exactly the decimal
+// digits of N * 5^k (no trailing zero, for N * 5^k is odd), most when N and
+// k are largest: k = bits + 1 - min_exp; a whole boundary has at most the
+// digits of 2^(max_exp + 1). The count is the larger of the two, computed
+// exactly: 147 for the Real (56 bits, 2^-128 to 2^127), 11565 for the
+// Real113 (113 bits, 2^-16382 to 2^16384).
+std::size_t deciding_digits(unsigned bits, int min_exp, int max_exp);
+
+// `n` with every digit past the first `keep` replaced by one digit 1 when
+// any of them is not zero (by nothing when all are zero), the exponent moved
+// so that the kept digits keep their place. When keep >= deciding_digits of
+// a type, n and the result round to the same value of that type: with D the
+// first `keep` digits, both lie strictly between D and D + 1 units of the
+// last kept place (or are equal), and a boundary in that open interval
+// would have more than `keep` significant digits. The work is linear in the
+// number of digits.
+NumberText with_sticky_digit(const NumberText& n, std::size_t keep);
+
+template <class T>
+struct RealFormat;
+template <unsigned Bits, int MinExp, int MaxExp>
+struct RealFormat<BasicReal<Bits, MinExp, MaxExp>> {
+  static std::size_t digits() {
+    static const std::size_t kDigits = deciding_digits(Bits, MinExp, MaxExp);
+    return kDigits;
+  }
+};
+
 // The number as a Real of type T, correctly rounded; empty when it is beyond
-// the type's range.
+// the type's range. Digits past those that can decide the rounding count
+// only through whether any of them is non-zero, so that the exact
+// conversion works on at most RealFormat<T>::digits() + 1 digits.
 template <class T>
 std::optional<T> to_real(const NumberText& n) {
-  return T::from_decimal(n.negative, n.digits, n.exp10);
+  const std::size_t keep = RealFormat<T>::digits();
+  if (n.digits.size() <= keep) {
+    return T::from_decimal(n.negative, n.digits, n.exp10);
+  }
+  const NumberText short_form = with_sticky_digit(n, keep);
+  return T::from_decimal(short_form.negative, short_form.digits,
+                         short_form.exp10);
 }
 
 // The number as a Count: empty unless it is a whole number within the

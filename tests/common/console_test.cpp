@@ -33,6 +33,33 @@ TEST(ConsoleTest, ANumberMustBeExactlyOneNumber) {
                             "R? --1\n" + redo + "R?   -2.5D1  \n");
 }
 
+TEST(ConsoleTest, ANumberLongerThanTheBoundIsAskedAgain) {
+  const std::size_t n = kMaxNumberLength;
+  const std::string longest = std::string(n - 3, '0') + "2.5";
+  const std::string over = "0" + longest;
+  // A line as long as the terminal keeps may have lost its end: no number,
+  // even when all but its first character are blanks.
+  const std::string cut = "7" + std::string(ProcessTerminal::kMaxLine - 1, ' ');
+  const std::string million(1000000, '1');
+  const std::string redo = "?Redo from start\n";
+  {
+    ScriptTerminal t(over + "\n" + million + "\n" + cut + "\n  " + longest +
+                     "  \n");
+    Console c(t);
+    EXPECT_EQ(c.read_number("R"), real_of("2.5"));
+    EXPECT_EQ(t.output(), "R? " + over + "\n" + redo + "R? " + million + "\n" +
+                              redo + "R? " + cut + "\n" + redo + "R?   " +
+                              longest + "  \n");
+  }
+  {
+    ScriptTerminal t(std::string(n, '0') + "\n" + over + "\n" + longest +
+                     "\n3\n");
+    Console c(t);
+    EXPECT_EQ(c.read_count(" * ", false), 0);
+    EXPECT_EQ(c.read_count(" * ", false), 3);  // 2.5 is no count either
+  }
+}
+
 TEST(ConsoleTest, ACountIsAWholeValueWithinSixteenBits) {
   struct Case {
     const char* typed;

@@ -138,6 +138,50 @@ TEST(DataReaderTest, CountsAreWholeSixteenBitNumbers) {
   }
 }
 
+TEST(DataReaderTest, NumbersAreReadUpToTheLengthBound) {
+  const std::size_t n = kMaxNumberLength;
+  const std::string thirds = "0." + std::string(n - 2, '3');
+  const std::string longest_thirds = "." + std::string(n - 1, '3');
+  struct Good {
+    std::string text;
+    Real value;
+  } good[] = {
+      {std::string(n - 4, '0') + "1.25", R("1.25")},
+      {"-" + std::string(n - 5, '0') + "1.25", R("-1.25")},
+      // So many threes leave the value within 10^-4000 of 1/3, which is
+      // nowhere near a midpoint of the Real: it rounds as 1/3 does.
+      {thirds, Real(1) / Real(3)},
+      {longest_thirds, Real(1) / Real(3)},
+      {"1" + std::string(n - 7, '0') + "D-" + std::to_string(n - 7), R("1")},
+  };
+  for (const Good& g : good) {
+    ASSERT_EQ(g.text.size(), n);
+    DataReader reader("DATA.FIL", g.text);
+    EXPECT_EQ(reader.read_real<Real>(), g.value) << g.text.substr(0, 20);
+  }
+  DataReader count("DATA.FIL", std::string(n - 1, '0') + "7");
+  EXPECT_EQ(count.read_count(), 7);
+  // One character more, or a million digits: no number.
+  const std::string bad[] = {
+      std::string(n - 3, '0') + "1.25",
+      "-" + std::string(n - 4, '0') + "1.25",
+      "0" + thirds,
+      thirds + "3",
+      "1" + std::string(n - 6, '0') + "D-" + std::to_string(n - 6),
+      std::string(1000000, '9'),
+  };
+  for (const std::string& text : bad) {
+    DataReader reader("DATA.FIL", text);
+    expect_failure([&] { reader.read_real<Real>(); }, FailureKind::kBadInput,
+                   "Bad number " + quoted_text(text) + " in DATA.FIL",
+                   text.substr(0, 20));
+    DataReader as_count("DATA.FIL", text);
+    expect_failure([&] { as_count.read_count(); }, FailureKind::kBadInput,
+                   "Bad number " + quoted_text(text) + " in DATA.FIL",
+                   text.substr(0, 20));
+  }
+}
+
 TEST(DataReaderTest, ReferenceRealsAreReadAtTheirOwnPrecision) {
   DataReader reader("DAT1.FIL", "0.1 0.1");
   const Real113 wide = reader.read_real<Real113>();
@@ -269,6 +313,32 @@ TEST_F(DataFileOnDiskTest, FilesThatCannotBeOpenedAreNotFound) {
   expect_failure([&] { DataReader::open(dir_ / "none", "DATA.FIL"); },
                  FailureKind::kFileNotFound, "File not found in DATA.FIL",
                  "missing directory");
+}
+
+TEST_F(DataFileOnDiskTest, FilesAreReadUpToOneMebibyte) {
+  const std::size_t limit = DataReader::kMaxFileBytes;
+  ASSERT_EQ(limit, std::size_t{1} << 20);
+  // The values first, then blanks and line ends up to the size.
+  const std::string values = " 3 \r\n-.25 \r\n";
+  std::string text = values + std::string(limit - values.size() - 2, ' ');
+  text += "\r\n";
+  std::ofstream(dir_ / "DATA.FIL", std::ios::binary) << text;
+  DataReader reader = DataReader::open(dir_, "DATA.FIL");
+  EXPECT_EQ(reader.read_count(), 3);
+  EXPECT_EQ(reader.read_real<Real>(), R("-0.25"));
+  expect_failure([&] { reader.read_real<Real>(); }, FailureKind::kInputPastEnd,
+                 "Input past end in DATA.FIL", "after the last value");
+
+  std::ofstream(dir_ / "DATA.FIL", std::ios::binary) << text << ' ';
+  expect_failure([&] { DataReader::open(dir_, "DATA.FIL"); },
+                 FailureKind::kBadInput, "File larger than 1 MiB in DATA.FIL",
+                 "one byte over");
+  // A huge sparse file is refused after reading one byte more than the limit.
+  std::ofstream(dir_ / "DAT1.FIL", std::ios::binary) << "";
+  fs::resize_file(dir_ / "DAT1.FIL", std::uintmax_t{1} << 34);
+  expect_failure([&] { DataReader::open(dir_, "DAT1.FIL"); },
+                 FailureKind::kBadInput, "File larger than 1 MiB in DAT1.FIL",
+                 "16 GiB sparse file");
 }
 
 TEST_F(DataFileOnDiskTest, SaveFailures) {

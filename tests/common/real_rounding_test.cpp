@@ -396,9 +396,34 @@ TextCase nudged(TextCase t, bool up, int digits = 12) {
   return t;
 }
 
-std::string describe(const TextCase& t) { return "text " + text_of(t); }
+std::string describe(const TextCase& t) {
+  const std::string text = text_of(t);
+  if (text.size() <= 200) return "text " + text;
+  return "text of " + std::to_string(text.size()) + " characters " +
+         text.substr(0, 60) + "..." + text.substr(text.size() - 60);
+}
+
+// A text longer than kMaxNumberLength is no number; any other is rounded
+// from its exact value.
 Outcome judge(const TextCase& t, const Format& f) {
+  if (text_of(t).size() > kMaxNumberLength) {
+    return failure_of(FailureKind::kBadInput);
+  }
   return round_to(exact(t), f);
+}
+
+// The text cut to its leading digits so that it is no longer than the
+// readers take: a value within a unit of its last kept digit of the one
+// given, as close to a tie as the digits that fit allow.
+TextCase fitted(TextCase t) {
+  while (text_of(t).size() > kMaxNumberLength) {
+    const std::size_t over = text_of(t).size() - kMaxNumberLength;
+    const std::size_t cut = std::min(t.digits.size() - 1, over + 2);
+    t.digits.resize(t.digits.size() - cut);
+    t.exp10 += static_cast<long>(cut);
+    t.point = std::max(0, t.point - static_cast<int>(cut));
+  }
+  return t;
 }
 
 // Counts the mismatches and keeps the first few for the report.
@@ -619,6 +644,56 @@ std::vector<TextCase> text_cases(const Format& f) {
     t.letter = "DeEd"[i % 4];
     cases.push_back(t);
   }
+  // Exact decimals too long to be read (those at the bottom of the wide
+  // range) are refused; their leading part that fits is read.
+  const std::size_t all = cases.size();
+  for (std::size_t i = 0; i < all; ++i) {
+    if (text_of(cases[i]).size() > kMaxNumberLength) {
+      cases.push_back(fitted(cases[i]));
+    }
+  }
+  return cases;
+}
+
+// Ties and the rounding boundaries at the ends of the range, followed by
+// long runs of digits: zeros and then one 1 (just above the tie), or nines
+// (just below it), the last of them at `length` digits in all. Past the
+// digits that can decide the rounding (deciding_digits) only whether a
+// digit is non-zero counts, and it must still count however far out it
+// stands: the tie alone goes to even, the same with a 1 far out goes up.
+std::vector<TextCase> long_text_cases(const Format& f) {
+  const long p = f.bits, lo = f.min_exp, hi = f.max_exp;
+  const cpp_int top = pow2(p - 1), ones = pow2(p) - 1;
+  const std::size_t keep = deciding_digits(static_cast<unsigned>(f.bits),
+                                           static_cast<int>(lo),
+                                           static_cast<int>(hi));
+  // Room for the sign, the point and the exponent within the longest text.
+  const std::size_t longest = kMaxNumberLength - 12;
+  const std::vector<Dyadic> ties = {
+      midpoint(f, top, 0),        // to even: down to 1
+      midpoint(f, top + 1, 0),    // to even: up
+      midpoint(f, ones, lo - 1),  // the threshold below the smallest
+      midpoint(f, ones, lo),      // between the two smallest but one
+      midpoint(f, ones, hi),      // the threshold of "Overflow"
+      negated(midpoint(f, significand_kinds(f.bits, kPiHex)[1], -7)),
+  };
+  std::vector<TextCase> cases;
+  for (const Dyadic& tie : ties) {
+    const TextCase t = fitted(decimal_of(tie));
+    const std::size_t n = t.digits.size();
+    for (const std::size_t length :
+         {keep, keep + 1, keep + 2, std::size_t{1000}, longest}) {
+      if (length <= n || length > longest) continue;
+      const int past = static_cast<int>(length - n);
+      cases.push_back(nudged(t, true, past));
+      cases.push_back(nudged(t, false, past));
+    }
+    // One digit more than the readers take: refused.
+    TextCase over = nudged(t, true, static_cast<int>(kMaxNumberLength - n));
+    cases.push_back(over);
+    over.point = static_cast<int>(over.digits.size());
+    cases.push_back(over);
+  }
   return cases;
 }
 
@@ -836,7 +911,7 @@ TextCase text_case(Draw& d, const Format& f) {
   }
   t.point = static_cast<int>(d.in(0, static_cast<long>(t.digits.size())));
   t.letter = "EeDd"[d.in(0, 3)];
-  return t;
+  return fitted(t);
 }
 
 // Operations of the sweep for each type: a few hundred thousand in all in an
@@ -909,6 +984,9 @@ TYPED_TEST(RealRoundingTest, HardCasesOfTheConversions) {
   Tally text;
   for (const TextCase& t : text_cases(f)) text.check<TypeParam>(t);
   text.expect_none("decimal texts");
+  Tally long_text;
+  for (const TextCase& t : long_text_cases(f)) long_text.check<TypeParam>(t);
+  long_text.expect_none("long decimal texts at ties");
   Tally other;
   for (const Case& c : conversion_cases(f, format_of<Other>())) {
     other.check<TypeParam>(c);
