@@ -182,7 +182,7 @@ void run_approx(Console& console, const std::filesystem::path& dir) {
     return ask_design(console, req, kind);
   });
   print_design_report(console, design);
-  in_step(kDataFileName, [&] { write_data_fil(dir, design, req); });
+  save_data_fil(dir, design, req);
 }
 
 }  // namespace zl

@@ -1,9 +1,7 @@
 #include "approx/data_fil.h"
 
-#include <system_error>
-
 #include "common/data_file.h"
-#include "common/failure.h"
+#include "common/file_writer.h"
 
 namespace zl {
 
@@ -27,36 +25,14 @@ std::string data_fil_text(const ApproxDesign& design,
   return data_fil_writer(design, req).text();
 }
 
-std::filesystem::path data_fil_path(const std::filesystem::path& dir_or_file) {
-  std::error_code ec;
-  return std::filesystem::is_directory(dir_or_file, ec)
-             ? dir_or_file / kDataFileName
-             : dir_or_file;
+void save_data_fil(const std::filesystem::path& dir, const ApproxDesign& design,
+                   const ApproxRequirements& req) {
+  data_fil_writer(design, req).save(dir, kDataFileName);
 }
 
-void write_data_fil(const std::filesystem::path& dir_or_file,
-                    const ApproxDesign& design, const ApproxRequirements& req) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::path target = data_fil_path(dir_or_file);
-  const fs::path dir =
-      target.has_parent_path() ? target.parent_path() : fs::path(".");
-  const std::string name = target.filename().string();
-  const std::string temporary = name + ".tmp";
-  if (name.empty()) {
-    Failure f(FailureKind::kBadInput, "Cannot create file");
-    f.set_step(dir_or_file.string());
-    throw f;
-  }
-  try {
-    data_fil_writer(design, req).save(dir, temporary);
-    fs::rename(dir / temporary, target, ec);
-    if (ec) raise_bad_input("Cannot replace file");
-  } catch (Failure& f) {
-    fs::remove(dir / temporary, ec);
-    f.set_step(name);
-    throw;
-  }
+void write_data_fil(const std::filesystem::path& path, const ApproxDesign& design,
+                    const ApproxRequirements& req, std::ostream* standard_output) {
+  write_whole_file(path, data_fil_text(design, req), standard_output);
 }
 
 }  // namespace zl

@@ -3,6 +3,7 @@
 #define ZLADDER_APPROX_DATA_FIL_H_
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "approx/approximation.h"
@@ -20,20 +21,22 @@ constexpr const char* kDataFileName = "DATA.FIL";
 std::string data_fil_text(const ApproxDesign& design,
                           const ApproxRequirements& req);
 
-// The file that `dir_or_file` names: DATA.FIL inside it when it is a
-// folder, else itself.
-std::filesystem::path data_fil_path(const std::filesystem::path& dir_or_file);
+// APPROX's DATA.FIL: the text saved as DATA.FIL in the work folder `dir`
+// (DataWriter::save: whole or not at all, a link's target written, a
+// device written through). Failures (step = DATA.FIL): kDiskFull when the
+// disk or the file-size limit stops the text halfway, else the kBadInput
+// failure `Cannot write "<path>": <reason>`.
+void save_data_fil(const std::filesystem::path& dir, const ApproxDesign& design,
+                   const ApproxRequirements& req);
 
-// Writes that text to `dir_or_file`: into DATA.FIL when it names a folder,
-// else to the file it names. The file is written whole or not at all: the
-// text goes to the same name with ".tmp" added, beside it, which is then
-// renamed over the old file; on any failure the temporary file is removed
-// and an old file stays as it was. Failures (step = the file's name):
-// "Cannot create file" (kBadInput) when the temporary file cannot be made,
-// kDiskFull when it cannot be written completely, "Cannot replace file"
-// (kBadInput) when the rename fails.
-void write_data_fil(const std::filesystem::path& dir_or_file,
-                    const ApproxDesign& design, const ApproxRequirements& req);
+// zladder's DATA.FIL: the text written to the file `path` by the writer of
+// every file (common/file_writer.h), or to `standard_output` when `path` is
+// "-" and one is given. A folder is refused like every file that may not
+// be written, with the kBadInput failure `Cannot write "<path>": <reason>`
+// ("Is a directory") and nothing written.
+void write_data_fil(const std::filesystem::path& path, const ApproxDesign& design,
+                    const ApproxRequirements& req,
+                    std::ostream* standard_output = nullptr);
 
 }  // namespace zl
 

@@ -11,7 +11,7 @@
 #include "analysis/response.h"
 #include "cli/option_values.h"
 #include "cli/si_value.h"
-#include "common/whole_file.h"
+#include "common/file_writer.h"
 #include "export/csv.h"
 
 namespace zl {
@@ -27,6 +27,24 @@ constexpr long kMaxTrials = 10000000;
 constexpr std::size_t kDetailPoints = 801;
 // Trials drawn into the plot when a tolerance is asked for.
 constexpr std::uint64_t kPlottedTrials = 5;
+
+// The work of the responses, in nanoseconds at the costs measured on the
+// largest ladder accepted (a band-pass of order 20, 58 elements, with a
+// finite Q: the dearest evaluation) on one core of the machine the budget
+// was set on (bench/bounded_work_bench.cpp, BM_LargestRuns, shows the
+// runs at these bounds):
+// - one loss evaluation of the yield run: 350 ns, shared by the threads of
+//   the run; counted as on two cores, the least a CI machine has;
+// - one plotted value (a frequency of one curve: its evaluation, PLplot's
+//   drawing and the SVG text): 3 us;
+// - one row of the CSV table (evaluation and text): 3.2 us.
+constexpr double kYieldEvaluationNs = 350.0 / 2;
+constexpr double kPlotValueNs = 3000;
+constexpr double kCsvRowNs = 3200;
+// What the responses of one run may spend: 5 s of the 10 s that bound a
+// whole run; the synthesis, its removal search and the check have the rest
+// (cli/ladder_synthesis.cpp: kMaxRemovalWork).
+constexpr double kMaxResponseNs = 5e9;
 
 std::string figure(double x, int digits = 9) {
   if (std::fabs(x) < 1e-12) x = 0;
@@ -176,6 +194,47 @@ PlotCurve curve_of(const Network& net, const std::string& label,
 
 std::string q_words(double q) { return std::isfinite(q) ? figure(q, 6) : "inf"; }
 
+// Seconds as the refusal shows them.
+std::string seconds_text(double ns) { return figure(ns * 1e-9, 3) + " s"; }
+
+// Refuses a run whose responses would take more than kMaxResponseNs: the
+// yield run's evaluations (trials times the points of its grids, at most
+// two more than --points: two per band), the plot's values (its points
+// times its curves) and the table's rows.
+void check_response_work(const ResponseArgs& a, std::size_t points,
+                         std::size_t table_rows) {
+  const double trials = static_cast<double>(
+      whole_option("--trials", a.trials, 1, kMaxTrials));
+  double yield_ns = 0, plot_ns = 0, table_ns = 0;
+  if (!a.tolerance.empty()) {
+    yield_ns = trials * static_cast<double>(points + 4) * kYieldEvaluationNs;
+  }
+  if (!a.plot.empty()) {
+    std::size_t curves = 1;
+    if (!a.q_inductor.empty() || !a.q_capacitor.empty()) ++curves;
+    if (!a.eseries.empty()) ++curves;
+    if (!a.tolerance.empty()) {
+      curves += static_cast<std::size_t>(std::min<double>(kPlottedTrials, trials));
+    }
+    plot_ns = static_cast<double>(curves * (points + kDetailPoints)) * kPlotValueNs;
+  }
+  if (!a.csv.empty()) table_ns = static_cast<double>(table_rows) * kCsvRowNs;
+  const double total = yield_ns + plot_ns + table_ns;
+  if (total <= kMaxResponseNs) return;
+  // The options that lower the dearest part.
+  std::string lower = "--points";
+  if (yield_ns >= plot_ns && yield_ns >= table_ns) {
+    lower = "--trials or --points";
+  } else if (table_ns > plot_ns && !a.frequencies.empty()) {
+    lower = "--frequencies";
+  }
+  raise_bad_input("The responses asked for would take some " +
+                  seconds_text(total) + " (yield " + seconds_text(yield_ns) +
+                  ", plot " + seconds_text(plot_ns) + ", table " +
+                  seconds_text(table_ns) + "), above " +
+                  seconds_text(kMaxResponseNs) + ": lower " + lower);
+}
+
 }  // namespace
 
 void check_response_args(const ResponseArgs& a) {
@@ -185,12 +244,21 @@ void check_response_args(const ResponseArgs& a) {
   if (!a.tolerance.empty()) tolerance_option(a.tolerance);
   whole_option("--trials", a.trials, 1, kMaxTrials);
   seed_option(a.seed);
-  whole_option("--points", a.points, 2, kMaxPoints);
-  if (!a.frequencies.empty()) frequency_list(a.frequencies);
+  const std::size_t points =
+      static_cast<std::size_t>(whole_option("--points", a.points, 2, kMaxPoints));
+  std::size_t table_rows = points;
+  if (!a.frequencies.empty()) table_rows = frequency_list(a.frequencies).size();
   const double margin = double_option("--ripple-margin", a.ripple_margin);
   if (!(margin >= 0) || !std::isfinite(margin)) {
     raise_bad_input("--ripple-margin: " + a.ripple_margin + " is not 0 or above");
   }
+  // The plot's curves hold the points and the pass band's dense ones.
+  if (!a.plot.empty() && points + kDetailPoints > kMaxPlotPoints) {
+    raise_bad_input("--points " + a.points + " is more than the plot holds (" +
+                    std::to_string(kMaxPlotPoints - kDetailPoints) +
+                    "): lower --points");
+  }
+  check_response_work(a, points, table_rows);
 }
 
 ResponseExtras analyze_extras(const Network& nominal, const FilterMasks& m,

@@ -12,7 +12,7 @@
 #include "analysis/network.h"
 #include "analysis/tolerance_yield.h"
 #include "cli/filter_masks.h"
-#include "common/whole_file.h"
+#include "common/file_writer.h"
 #include "export/plot.h"
 
 namespace zl {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <utility>
 
 #include "analysis/band_plan.h"
 #include "analysis/band_transform.h"
@@ -22,6 +23,7 @@
 #include "common/bounded_read.h"
 #include "common/data_file.h"
 #include "common/failure.h"
+#include "common/file_writer.h"
 #include "export/json_text.h"
 #include "export/netlist.h"
 
@@ -55,12 +57,15 @@ void add_synth_options(CLI::App& cmd, SynthArgs& a) {
   cmd.add_option("--precision", a.precision, "56 or 113 bits")
       ->capture_default_str();
   cmd.add_flag("--json", a.json, "One JSON object on standard output");
-  cmd.add_option("--netlist", a.netlist, "Write a SPICE deck to this file");
+  cmd.add_option("--netlist", a.netlist,
+                 "Write a SPICE deck to this file (- standard output)");
 }
 
 void add_response_options(CLI::App& cmd, ResponseArgs& a) {
-  cmd.add_option("--plot", a.plot, "Write the response as an SVG picture");
-  cmd.add_option("--csv", a.csv, "Write the response as a CSV table");
+  cmd.add_option("--plot", a.plot,
+                 "Write the response as an SVG picture (- standard output)");
+  cmd.add_option("--csv", a.csv,
+                 "Write the response as a CSV table (- standard output)");
   cmd.add_option("--points", a.points, "Frequencies of the CSV table and plot")
       ->capture_default_str();
   cmd.add_option("--frequencies", a.frequencies,
@@ -193,10 +198,39 @@ FilterMasks band_masks(const Synthesis& s, const BandPlan& plan,
   return m;
 }
 
+// The file options of a run, each with its value ("" when not given).
+using FileOptions = std::vector<std::pair<const char*, std::string>>;
+
+// Refuses, before anything is computed, two file options that name the
+// standard output ("-"), and one that does with --json, whose object goes
+// there too.
+void check_standard_output(const FileOptions& files, bool json) {
+  const char* first = nullptr;
+  for (const auto& [option, value] : files) {
+    if (value != kStandardOutputName) continue;
+    if (first != nullptr) {
+      raise_bad_input(std::string(first) + " - and " + option +
+                      " - cannot both go to the standard output");
+    }
+    first = option;
+  }
+  if (first != nullptr && json) {
+    raise_bad_input(std::string("--json and ") + first +
+                    " - cannot both go to the standard output");
+  }
+}
+
+bool names_standard_output(const std::vector<FileText>& files) {
+  return std::any_of(files.begin(), files.end(), [](const FileText& f) {
+    return f.path == kStandardOutputName;
+  });
+}
+
 // Writes the files the options name, all of them or none (with `also`,
-// a DATA.FIL, among them), then the table or the JSON. A ladder that the
-// check finds off the design is shown but written to no file, and the run
-// then fails.
+// a DATA.FIL, among them; "-" is `out`), then the table or the JSON,
+// unless a file went to `out`. A ladder that the check finds off the
+// design is shown (when no file option is "-") but written to no file, and
+// the run then fails.
 void write_outputs(const DesignOutput& d, const SynthArgs& a,
                    const ResponseArgs& r, std::vector<FileText> also,
                    std::ostream& out) {
@@ -214,12 +248,17 @@ void write_outputs(const DesignOutput& d, const SynthArgs& a,
     n.loss_frequency_hz = masks.edge_hz;
     n.start_hz = d.band ? masks.plot_min_hz : 0.01 * masks.edge_hz;
     n.stop_hz = masks.plot_max_hz;
-    also.push_back({a.netlist, netlist_file_text(a.netlist, extras.modified, n)});
+    // A deck on the standard output names its data file as a deck
+    // "zladder.cir" would.
+    const std::string deck =
+        a.netlist == kStandardOutputName ? std::string("zladder.cir") : a.netlist;
+    also.push_back({a.netlist, netlist_file_text(deck, extras.modified, n)});
   }
   for (FileText& f : response_files(d.synthesis.network, extras, masks, r)) {
     also.push_back(std::move(f));
   }
-  if (d.check.agrees) write_whole_files(also);
+  if (d.check.agrees) write_whole_files(also, &out);
+  if (names_standard_output(also)) return;
   if (a.json) {
     nlohmann::ordered_json j = json_value(d);
     add_extras_json(extras, j);
@@ -274,6 +313,9 @@ RippleLayout ripple_layout(int order, const std::optional<Real113>& edge_ratio,
 void run_synth(const SynthArgs& a, const ResponseArgs& resp,
                const std::string& command_line, std::ostream& out) {
   check_response_args(resp);
+  check_standard_output(
+      {{"--netlist", a.netlist}, {"--csv", resp.csv}, {"--plot", resp.plot}},
+      a.json);
   SynthesisRequest r = synthesis_request(a);
   r.data_fil = read_text(a.file);
   // The file read once at 113 bits, for the synthesis at 113 bits and the
@@ -334,8 +376,8 @@ void add_approx_options(CLI::App& cmd, ApproxArgs& a, bool design) {
   cmd.add_option("--zeros", a.zeros,
                  "Finite zero frequencies F1,F2,... in the unit of the edge");
   cmd.add_option("--output", a.output,
-                 design ? "Also write the DATA.FIL to this file"
-                        : "The DATA.FIL to write (default DATA.FIL)");
+                 design ? "Also write the DATA.FIL to this file (- standard output)"
+                        : "The DATA.FIL to write (default DATA.FIL; - standard output)");
   if (design) {
     cmd.add_option("--type", a.type, "lowpass, highpass, bandpass or bandstop")
         ->capture_default_str();
@@ -381,10 +423,12 @@ std::optional<double> as_double(const std::optional<Real113>& x) {
 }
 
 void run_approx(const ApproxArgs& a, std::ostream& out) {
+  check_standard_output({{"--output", a.output}}, a.json);
+  const std::string target = a.output.empty() ? std::string(kDataFileName) : a.output;
   const ApproxRequirements q = lowpass_requirements(a);
   const ApproxDesign design = approximate(q);
-  write_data_fil(a.output.empty() ? std::string(kDataFileName) : a.output,
-                 design, q);
+  write_data_fil(target, design, q, &out);
+  if (target == kStandardOutputName) return;  // DATA.FIL alone
   if (a.json) {
     nlohmann::ordered_json j;
     j["order"] = design.order;
@@ -424,8 +468,7 @@ void run_approx(const ApproxArgs& a, std::ostream& out) {
     out << line;
   }
   for (const std::string& w : design.warnings) out << "Warning: " << w << "\n";
-  out << "Wrote " << (a.output.empty() ? std::string(kDataFileName) : a.output)
-      << "\n";
+  out << "Wrote " << target << "\n";
 }
 
 // The 113-bit specification of a design: its zeros in removal order as
@@ -457,6 +500,11 @@ void run_design(const ApproxArgs& a, const SynthArgs& sa,
                 const ResponseArgs& resp, const std::string& command_line,
                 std::ostream& out) {
   check_response_args(resp);
+  check_standard_output({{"--output", a.output},
+                         {"--netlist", sa.netlist},
+                         {"--csv", resp.csv},
+                         {"--plot", resp.plot}},
+                        sa.json);
   SynthesisRequest r = synthesis_request(sa);
   const FilterType type = parse_filter_type(a.type);
   std::optional<BandPlan> plan;
@@ -480,7 +528,7 @@ void run_design(const ApproxArgs& a, const SynthArgs& sa,
   const ApproxDesign design = approximate(q);
   r.data_fil = data_fil_text(design, q);
   std::vector<FileText> data_fil;
-  if (!a.output.empty()) data_fil.push_back({data_fil_path(a.output), r.data_fil});
+  if (!a.output.empty()) data_fil.push_back({a.output, r.data_fil});
   r.exact = exact_specification(design, q);
 
   DesignOutput d;

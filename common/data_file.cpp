@@ -1,12 +1,14 @@
 #include "common/data_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <utility>
 
 #include "common/bounded_read.h"
 #include "common/decimal.h"
+#include "common/file_writer.h"
 #include "common/whole_file.h"
 #include "common/number_text.h"
 
@@ -193,12 +195,18 @@ template void DataWriter::write_real<Real113>(const Real113&);
 
 void DataWriter::save(const std::filesystem::path& dir,
                       const std::string& file_name) const {
-  const auto error = try_write_whole_files({{dir / file_name, text_}});
+  // The work folder "." of the programs is left out of the message.
+  const std::filesystem::path path =
+      dir.empty() || dir == "." ? std::filesystem::path(file_name) : dir / file_name;
+  const auto error = try_write_whole_files({{path, text_}});
   if (!error) return;
-  if (error->stage == WholeFileError::Stage::kWrite) {
+  if (error->stage == WholeFileError::Stage::kWrite &&
+      (error->error == ENOSPC || error->error == EFBIG ||
+       error->error == EDQUOT)) {
     raise_in(FailureKind::kDiskFull, file_name);
   }
-  Failure failure(FailureKind::kBadInput, "Cannot create file");
+  Failure failure(FailureKind::kBadInput,
+                  cannot_write_message(error->path, error->reason));
   failure.set_step(file_name);
   throw failure;
 }

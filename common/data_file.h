@@ -87,13 +87,15 @@ class DataWriter {
 
   const std::string& text() const { return text_; }
 
-  // Replaces dir / file_name by the text, whole or not at all: the text
-  // goes into a temporary beside it, which is renamed over it once complete
-  // (common/whole_file.h), so that an old file stays as it was on any
-  // failure. Raises kDiskFull (step = file_name) when the text cannot be
-  // written completely, and the kBadInput failure "Cannot create file"
-  // (step = file_name) when the temporary cannot be created or cannot
-  // replace the file (a folder of that name, say).
+  // Writes the text to dir / file_name whole or not at all, through the
+  // writer of every file (common/file_writer.h): a regular file is replaced
+  // by a complete temporary renamed over it, so that an old file stays as
+  // it was on any failure; a link's target is written, a device or FIFO
+  // written through. Raises kDiskFull (step = file_name) when the disk or
+  // the file-size limit stops the text halfway, and otherwise the kBadInput
+  // failure `Cannot write "<path>": <reason>` (step = file_name), the path
+  // without the folder when that is ".", for a file that may not be
+  // written (read-only, a folder of that name, a missing folder).
   void save(const std::filesystem::path& dir,
             const std::string& file_name) const;
 

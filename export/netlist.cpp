@@ -10,13 +10,17 @@
 #include <vector>
 
 #include "common/failure.h"
-#include "common/whole_file.h"
+#include "common/file_writer.h"
 
 namespace zl {
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+
+// The bench's bound on the loss in dB: a loss at or above it (or NaN) is not
+// a result. No ladder of positive finite elements has a loss near it.
+constexpr const char* kFiniteLossBound = "1e300";
 
 // A node or element name as SPICE compares it.
 std::string folded(const std::string& name) {
@@ -348,9 +352,17 @@ std::string netlist_text(const Network& network, const NetlistOptions& options) 
                "absolute");
   deck.line("set outfile = \"" + data_file_path(options.data_file) + "\"");
   deck.line("wrdata $outfile il_db");
-  // Without it, batch mode goes on to look for output lines and ends with
-  // status 1.
-  deck.line("quit 0");
+  // The status tells a caller whether the data file holds the loss: 0 only
+  // when il_db exists and is finite at every point. A failed analysis or a
+  // loss that cannot be evaluated (db of 0) leaves no il_db, and the test of
+  // a vector that does not exist is false, as is that of an infinite or NaN
+  // value; then `quit 1`. Without a quit, batch mode goes on to look for
+  // output lines and ends with status 1.
+  deck.comment("status 0 only when the loss is finite at every point");
+  deck.line("if vecmin(abs(il_db) lt " + std::string(kFiniteLossBound) + ")");
+  deck.line("  quit 0");
+  deck.line("end");
+  deck.line("quit 1");
   deck.line(".endc");
   deck.line(".end");
   return deck.text;

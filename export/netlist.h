@@ -53,7 +53,10 @@ inline constexpr std::size_t kMaxDataFileName = 1024;
 //     ladder without a series arm);
 //   - `.ac dec`, and a .control block that computes the insertion loss in dB
 //     as the FarEnd comment of analysis/network.h defines it and writes it
-//     with the frequency to the data file, then ends ngspice; `.end`.
+//     with the frequency to the data file, then ends ngspice: with status 0
+//     when the loss is finite at every point, else (a failed analysis, a loss
+//     that cannot be evaluated, an infinite or NaN loss) with status 1;
+//     `.end`.
 // Text given by the caller (title, comments) is written with every control
 // character replaced by a blank, so that it stays on its line.
 //
@@ -78,7 +81,9 @@ std::string netlist_text(const Network& network, const NetlistOptions& options);
 // gives "filter_1_.loss.txt", which ngspice writes beside the deck.
 std::string default_data_file(const std::filesystem::path& deck);
 
-// netlist_text written whole to `path` (write_whole_file); an empty
+// netlist_text written to `path` by the writer of every file
+// (common/file_writer.h: whole or not at all, a link's target written, a
+// device written through, a folder or read-only file refused); an empty
 // options.data_file becomes default_data_file(path).
 void write_netlist(const std::filesystem::path& path, const Network& network,
                    const NetlistOptions& options);

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "common/failure.h"
-#include "common/whole_file.h"
+#include "common/file_writer.h"
 
 namespace zl {
 

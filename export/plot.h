@@ -78,7 +78,9 @@ inline constexpr std::size_t kMaxPlotLabel = 200;
 // (PLplot's state is global).
 std::string plot_svg(const PlotData& data);
 
-// plot_svg written whole to `path` (write_whole_file).
+// plot_svg written to `path` by the writer of every file
+// (common/file_writer.h: whole or not at all, a link's target written, a
+// device written through, a folder or read-only file refused).
 void write_plot_svg(const std::filesystem::path& path, const PlotData& data);
 
 }  // namespace zl

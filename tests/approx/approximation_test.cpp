@@ -564,46 +564,51 @@ TEST(ApproximationTest, DataFileIsWrittenWholeOrNotAtAll) {
   const ApproxDesign d = approximate(r);
   const std::string text = data_fil_text(d, r);
   Folder f;
-  // Into a folder, and to a named file; no temporary file is left.
-  write_data_fil(f.path, d, r);
+  // APPROX's file in its work folder, and zladder's named file; a user's
+  // own DATA.FIL.tmp (a file, and a folder of that name) stays as it was,
+  // and no temporary is left.
+  std::ofstream(f.path / "DATA.FIL.tmp", std::ios::binary) << "mine";
+  fs::create_directory(f.path / "OTHER.FIL.tmp");
+  save_data_fil(f.path, d, r);
   EXPECT_EQ(f.read("DATA.FIL"), text);
   write_data_fil(f.path / "OTHER.FIL", d, r);
   EXPECT_EQ(f.read("OTHER.FIL"), text);
-  EXPECT_FALSE(fs::exists(f.path / "DATA.FIL.tmp"));
-  EXPECT_FALSE(fs::exists(f.path / "OTHER.FIL.tmp"));
-
-  // The temporary file cannot be made (a folder holds its name): the old
-  // DATA.FIL stays as it was.
-  std::ofstream(f.path / "DATA.FIL", std::ios::binary) << "old";
-  fs::create_directory(f.path / "DATA.FIL.tmp");
-  try {
-    write_data_fil(f.path, d, r);
-    ADD_FAILURE() << "no failure";
-  } catch (const Failure& e) {
-    EXPECT_EQ(e.line(), "Cannot create file in DATA.FIL");
+  EXPECT_EQ(f.read("DATA.FIL.tmp"), "mine");
+  EXPECT_TRUE(fs::is_directory(f.path / "OTHER.FIL.tmp"));
+  std::size_t names = 0;
+  for (const auto& e : fs::directory_iterator(f.path)) {
+    (void)e;
+    ++names;
   }
-  EXPECT_EQ(f.read("DATA.FIL"), "old");
-  fs::remove(f.path / "DATA.FIL.tmp");
+  EXPECT_EQ(names, 4u) << "a temporary was left";
+  std::ostringstream out;
+  write_data_fil("-", d, r, &out);
+  EXPECT_EQ(out.str(), text);
 
-  // The rename fails (the target is a folder with a file in it): the
-  // temporary file goes, the folder stays.
+  // A folder is refused, whether the work folder or one named DATA.FIL,
+  // and nothing is written into it.
+  const auto line_of = [](const std::function<void()>& write) {
+    try {
+      write();
+      ADD_FAILURE() << "no failure";
+    } catch (const Failure& e) {
+      return e.line();
+    }
+    return std::string();
+  };
   fs::create_directories(f.path / "BUSY" / "DATA.FIL" / "x");
-  try {
-    write_data_fil(f.path / "BUSY", d, r);
-    ADD_FAILURE() << "no failure";
-  } catch (const Failure& e) {
-    EXPECT_EQ(e.line(), "Cannot replace file in DATA.FIL");
-  }
+  EXPECT_EQ(line_of([&] { write_data_fil(f.path / "BUSY", d, r); }),
+            "Cannot write \"" + (f.path / "BUSY").string() + "\": Is a directory");
+  EXPECT_EQ(line_of([&] { save_data_fil(f.path / "BUSY", d, r); }),
+            "Cannot write \"" + (f.path / "BUSY" / "DATA.FIL").string() +
+                "\": Is a directory in DATA.FIL");
   EXPECT_TRUE(fs::is_directory(f.path / "BUSY" / "DATA.FIL"));
-  EXPECT_FALSE(fs::exists(f.path / "BUSY" / "DATA.FIL.tmp"));
+  EXPECT_FALSE(fs::exists(f.path / "BUSY" / "DATA.FIL" / "DATA.FIL"));
 
   // A folder that does not exist.
-  try {
-    write_data_fil(f.path / "missing" / "DATA.FIL", d, r);
-    ADD_FAILURE() << "no failure";
-  } catch (const Failure& e) {
-    EXPECT_EQ(e.line(), "Cannot create file in DATA.FIL");
-  }
+  EXPECT_EQ(line_of([&] { write_data_fil(f.path / "missing" / "DATA.FIL", d, r); }),
+            "Cannot write \"" + (f.path / "missing" / "DATA.FIL").string() +
+                "\": No such file or directory");
 }
 
 }  // namespace

@@ -346,10 +346,25 @@ TEST_F(DataFileOnDiskTest, SaveFailures) {
   writer.write_count(1);
   fs::create_directories(dir_ / "DAT1.FIL");
   expect_failure([&] { writer.save(dir_ / "none", "DAT1.FIL"); },
-                 FailureKind::kBadInput, "Cannot create file in DAT1.FIL",
+                 FailureKind::kBadInput,
+                 "Cannot write \"" + (dir_ / "none" / "DAT1.FIL").string() +
+                     "\": No such file or directory in DAT1.FIL",
                  "missing directory");
   expect_failure([&] { writer.save(dir_, "DAT1.FIL"); }, FailureKind::kBadInput,
-                 "Cannot create file in DAT1.FIL", "name of a directory");
+                 "Cannot write \"" + (dir_ / "DAT1.FIL").string() +
+                     "\": Is a directory in DAT1.FIL",
+                 "name of a directory");
+  // Write-protected (refused for root too): the old file stays.
+  const fs::path locked = dir_ / "LOCKED.FIL";
+  std::ofstream(locked, std::ios::binary) << "locked";
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read |
+                              fs::perms::others_read);
+  expect_failure([&] { writer.save(dir_, "LOCKED.FIL"); }, FailureKind::kBadInput,
+                 "Cannot write \"" + locked.string() +
+                     "\": Permission denied in LOCKED.FIL",
+                 "read-only file");
+  EXPECT_EQ(test::read_file(locked), "locked");
+  fs::remove(locked);
   // A write that stops halfway (the file-size limit binds root too): the old
   // file stays as it was, and no temporary is left beside it.
   const fs::path old = dir_ / "OLD.FIL";
