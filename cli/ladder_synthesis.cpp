@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <boost/math/constants/constants.hpp>
 #include <numeric>
+#include <type_traits>
 
 #include "analysis/assign_nodes.h"
 #include "cli/option_values.h"
@@ -21,6 +22,25 @@ namespace {
 // Removal orders tried at the most when none is given: every order of up to
 // seven zeros (7! = 5040), and as many of a longer list.
 constexpr std::size_t kMaxRemovalTries = 5040;
+
+// The work that the search for a removal order may spend, counted in
+// root-search iterations (Newton and Bairstow steps, whose number each
+// attempt reports) and kAttemptOverhead for the rest of each attempt, so
+// that the bound is the same on every machine and every run of one input.
+// The unit is a 56-bit Bairstow iteration at degree 24, the largest the
+// search takes: 3.2 us; one at 113 bits costs 6.4 us and counts twice
+// (bench/bounded_work_bench.cpp, BM_BairstowIteration56 and 113). An
+// attempt of order 25 costs 0.9 ms (56 bits) to 1.5 ms (113 bits) beside
+// its iterations' share: some 300 units. 900000 units are 2.9 s, and the
+// attempt that crosses the bound adds at most the dearest one: every
+// search at its 10000-iteration limit, 0.8 s at order 25 and 113 bits.
+// That leaves the check and the responses (cli/response_extras.cpp:
+// kMaxResponseNs, 5 s) the rest of the 10 s that bound a whole run. On the
+// audit grid (ripples 1e-12 to 1e-3 dB, losses 100 to 300 dB, stop bands
+// from 1.01 to 3 times the edge) the latest order that the search finds,
+// the 601st (at 113 bits), is found in 0.4 s.
+constexpr long kAttemptOverhead = 300;
+constexpr long kMaxRemovalWork = 900000;
 
 std::string joined(const std::vector<int>& v) {
   std::string s;
@@ -182,7 +202,17 @@ std::string non_positive_element(const std::vector<ElementRow<T>>& rows) {
 struct Attempt {
   Synthesis result;
   std::string bad_element;  // empty when every element is above 0
+  long work = 0;            // what it cost, in the units of kMaxRemovalWork
 };
+
+// The work of an attempt whose root searches ran as `f` tells.
+template <class T>
+long attempt_work(const Factors<T>& f) {
+  long iterations = f.newton_iterations;
+  for (int it : f.bairstow_iterations) iterations += it;
+  const long weight = std::is_same_v<T, Real113> ? 2 : 1;
+  return kAttemptOverhead + weight * iterations;
+}
 
 // What every attempt shares, whatever the removal order: the structure, the
 // source resistance, the unit factor and the pi of the frequency scale.
@@ -237,6 +267,7 @@ Attempt attempt(const BasicSpecification<T>& file_spec,
     s.load_ratio = to_long_double(RATIO);
   }
   a.bad_element = non_positive_element(rows);
+  a.work = attempt_work(modes.factors);
 
   s.order = modes.mp.ORDER;
   s.NZ = spec.NZ;
@@ -294,43 +325,47 @@ Synthesis synthesize_as(const BasicSpecification<T>& file_spec,
   }
   // The classical order first, then every other order in lexicographic
   // order, kMaxRemovalTries in all at the most; each is made only when the
-  // one before it has failed (the classical one nearly always succeeds).
+  // one before it has given an element not above 0 (the classical one
+  // nearly always succeeds). A failure of a numeric step is raised as it
+  // is, at once: the mode polynomial is the same product of the zeros
+  // whatever their order, so a root search or an arithmetic step that fails
+  // for one order fails for the others too, and it is the precision that
+  // falls short, not the order.
   const std::vector<int> classical = classical_removal(spec56);
-  std::string first_failure;
+  std::string first_bad;
   std::size_t tried = 0;
+  long work = 0;
   auto works = [&](const std::vector<int>& removal) {
     ++tried;
-    try {
-      Attempt a = attempt(file_spec, removal, req, codes, fixed);
-      if (a.bad_element.empty()) {
-        if (tried > 1) {
-          a.result.notes.push_back("removal order " + joined(removal) +
-                                   " chosen: the classical " +
-                                   joined(classical) +
-                                   " gives an element not above 0");
-        }
-        return std::optional<Synthesis>(std::move(a.result));
+    Attempt a = attempt(file_spec, removal, req, codes, fixed);
+    work += a.work;
+    if (a.bad_element.empty()) {
+      if (tried > 1) {
+        a.result.notes.push_back("removal order " + joined(removal) +
+                                 " chosen: the classical " + joined(classical) +
+                                 " gives an element not above 0");
       }
-      if (first_failure.empty()) {
-        first_failure = "element " + a.bad_element + " not above 0";
-      }
-    } catch (const Failure& f) {
-      if (first_failure.empty()) first_failure = f.line();
+      return std::optional<Synthesis>(std::move(a.result));
     }
+    if (first_bad.empty()) first_bad = a.bad_element;
     return std::optional<Synthesis>();
   };
   if (auto s = works(classical)) return std::move(*s);
   std::vector<int> p(static_cast<std::size_t>(spec56.NZ));
   std::iota(p.begin(), p.end(), 1);
+  bool more = true;
   do {
     if (p != classical) {
       if (auto s = works(p)) return std::move(*s);
     }
-  } while (tried < kMaxRemovalTries &&
-           std::next_permutation(p.begin(), p.end()));
+    more = std::next_permutation(p.begin(), p.end());
+  } while (more && tried < kMaxRemovalTries && work < kMaxRemovalWork);
+  const bool bounded = more && tried < kMaxRemovalTries;
   raise_bad_input("No removal order of the " + std::to_string(tried) +
-                  " tried gives every element above 0 (the first: " +
-                  first_failure + ")");
+                  " tried" +
+                  (bounded ? " (the work bound of the search)" : "") +
+                  " gives every element above 0 (the first: " + first_bad +
+                  " not above 0): give one with --removal");
 }
 
 }  // namespace

@@ -100,8 +100,14 @@ std::vector<long double> prototype_values(const Synthesis& s);
 // be above 0 and the unit one of REALIZ's letters. Without a removal, the
 // classical order is tried first and then every other order (all of them up
 // to seven zeros, the first 5040 beyond) until every element comes out
-// above 0; the notes say so. A ladder with an element not above 0 is
-// refused. Failures of the numeric steps keep the name of their step.
+// above 0; the notes say so. The search moves on only from an order that
+// gives an element not above 0, and ends, refused with a word on --removal,
+// when its work (root-search iterations and a share for the rest of each
+// attempt) reaches a fixed bound: a few seconds at most. A ladder with an
+// element not above 0 is refused. Failures of the numeric steps (a root
+// search that does not converge, a division by zero) are raised as they are,
+// at once, with the name of their step and their kind, whatever order
+// they came from: the caller may retry at 113 bits.
 Synthesis synthesize(const SynthesisRequest& request);
 
 }  // namespace zl

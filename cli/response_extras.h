@@ -63,7 +63,12 @@ struct ResponseExtras {
 
 // Reads and checks the options before anything is computed or written.
 // Refused (bad input): Q not above 0, an unknown series, a tolerance < 0 or
-// >= 100 %, trials < 1, a point count < 2, frequencies not above 0.
+// >= 100 %, trials < 1, a point count < 2, frequencies not above 0; a plot
+// of more points than its curves hold (kMaxPlotPoints with the pass band's
+// dense points); and responses whose work (the yield run's trials times its
+// points, the plot's curves times its points, the table's rows) would take
+// more than 5 s at the costs measured on the largest ladder, the refusal
+// naming the options to lower.
 void check_response_args(const ResponseArgs& a);
 
 // Computes what the options ask for, on `nominal`.

@@ -156,6 +156,12 @@ const RefusalCase kCases[] = {
     {"TrialsZero", with(kSynth, {"--tolerance", "5", "--trials", "0"})},
     {"PointsOne", with(kLowpass, {"--points", "1"})},
     {"FrequencyNegative", with(kSynth, {"--frequencies", "100,-5"})},
+    // The work of the responses, refused before the design is computed.
+    {"TrialsTimesPointsAboveTheBound",
+     with(kSynth, {"--tolerance", "5", "--trials", "1000000"}), true,
+     "lower --trials or --points"},
+    {"PlotPointsAboveItsLimit", with(kLowpass, {"--points", "500000"}), true,
+     "more than the plot holds (199199): lower --points"},
     // What the approximation refuses; approx would write DATA.FIL.
     {"ApproxRippleZero", asked("approx", {{"--ripple", "0"}}), false},
     {"ApproxRippleNegative", asked("approx", {{"--ripple", "-0.5"}}), false},
