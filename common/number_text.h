@@ -27,9 +27,10 @@ struct NumberText {
 
 // The longest text taken as a number, sign and exponent included. A number
 // the programs write has at most 23 characters, and one typed by hand a few
-// dozen; 4096 is far above any of them, and keeps a number within what the
-// exact conversion of to_real handles in well under a millisecond (a
-// 4096-digit value is a product of integers of some 14000 bits).
+// dozen; 4096 is far above any of them, and keeps the exact conversion of a
+// Real113 (whose deciding digits, 11565, are more than any text holds)
+// under half a millisecond: its whole numbers stay below some 30000 bits
+// even at the bottom of the range (bench/number_text_bench.cpp).
 constexpr std::size_t kMaxNumberLength = 4096;
 
 // The length of the longest leading part of `text` that forms a number, and

@@ -1,7 +1,9 @@
 // Fuzz target: arbitrary bytes as "DAT1.FIL".
 //
-// The bytes go through the DAT1.FIL intake, and then, written as the file
-// into a work folder of this process, through a whole REALIZ run. The
+// The bytes are written as "DAT1.FIL" into a work folder of this process.
+// They go through the bounded reader's check (fuzz/bounded_read_check.h),
+// the DAT1.FIL intake on the file read as REALIZ reads it, and then a whole
+// REALIZ run on the file. The
 // answers are fixed but for the structure line, which is made from the
 // file's own counts so that it is valid and the extraction runs: NZ codes 1
 // and M codes 2 or 3 in an order the fuzzed TERM picks (REALIZ reads TERM
@@ -11,6 +13,8 @@
 // finding: a sanitizer report, a crash, another exception, a hang, or one of
 // the checks below, which throw std::logic_error:
 //   - every Failure ends the run with one short printable line;
+//   - the bounded reader gives the bytes back within its limit and refuses
+//     them beyond it;
 //   - a REALIZ run on the file ends as the intake of the same bytes does:
 //     with the same failure kind when the intake refuses them, and never
 //     for want of typed answers or of the file when it accepts them (the
@@ -33,6 +37,7 @@
 #include "common/console.h"
 #include "common/data_file.h"
 #include "common/failure.h"
+#include "fuzz/bounded_read_check.h"
 #include "fuzz/fuzz_support.h"
 #include "common/terminal.h"
 #include "realiz/intake.h"
@@ -56,10 +61,13 @@ using fuzz::write_file;
 // Returns the kind of the Failure that ended the run, or nothing when it
 // ran through.
 inline std::optional<FailureKind> run_input(std::string_view bytes) {
+  const std::filesystem::path& dir = work_folder();
+  write_file(dir / "DAT1.FIL", bytes);
+  fuzz::check_bounded_read("dat1_fuzzer", dir / "DAT1.FIL", bytes);
   std::optional<FailureKind> intake;
   std::string answers = "50\nH\n";
   try {
-    DataReader in("DAT1.FIL", std::string(bytes));
+    DataReader in = DataReader::open(dir, "DAT1.FIL");
     const Dat1 d = in_step("DAT1.FIL", [&] { return read_dat1(in); });
     answers = structure_line(d.NZ, d.M, static_cast<std::uint16_t>(d.TERM)) +
               "\n" + answers;
@@ -68,8 +76,6 @@ inline std::optional<FailureKind> run_input(std::string_view bytes) {
     intake = f.kind();
   }
 
-  const std::filesystem::path& dir = work_folder();
-  write_file(dir / "DAT1.FIL", bytes);
   ScriptTerminal terminal(answers);
   Console console(terminal);
   try {

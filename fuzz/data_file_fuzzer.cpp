@@ -1,6 +1,9 @@
 // Fuzz target: arbitrary bytes as "DATA.FIL".
 //
-// The bytes go through the specification intake and, when that accepts
+// The bytes are written as "DATA.FIL" into a work folder of this process
+// and read back as MODES reads it, through the bounded reader (whose own
+// check, fuzz/bounded_read_check.h, runs on the file first). They go
+// through the specification intake and, when that accepts
 // them, through the whole numeric part of MODES: mode polynomial, root
 // searches, natural modes and impedance polynomials, then the text of
 // "DAT1.FIL" that MODES would write, read back the way REALIZ reads it.
@@ -9,6 +12,8 @@
 // finding: a sanitizer report, a crash, another exception, a hang, or one of
 // the checks below, which throw std::logic_error:
 //   - every Failure ends the run with one short printable line;
+//   - the bounded reader gives the bytes back within its limit and refuses
+//     them beyond it;
 //   - an accepted specification has NZ in 0..9 and an order in 2..25;
 //   - once the specification is accepted, only the arithmetic failures and
 //     "No convergence" may end the run: the capacity checks of the numeric
@@ -21,6 +26,7 @@
 // libFuzzer entry, so that a test can run inputs through the same function.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -28,6 +34,7 @@
 
 #include "common/data_file.h"
 #include "common/failure.h"
+#include "fuzz/bounded_read_check.h"
 #include "fuzz/fuzz_support.h"
 #include "common/real.h"
 #include "modes/impedance.h"
@@ -72,9 +79,12 @@ inline bool is_numeric_failure(FailureKind kind) {
 // Runs the bytes as "DATA.FIL" through MODES's numerics. Returns the kind of
 // the Failure that ended the run, or nothing when it ran through.
 inline std::optional<FailureKind> run_input(std::string_view bytes) {
+  const std::filesystem::path& dir = work_folder();
+  write_file(dir / "DATA.FIL", bytes);
+  fuzz::check_bounded_read("data_file_fuzzer", dir / "DATA.FIL", bytes);
   bool accepted = false;
   try {
-    DataReader in("DATA.FIL", std::string(bytes));
+    DataReader in = DataReader::open(dir, "DATA.FIL");
     const Specification spec =
         in_step("DATA.FIL", [&] { return read_specification(in); });
     accepted = true;
