@@ -5,6 +5,7 @@
 
 #include "cli/frequency_unit.h"
 #include "cli/si_value.h"
+#include "export/netlist.h"
 
 namespace zl {
 
@@ -119,6 +120,8 @@ std::string table_text(const DesignOutput& d) {
        ", structure " + joined(s.structure) + ", " +
        std::to_string(static_cast<int>(s.precision)) + "-bit arithmetic\n";
   for (const std::string& note : s.notes) t += "Note: " + note + "\n";
+  const std::string range_note = ngspice_range_note(s.network);
+  if (!range_note.empty()) t += "Note: " + range_note + "\n";
   t += "Source " + si_value(s.source_ohms, "ohm") + ", " + far_end_words(s) +
        "\n\n";
   char row[160];

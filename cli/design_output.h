@@ -55,8 +55,9 @@ struct ElementEntry {
 // The elements in ladder order, each with the place of its arm.
 std::vector<ElementEntry> element_entries(const Synthesis& s);
 
-// The readable table: the design, the elements, the terminations, the
-// check line; "\n" line ends.
+// The readable table: the design, its notes (with a note when some value
+// lies outside what ngspice solves, ngspice_range_note), the elements, the
+// terminations, the check line; "\n" line ends.
 std::string table_text(const DesignOutput& d);
 
 // The JSON object (keys in the documented order).

@@ -328,6 +328,8 @@ std::string netlist_text(const Network& network, const NetlistOptions& options) 
   DeckLines deck;
   deck.line(options.title.empty() ? "zladder" : one_line(options.title));
   for (const std::string& c : options.comments) deck.comment(one_line(c));
+  const std::string range_note = ngspice_range_note(network);
+  if (!range_note.empty()) deck.comment("Warning: " + range_note);
   write_subcircuit(deck, network, options, lossy, nodes);
   deck.comment("Test bench: a 1 V AC source with its source resistance");
   deck.line("VS src 0 DC 0 AC 1");
@@ -366,6 +368,37 @@ std::string netlist_text(const Network& network, const NetlistOptions& options) 
   deck.line(".endc");
   deck.line(".end");
   return deck.text;
+}
+
+std::vector<std::string> values_outside_ngspice(const Network& network) {
+  std::vector<std::string> outside;
+  auto judge = [&](const std::string& before, double value,
+                   const std::string& after) {
+    // Written so that NaN lies outside too.
+    if (!(value >= kNgspiceLeastValue && value <= kNgspiceGreatestValue)) {
+      outside.push_back(before + spice_number(value) + after);
+    }
+  };
+  for (const Element& e : network.elements) {
+    judge(one_line(e.name) + " = ", e.value, "");
+  }
+  judge("source ", network.source_ohms, " ohm");
+  if (network.far_end == FarEnd::kLoad) {
+    judge("load ", network.load_ohms, " ohm");
+  }
+  return outside;
+}
+
+std::string ngspice_range_note(const Network& network) {
+  const std::vector<std::string> outside = values_outside_ngspice(network);
+  if (outside.empty()) return {};
+  std::string note = "element values outside what ngspice solves (" +
+                     spice_number(kNgspiceLeastValue) + " to " +
+                     spice_number(kNgspiceGreatestValue) + "): ";
+  for (std::size_t i = 0; i < outside.size(); ++i) {
+    note += (i == 0 ? "" : ", ") + outside[i];
+  }
+  return note;
 }
 
 std::string default_data_file(const std::filesystem::path& deck) {

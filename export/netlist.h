@@ -35,7 +35,8 @@ inline constexpr int kMaxPointsPerDecade = 100000;
 inline constexpr std::size_t kMaxDataFileName = 1024;
 
 // The deck:
-//   - the title line, then the comment lines;
+//   - the title line, then the comment lines, and when some value lies
+//     outside what ngspice solves, the ngspice_range_note as a comment;
 //   - `.subckt zladder in out` with every element of the network as
 //     <name> <from> <to> <value>, values as plain SI numbers with 15
 //     significant digits (no scale suffixes); with a finite Q, an inductor
@@ -74,6 +75,32 @@ inline constexpr std::size_t kMaxDataFileName = 1024;
 // every name in lower case).
 inline constexpr double kDcPathOhmsRatio = 1e9;
 std::string netlist_text(const Network& network, const NetlistOptions& options);
+
+// The values, in farads, henries and ohms, that ngspice solves as the deck
+// poses them. Found by scaling the impedance level (R and L times k, C over
+// k) and the frequency (L and C over s, the sweep times s) of a fifth-order
+// elliptic ladder of 50 ohms and 1 MHz, and comparing ngspice's loss with
+// the unscaled one: it agreed within 1e-11 dB for k and s from 1e-280 to
+// 1e280 in steps of 1e20 (values from 8e-286 to 5e281), and was wrong, with
+// status 0 and nothing said, where values reached 8e-306 (k = 1e-300, by
+// 0.03 dB), 5e-309 (s = 1e300, by 68 dB) or 5e301 (k = 1e300, by 68 dB).
+// The range keeps 30 decades from where it failed; the decks of prototypes
+// near its ends agree with their closed form. The designs of zladder lie
+// far within it (those of 56 bits hold the values of a Real, about 3e-39
+// to 2e38; at 113 bits an edge of 1e30 MHz and 1e-38 ohm give 1.7e-75 H):
+// the check is for the decks of networks from elsewhere.
+inline constexpr double kNgspiceLeastValue = 1e-250;
+inline constexpr double kNgspiceGreatestValue = 1e250;
+
+// The elements and terminations of `network` whose values lie outside
+// [kNgspiceLeastValue, kNgspiceGreatestValue], as "C1 = 1e-260" (the
+// terminations as "source 1e+300 ohm", "load ..."), in network order; empty
+// when ngspice can solve them all.
+std::vector<std::string> values_outside_ngspice(const Network& network);
+
+// The note that says so, "element values outside what ngspice solves
+// (1e-250 to 1e+250): C1 = 1e-260"; empty when there are none.
+std::string ngspice_range_note(const Network& network);
 
 // The data file of a deck at `deck`: its name with ".loss.txt" in place of
 // its extension, in lower case (ngspice reads names so) and with every

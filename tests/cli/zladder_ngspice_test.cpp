@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/design_output.h"
+#include "cli/ladder_synthesis.h"
 #include "tests/cli/zladder_harness.h"
 #include "tests/support/prototype.h"
 
@@ -391,6 +393,38 @@ const SpiceCase kFiniteQ[] = {
 
 INSTANTIATE_TEST_SUITE_P(Designs, FiniteQSpiceTest, testing::ValuesIn(kFiniteQ),
                          case_name);
+
+// The table says when a ladder's values lie outside what ngspice solves
+// (export/netlist.h): the cheby5 ladder as synthesized has no such note,
+// the same ladder at an impedance level 1e-300 times lower (inductors and
+// source below kNgspiceLeastValue, capacitors above kNgspiceGreatestValue)
+// has one naming them.
+TEST(NgspiceRangeNoteTest, TheTableNotesValuesOutsideWhatNgspiceSolves) {
+  SynthesisRequest request;
+  request.data_fil = read_file(source("examples/cheby5/DATA.FIL"));
+  request.termination = Termination::kSingle;
+  DesignOutput d;
+  d.command = "synth";
+  d.command_line = "zladder synth";
+  d.synthesis = synthesize(request);
+  const std::string note = "Note: element values outside what ngspice solves";
+  EXPECT_EQ(table_text(d).find(note), std::string::npos) << table_text(d);
+
+  Network& net = d.synthesis.network;
+  for (Element& e : net.elements) {
+    e.value = e.kind == ElementKind::kCapacitor ? e.value * 1e300 : e.value * 1e-300;
+  }
+  net.source_ohms *= 1e-300;
+  const std::string table = table_text(d);
+  const std::size_t at = table.find(note);
+  ASSERT_NE(at, std::string::npos) << table;
+  const std::string line = table.substr(at, table.find('\n', at) - at);
+  EXPECT_EQ(line, "Note: " + ngspice_range_note(net));
+  for (const Element& e : net.elements) {
+    EXPECT_NE(line.find(e.name + " = "), std::string::npos) << e.name << line;
+  }
+  EXPECT_NE(line.find("source "), std::string::npos) << line;
+}
 
 }  // namespace
 }  // namespace zl::test

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdlib>
@@ -356,6 +359,38 @@ TEST_F(NgspiceTest, FiniteQAddsTheLossOfItsResistorsAtTheEdge) {
 
 // ---- The text itself.
 
+// The ends of the range of values that ngspice solves: prototypes scaled so
+// that their values reach within a few decades of kNgspiceLeastValue and
+// kNgspiceGreatestValue still have the closed-form loss in ngspice.
+TEST_F(NgspiceTest, PrototypesAtTheEndsOfTheNgspiceRangeHaveTheClosedFormLoss) {
+  struct Case {
+    double ohms, edge_hz;
+  } cases[] = {{1e-244, 1e3}, {1e244, 1e-3}};
+  const auto p = test::doubly_terminated_prototype<long double>(5, 0.5L);
+  for (const Case& c : cases) {
+    Network net = chebyshev_ladder(5, p.g, true, c.ohms, c.edge_hz);
+    net.load_ohms = c.ohms;
+    double least = c.ohms, greatest = c.ohms;
+    for (const Element& e : net.elements) {
+      least = std::min(least, e.value);
+      greatest = std::max(greatest, e.value);
+    }
+    // Both ends of the range are approached within 10 decades.
+    EXPECT_LT(least, c.ohms < 1 ? 1e-240 : 1e-230);
+    EXPECT_GT(greatest, c.ohms < 1 ? 1e230 : 1e240);
+    EXPECT_TRUE(values_outside_ngspice(net).empty());
+    const NetlistOptions o = sweep(0.01 * c.edge_hz, 10 * c.edge_hz);
+    const SpiceRun run = run_ngspice(deck_folder(), net, o);
+    expect_loss(
+        run, o,
+        [&](double f) {
+          return static_cast<double>(
+              test::equal_ripple_loss_db(5, 0.5L, f / c.edge_hz));
+        },
+        "ohms " + std::to_string(c.ohms));
+  }
+}
+
 Network three_elements() {
   Network net;
   net.source_ohms = 50;
@@ -487,6 +522,61 @@ TEST(NetlistTextTest, RefusesWhatSpiceCannotTakeAsIs) {
   EXPECT_NO_THROW(netlist_text(open, sweep(10, 1e5)));
 }
 
+// Values outside what ngspice solves are named, the terminations with
+// their unit, and the deck says so in a comment; at the bounds themselves
+// nothing is said.
+TEST(NetlistTextTest, ValuesOutsideTheNgspiceRangeAreNamed) {
+  struct Case {
+    const char* what;
+    std::function<void(Network&)> change;
+    std::vector<std::string> outside;
+  } cases[] = {
+      {"in range", [](Network&) {}, {}},
+      {"at both bounds",
+       [](Network& n) {
+         n.elements[0].value = kNgspiceLeastValue;
+         n.elements[1].value = kNgspiceGreatestValue;
+       },
+       {}},
+      {"tiny capacitor", [](Network& n) { n.elements[0].value = 1e-260; },
+       {"C1 = 1e-260"}},
+      {"huge inductor and capacitor",
+       [](Network& n) {
+         n.elements[1].value = 2e251;
+         n.elements[2].value = 1e-251;
+       },
+       {"L2 = 2e+251", "C3 = 1e-251"}},
+      {"terminations",
+       [](Network& n) {
+         n.source_ohms = 1e-300;
+         n.load_ohms = 1e300;
+       },
+       {"source 1e-300 ohm", "load 1e+300 ohm"}},
+      {"an open end has no load",
+       [](Network& n) {
+         n.far_end = FarEnd::kOpen;
+         n.load_ohms = 1e300;
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    Network net = three_elements();
+    c.change(net);
+    EXPECT_EQ(values_outside_ngspice(net), c.outside) << c.what;
+    const std::string note = ngspice_range_note(net);
+    const std::string text = netlist_text(net, sweep(10, 1e5));
+    if (c.outside.empty()) {
+      EXPECT_EQ(note, "") << c.what;
+      EXPECT_EQ(text.find("Warning"), std::string::npos) << c.what;
+    } else {
+      EXPECT_EQ(note.rfind("element values outside what ngspice solves (1e-250 "
+                           "to 1e+250): " + c.outside[0], 0), 0u)
+          << c.what << ": " << note;
+      EXPECT_TRUE(has_line(text, "* Warning: " + note)) << c.what << text;
+    }
+  }
+}
+
 // The data file named after a deck is one that ngspice writes as named:
 // lower case, with the characters it would misread replaced.
 TEST(NetlistTextTest, DefaultDataFileIsOneNgspiceWritesAsNamed) {
@@ -497,6 +587,55 @@ TEST(NetlistTextTest, DefaultDataFileIsOneNgspiceWritesAsNamed) {
     NetlistOptions o = sweep(10, 1e5);
     o.data_file = default_data_file(deck);
     EXPECT_NO_THROW(netlist_text(three_elements(), o)) << deck;
+  }
+}
+
+// The bench's exit status tells whether the data file holds the loss, as
+// ngspice itself runs it: 0 with a finite loss at every point (the three
+// elements; shorted or open far ends), 1 when the loss cannot be formed. A
+// shunt capacitor of 1e308 F puts exactly 0 V on its node at every
+// frequency (its admittance overflows), so db(0) fails and il_db never
+// exists, whichever far end follows it.
+TEST(NetlistBenchTest, NgspiceEndsWithStatusOneWhenNoLossWasWritten) {
+  if (!test::have_ngspice()) GTEST_SKIP() << "ngspice is not installed";
+  struct Case {
+    const char* what;
+    double c3;  // farads
+    FarEnd far_end;
+    bool written;
+  } cases[] = {
+      {"load", 1e-6, FarEnd::kLoad, true},
+      {"open", 1e-6, FarEnd::kOpen, true},
+      {"short", 1e-6, FarEnd::kShort, true},
+      {"load, output held at 0 V", 1e308, FarEnd::kLoad, false},
+      {"open, output held at 0 V", 1e308, FarEnd::kOpen, false},
+  };
+  test::WorkFolder work;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Network net = three_elements();
+    net.elements[2].value = c.c3;
+    net.far_end = c.far_end;
+    const fs::path deck = work.path() / "deck.cir";
+    const fs::path data = work.path() / "loss.txt";
+    fs::remove(data);
+    write_netlist(deck, net, sweep(10, 1e5));
+    const std::string cmd = "cd " + test::shell_quoted(work.path().string()) +
+                            " && timeout 120 ngspice -b deck.cir > log.txt 2>&1";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    const std::string log = test::read_file(work.path() / "log.txt");
+    EXPECT_EQ(WEXITSTATUS(status), c.written ? 0 : 1) << log;
+    // A written loss is 41 rows (10 Hz to 100 kHz, 10 a decade) of finite
+    // numbers after the header.
+    std::ifstream f(data);
+    std::string header;
+    std::getline(f, header);
+    int rows = 0;
+    for (double hz, db; f >> hz >> db; ++rows) {
+      EXPECT_TRUE(std::isfinite(db)) << hz;
+    }
+    EXPECT_EQ(rows, c.written ? 41 : 0) << log;
   }
 }
 
