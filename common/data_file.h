@@ -31,8 +31,9 @@ namespace zl {
 //
 // Failures (zl::Failure, step = the file name):
 //   no value left                                   kInputPastEnd
-//   "Bad number \"<item>\"": an item that is not exactly one number, or
-//     a number beyond the range of the type read    kBadInput
+//   "Bad number \"<item>\"": an item that is not exactly one number (one
+//     longer than kMaxNumberLength characters is none), or a number beyond
+//     the range of the type read                    kBadInput
 //   "Bad count \"<item>\"": a number read as a Count that is not whole or
 //     does not fit 16 bits                          kBadInput
 // The item is quoted as quoted_text shows it, so that the message is one
