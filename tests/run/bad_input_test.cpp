@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "tests/support/process.h"
@@ -179,7 +180,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A "DAT1.FIL" at the capacity limits of REALIZ: the degree 16 and all 32
 // element slots, with made-up polynomials. Whatever ladder they give, the run
-// goes through every slot and prints 32 rows and the load line.
+// goes through every slot and prints 32 rows and the load line; an element
+// no circuit has (made-up polynomials give negative ones) is named after the
+// table and ends the run with status 1.
 TEST(CapacityLimitTest, DegreeSixteenAndThirtyTwoSlotsRunThrough) {
   struct Limit {
     const char* name;
@@ -211,8 +214,15 @@ TEST(CapacityLimitTest, DegreeSixteenAndThirtyTwoSlotsRunThrough) {
     work.write("DAT1.FIL", text);
     const ProcessResult r =
         run_program(bin("REALIZ"), work.path(), l.codes + "\n50\nH\n", 30);
-    EXPECT_EQ(r.err, "") << l.name;
-    EXPECT_EQ(r.status, 0) << l.name;
+    const std::regex fault(R"(REALIZ: ([CL]\d+|the load impedance) is (negative|zero))");
+    std::size_t faults = 0;
+    for (std::size_t at = 0; at < r.err.size(); ++faults) {
+      const std::size_t end = r.err.find('\n', at);
+      EXPECT_TRUE(std::regex_match(r.err.substr(at, end - at), fault))
+          << l.name << ": " << r.err;
+      at = end == std::string::npos ? r.err.size() : end + 1;
+    }
+    EXPECT_EQ(r.status, faults == 0 ? 0 : 1) << l.name;
     EXPECT_NE(r.out.find("\nC( 1)="), std::string::npos) << l.name;
     EXPECT_NE(r.out.find("(32)="), std::string::npos) << l.name;
     EXPECT_NE(r.out.find("\nLOAD IMPEDANCE ="), std::string::npos) << l.name;
