@@ -214,7 +214,8 @@ TEST(CapacityLimitTest, DegreeSixteenAndThirtyTwoSlotsRunThrough) {
     work.write("DAT1.FIL", text);
     const ProcessResult r =
         run_program(bin("REALIZ"), work.path(), l.codes + "\n50\nH\n", 30);
-    const std::regex fault(R"(REALIZ: ([CL]\d+|the load impedance) is (negative|zero))");
+    const std::regex fault(
+        R"(REALIZ: ([CL]\d+|the load impedance) is (negative|zero))");
     std::size_t faults = 0;
     for (std::size_t at = 0; at < r.err.size(); ++faults) {
       const std::size_t end = r.err.find('\n', at);
