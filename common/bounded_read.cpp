@@ -64,6 +64,11 @@ BoundedText read_bounded(const std::filesystem::path& path, std::size_t limit) {
   std::size_t have = 0;
   while (have < wanted) {
     const std::size_t ask = std::min(kChunk, wanted - have);
+    // The string grows by doubling from what has arrived, asked for no more
+    // than `wanted`.
+    if (r.text.capacity() < have + ask) {
+      r.text.reserve(std::min(wanted, std::max(have + ask, 2 * have)));
+    }
     r.text.resize(have + ask);
     const ssize_t n = ::read(fd.get(), &r.text[have], ask);
     if (n < 0) {

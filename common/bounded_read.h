@@ -31,8 +31,8 @@ struct BoundedText {
 // The whole content of the file at `path`, byte for byte, when it holds at
 // most `limit` bytes. Reads sequentially from a regular file, a FIFO, a
 // character device or anything else that can be opened for reading, and
-// stops as soon as limit + 1 bytes have arrived (kTooLarge): the memory used
-// never exceeds limit + 1 bytes plus one buffer, whatever the path names.
+// stops as soon as limit + 1 bytes have arrived (kTooLarge): the memory for
+// the text stays within twice limit + 1 bytes, whatever the path names.
 // Opening a FIFO waits for its writer, as any reader of a FIFO does.
 BoundedText read_bounded(const std::filesystem::path& path, std::size_t limit);
 
