@@ -73,6 +73,7 @@ std::size_t deciding_digits(unsigned bits, int min_exp, int max_exp);
 // number of digits.
 NumberText with_sticky_digit(const NumberText& n, std::size_t keep);
 
+// deciding_digits of a Real type, computed at its first use.
 template <class T>
 struct RealFormat;
 template <unsigned Bits, int MinExp, int MaxExp>
