@@ -23,7 +23,8 @@ fi
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz >&2
 
-targets=(data_file_fuzzer dat1_fuzzer suite_fuzzer approx_fuzzer zladder_fuzzer)
+targets=(data_file_fuzzer dat1_fuzzer suite_fuzzer approx_fuzzer zladder_fuzzer
+         file_writer_fuzzer)
 if [ "$seconds" -eq 0 ]; then
   limit=(-runs=0)
 else

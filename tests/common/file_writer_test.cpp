@@ -30,6 +30,9 @@
 #include "tests/support/file_size_limit.h"
 #include "tests/support/process.h"
 
+#define ZLADDER_FUZZ_NO_ENTRY
+#include "fuzz/file_writer_fuzzer.cpp"
+
 namespace zl {
 namespace {
 
@@ -523,6 +526,44 @@ TEST(FileWriterTest, ASignalRemovesTheTemporariesAndEndsTheRun) {
     EXPECT_EQ(temporaries_in(d), std::vector<std::string>{}) << strsignal(sig);
     EXPECT_EQ(names_in(d), (std::vector<std::string>{"old.txt", "pipe"}));
     EXPECT_EQ(test::read_file(d / "old.txt"), "old text");
+  }
+}
+
+// The fuzz target's judge on every pair of target kinds, the second file
+// naming its own entry, the first one's name or the first one's final file;
+// and on the seeds of its corpus. Its checks throw on a wrong outcome.
+TEST(FileWriterTest, EveryPairOfKindsAsTheFuzzTargetJudgesIt) {
+  const int kinds = static_cast<int>(fuzz_file_writer::Kind::kCount);
+  int written = 0, refused = 0;
+  for (int a = 0; a < kinds; ++a) {
+    for (int b = 0; b < kinds; ++b) {
+      for (const unsigned char alias : {2, 0, 1}) {
+        std::string input;
+        input += static_cast<char>(a);
+        input += static_cast<char>(2);
+        input += static_cast<char>(1);
+        input += "first text......";
+        input += static_cast<char>(b);
+        input += static_cast<char>(alias);
+        input += static_cast<char>(2);
+        input += std::string(32, static_cast<char>('a' + b));
+        bool ok = false;
+        EXPECT_NO_THROW(ok = fuzz_file_writer::run_input(input))
+            << "kinds " << a << ", " << b << ", alias " << int(alias);
+        ++(ok ? written : refused);
+      }
+    }
+  }
+  // Written: the pairs of the seven kinds that may be written, each file
+  // naming its own entry, but the standard output twice. Kinds 2, 6 and 8
+  // (read-only, folder, missing folder) are refused, and so is every set
+  // that names one file twice.
+  EXPECT_EQ(written, 7 * 7 - 1);
+  EXPECT_EQ(refused, kinds * kinds * 3 - written);
+  for (const auto& seed : fs::directory_iterator(
+           test::source("fuzz/corpus/file_writer_fuzzer"))) {
+    EXPECT_NO_THROW(fuzz_file_writer::run_input(test::read_file(seed.path())))
+        << seed.path();
   }
 }
 
