@@ -16,13 +16,29 @@
 namespace zl {
 namespace {
 
+// Capacities of one search: samples per grid, as the edge grid's; Brent
+// iterations per refinement (100 is the default; 2^-26 is met within 60);
+// refined extremes. A loss evaluation of the largest ladder (58 elements)
+// costs 0.35 us at most, so a search of the largest accepted grids (two of
+// 10^6 samples each, two crowded ends of 10^6) with every refinement at
+// the default 100 iterations takes under 1.7 s; the check of a design
+// (cli/ladder_check.cpp) asks for at most 600 samples a grid and 2 x 200000
+// at the edges of a pass band: under 0.5 s a band, refinements included.
+constexpr std::size_t kMaxLossSamples = 1000000;
+constexpr int kMaxRefineIterations = 1000;
+constexpr std::size_t kMaxRefinements = 4096;
+
 void check_search(double a, double b, const ExtremeSearch& s) {
   if (!(std::isfinite(a) && a >= 0 && b > a)) {
     raise_bad_input("A loss interval needs 0 <= a < b, a finite");
   }
   if (s.samples < 2) raise_bad_input("A loss search needs at least 2 samples");
+  if (s.samples > kMaxLossSamples) raise_bad_input("Loss samples above 10^6");
   if (s.bits < 1 || s.bits > 26) raise_bad_input("Search bits outside 1 to 26");
   if (s.max_iterations < 1) raise_bad_input("Search needs at least 1 iteration");
+  if (s.max_iterations > kMaxRefineIterations) {
+    raise_bad_input("Search iterations above 1000");
+  }
   if (s.tail_decades < 1 || s.tail_decades > 12) {
     raise_bad_input("Tail decades outside 1 to 12");
   }
@@ -89,11 +105,26 @@ LossExtreme least_of_samples(const G& g, const std::vector<double>& w,
     if (sign * f[k] < sign * f[best]) best = k;
   }
   LossExtreme out{w[best], sign * f[best]};
+  std::vector<std::size_t> locals;
   for (std::size_t k = 1; k + 1 < f.size(); ++k) {
     const double lo = sign * f[k - 1], mid = sign * f[k], hi = sign * f[k + 1];
     const bool local = mid <= lo && mid <= hi && (mid < lo || mid < hi);
     const bool finite = std::isfinite(lo) && std::isfinite(hi);
-    if (!local || !finite) continue;
+    if (local && finite) locals.push_back(k);
+  }
+  // Rounding noise on a flat loss can make a local extreme of nearly every
+  // other sample: then only the kMaxRefinements best are refined, in the
+  // order of the samples as always.
+  if (locals.size() > kMaxRefinements) {
+    std::nth_element(locals.begin(), locals.begin() + kMaxRefinements, locals.end(),
+                     [&](std::size_t a, std::size_t b) {
+                       return sign * f[a] < sign * f[b] ||
+                              (sign * f[a] == sign * f[b] && a < b);
+                     });
+    locals.resize(kMaxRefinements);
+    std::sort(locals.begin(), locals.end());
+  }
+  for (std::size_t k : locals) {
     std::uintmax_t iterations = static_cast<std::uintmax_t>(s.max_iterations);
     const std::pair<double, double> m = boost::math::tools::brent_find_minima(
         [&](double x) { return sign * g(x); }, w[k - 1], w[k + 1], s.bits,

@@ -28,9 +28,9 @@
 namespace zl {
 
 struct ExtremeSearch {
-  std::size_t samples = 2000;  // per grid; at least 2
+  std::size_t samples = 2000;  // per grid; 2 to 10^6
   int bits = 26;               // 1 to 26: half the digits of a double
-  int max_iterations = 100;    // per refinement; at least 1
+  int max_iterations = 100;    // per refinement; 1 to 1000
   int tail_decades = 6;        // 1 to 12
   // The log grid, and the even one; a band searched on the grid crowded
   // towards its edges (below) needs neither for its finite part.
@@ -54,7 +54,9 @@ struct LossExtreme {
 };
 
 // Bad input: a network that fails check_network, an interval outside the
-// above, search parameters outside their ranges.
+// above, search parameters outside their ranges. When rounding noise on a
+// flat loss makes more than 4096 samples local extremes, only the 4096 most
+// extreme of them are refined, so that a search's work stays bounded.
 LossExtreme greatest_loss(const Network& net, double a, double b,
                           const ExtremeSearch& search = {});
 LossExtreme least_loss(const Network& net, double a, double b,

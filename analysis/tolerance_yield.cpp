@@ -31,6 +31,16 @@ void check_spec(const YieldSpec& spec) {
     raise_bad_input("Tolerance outside 0 to 100 %");
   }
   if (spec.trials < 1) raise_bad_input("A yield needs at least 1 trial");
+  if (spec.trials > kMaxYieldTrials) {
+    raise_bad_input("A yield of more than " + std::to_string(kMaxYieldTrials) +
+                    " trials");
+  }
+  const double evaluations =
+      static_cast<double>(spec.trials) *
+      (static_cast<double>(spec.pass_w.size()) + static_cast<double>(spec.stop_w.size()));
+  if (evaluations > kMaxYieldEvaluations) {
+    raise_bad_input("A yield of more than 10^9 loss evaluations (trials times points)");
+  }
   if (!(std::isfinite(spec.amax_db) && std::isfinite(spec.margin_db) &&
         std::isfinite(spec.amin_db))) {
     raise_bad_input("Yield mask figures not finite");

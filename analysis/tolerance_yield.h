@@ -37,7 +37,7 @@ struct YieldSpec {
   double margin_db = 0;
   double amin_db = 0;
   double tolerance_percent = 0;  // 0 <= t < 100
-  std::size_t trials = 1000;     // at least 1
+  std::size_t trials = 1000;     // 1 to kMaxYieldTrials
   std::uint64_t seed = 1;
   // 0: std::thread::hardware_concurrency(); never more than the trials or
   // kMaxYieldThreads.
@@ -45,6 +45,13 @@ struct YieldSpec {
 };
 
 inline constexpr unsigned kMaxYieldThreads = 256;
+// Capacities of one run: trials (each keeps two figures until the medians
+// are taken: 10^7 of them hold 160 MB), and trials times grid points, the
+// loss evaluations: 10^9 at 0.35 us each, the dearest ladder's, are some
+// three minutes of one core. A front end holds its runs far below both
+// (cli/response_extras.cpp bounds the evaluations to what fits its time).
+inline constexpr std::size_t kMaxYieldTrials = 10000000;
+inline constexpr double kMaxYieldEvaluations = 1e9;
 
 struct YieldReport {
   std::size_t trials = 0;
@@ -60,8 +67,9 @@ struct YieldReport {
 };
 
 // Bad input: a network that fails check_network, a tolerance outside
-// [0, 100), no trials, a grid point negative or not finite, a mask figure
-// not finite.
+// [0, 100), no trials or more than kMaxYieldTrials, more than
+// kMaxYieldEvaluations trials times grid points, a grid point negative or
+// not finite, a mask figure not finite.
 YieldReport tolerance_yield(const Network& net, const YieldSpec& spec);
 
 // The ladder of trial `index` of a run seeded with `seed`: every element

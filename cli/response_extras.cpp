@@ -22,7 +22,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kTwoPi = 2 * boost::math::constants::pi<double>();
 // Capacities of what one run computes: points of a table or plot, trials.
 constexpr long kMaxPoints = 1000000;
-constexpr long kMaxTrials = 10000000;
+constexpr long kMaxTrials = static_cast<long>(kMaxYieldTrials);
 // Dense points over the pass band of the plot's detail panels.
 constexpr std::size_t kDetailPoints = 801;
 // Trials drawn into the plot when a tolerance is asked for.
