@@ -214,7 +214,9 @@ TEST_P(TargetTest, KindAndContentAfterTheRunAndNoTemporaryLeft) {
   for (const After& a : c.after) {
     const fs::path p = work.path() / a.name;
     EXPECT_EQ(kind_of(p), a.kind) << a.name;
-    if (a.text != nullptr) EXPECT_EQ(test::read_file(p), a.text) << a.name;
+    if (a.text != nullptr) {
+      EXPECT_EQ(test::read_file(p), a.text) << a.name;
+    }
   }
   EXPECT_EQ(temporaries_in(work.path()), std::vector<std::string>{});
   if (c.refusal == nullptr) {
@@ -257,6 +259,38 @@ TEST(FileWriterTest, AFifoIsWrittenThroughToItsReader) {
   EXPECT_EQ(kind_of(fifo), Is::kFifo);
   EXPECT_EQ(kind_of(link), Is::kLink);
   EXPECT_EQ(names_in(work.path()), (std::vector<std::string>{"pipe", "to-pipe"}));
+}
+
+// A socket is connected to and written through: its listener reads the
+// text, and it stays a socket.
+TEST(FileWriterTest, ASocketIsWrittenThroughToItsListener) {
+  test::WorkFolder work;
+  const fs::path sock = work.path() / "sock";
+  const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(server, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, sock.c_str(), sizeof addr.sun_path - 1);
+  ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(server, 1), 0);
+  const std::string text(100000, 's');
+  std::string got;
+  std::thread listener([&] {
+    const int fd = ::accept(server, nullptr, nullptr);
+    char buf[4096];
+    ssize_t n;
+    while (fd >= 0 && (n = ::read(fd, buf, sizeof buf)) > 0) {
+      got.append(buf, static_cast<std::size_t>(n));
+    }
+    if (fd >= 0) ::close(fd);
+  });
+  write_whole_files({{sock, text}, {work.path() / "f", "beside it"}});
+  listener.join();
+  ::close(server);
+  EXPECT_EQ(got, text);
+  EXPECT_EQ(kind_of(sock), Is::kSocket);
+  EXPECT_EQ(test::read_file(work.path() / "f"), "beside it");
+  EXPECT_EQ(names_in(work.path()), (std::vector<std::string>{"f", "sock"}));
 }
 
 // "-" goes to the standard output given, after every file; without one it
