@@ -199,8 +199,8 @@ std::string seconds_text(double ns) { return figure(ns * 1e-9, 3) + " s"; }
 
 // Refuses a run whose responses would take more than kMaxResponseNs: the
 // yield run's evaluations (trials times the points of its grids, at most
-// two more than --points: two per band), the plot's values (its points
-// times its curves) and the table's rows.
+// four more than --points: two a band at the least), the plot's values
+// (its points times its curves) and the table's rows.
 void check_response_work(const ResponseArgs& a, std::size_t points,
                          std::size_t table_rows) {
   const double trials = static_cast<double>(

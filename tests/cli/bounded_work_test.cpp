@@ -10,6 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "approx/approximation.h"
+#include "approx/data_fil.h"
+#include "approx/requirements.h"
+#include "cli/ladder_synthesis.h"
+#include "common/failure.h"
 #include "tests/cli/zladder_harness.h"
 
 namespace zl::test {
@@ -138,6 +143,38 @@ std::string case_name(const testing::TestParamInfo<BoundedCase>& i) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, BoundedWorkTest, testing::ValuesIn(kCases), case_name);
+
+// The failure of the root search reaches the caller as it was raised, its
+// kind and step kept, so that it can try again at 113 bits, where the same
+// design (once 305 s of removal search) has its ladder.
+TEST(RemovalSearchTest, RootSearchFailureReachesTheCallerAsRaised) {
+  ApproxRequirements q;
+  q.ripple_db = requirement_number("1e-12", "ripple");
+  q.edge = requirement_number("1e6", "edge");
+  q.stopband = requirement_number("2e6", "stop-band edge");
+  q.loss_db = requirement_number("200", "loss");
+  const ApproxDesign design = approximate(q);
+  SynthesisRequest r;
+  r.data_fil = data_fil_text(design, q);
+  r.precision = Precision::k56;
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    synthesize(r);
+    ADD_FAILURE() << "the 56-bit synthesis found a ladder";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.kind(), FailureKind::kNoConvergence) << f.line();
+    EXPECT_EQ(f.step(), "BAIRSTOW") << f.line();
+  }
+  std::cout << "[ wall time ] 56 bits: "
+            << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
+            << " s\n";
+  r.precision = Precision::k113;
+  const Synthesis s = synthesize(r);
+  EXPECT_EQ(s.order, 20);
+  // The classical order: the lowest zero in the middle.
+  EXPECT_EQ(s.removal, (std::vector<int>{9, 7, 5, 3, 1, 2, 4, 6, 8}));
+  EXPECT_TRUE(s.notes.empty());
+}
 
 }  // namespace
 }  // namespace zl::test
