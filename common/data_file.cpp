@@ -9,7 +9,6 @@
 #include "common/bounded_read.h"
 #include "common/decimal.h"
 #include "common/file_writer.h"
-#include "common/whole_file.h"
 #include "common/number_text.h"
 
 namespace zl {

@@ -16,9 +16,11 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/failure.h"
+#include "common/terminal.h"
 
 namespace zl {
 
@@ -465,7 +467,11 @@ std::optional<WholeFileError> write_standard_output(const Target& t,
   out.write(t.file->text.data(), static_cast<std::streamsize>(t.file->text.size()));
   out.flush();
   if (out) return std::nullopt;
-  return error_of(Stage::kWrite, EIO, t.file->path);
+  // The process's own standard output knows why it failed (a closed pipe,
+  // a full disk); another stream only that it did.
+  const auto* process = dynamic_cast<const StandardOutputBuffer*>(out.rdbuf());
+  const int error = process != nullptr && process->error() != 0 ? process->error() : EIO;
+  return error_of(Stage::kWrite, error, t.file->path);
 }
 
 }  // namespace
@@ -539,6 +545,25 @@ std::optional<WholeFileError> try_write_whole_files(
 void write_whole_files(const std::vector<FileText>& files,
                        std::ostream* standard_output) {
   if (auto e = try_write_whole_files(files, standard_output)) raise_cannot_write(*e);
+}
+
+ScratchFile::ScratchFile(fs::path path) : path_(std::move(path)) {
+  install_handlers();
+  HeldSignals held;
+  const int fd =
+      ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+  if (fd < 0) {
+    error_ = errno;
+    return;
+  }
+  ::close(fd);
+  slot_ = claim_slot(path_.string());
+}
+
+ScratchFile::~ScratchFile() {
+  if (error_ != 0) return;
+  ::unlink(path_.c_str());
+  release_slot(slot_);
 }
 
 void write_whole_file(const fs::path& path, std::string_view text,

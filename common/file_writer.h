@@ -94,6 +94,30 @@ void write_whole_files(const std::vector<FileText>& files,
 void write_whole_file(const std::filesystem::path& path, std::string_view text,
                       std::ostream* standard_output = nullptr);
 
+// A scratch file that the process makes for itself (PLplot's picture, which
+// PLplot writes only to a named file): created empty at `path` with O_EXCL
+// (mode 0600), so that it is never a file of someone else's, and removed
+// by SIGINT, SIGTERM and SIGHUP like the writer's temporaries while the
+// object lives, and when it goes. The creation and the registration happen
+// with those signals held back, so that none falls between them. A path
+// the signal table has no room for is still removed when the object goes.
+class ScratchFile {
+ public:
+  explicit ScratchFile(std::filesystem::path path);
+  ~ScratchFile();
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+  // 0 when the file was made, else errno of the failed creation (then
+  // nothing is removed).
+  int error() const { return error_; }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  int slot_ = -1;
+  int error_ = 0;
+};
+
 }  // namespace zl
 
 #endif  // ZLADDER_COMMON_FILE_WRITER_H_

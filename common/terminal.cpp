@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string>
+
+#include "common/failure.h"
 
 namespace zl {
 
@@ -63,6 +66,7 @@ bool ProcessTerminal::read_line(std::string& line) {
   flush();
   line.clear();
   bool any = false;
+  std::size_t length = 0;
   for (;;) {
     char c = 0;
     const ssize_t n = read(STDIN_FILENO, &c, 1);
@@ -70,6 +74,10 @@ bool ProcessTerminal::read_line(std::string& line) {
     if (n <= 0) break;  // end of input, or an input that cannot be read
     any = true;
     if (c == '\n') break;
+    if (++length > kMaxLineRead) {
+      raise_bad_input("Typed line longer than " + std::to_string(kMaxLineRead) +
+                      " characters");
+    }
     if (line.size() < kMaxLine) line += c;
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();

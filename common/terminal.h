@@ -82,6 +82,9 @@ class Terminal {
 // Standard input and output of the process. Input is read one byte at a
 // time and never past the end of the current line, so that a program started
 // in place of this one (the hand-over) finds the rest of a piped input.
+// A line that runs on past kMaxLineRead bytes (an endless input without a
+// line end, such as a device of zeros) ends the run with a kBadInput failure
+// instead of being read for ever.
 // Output is gathered and written at flush (and before every read); the first
 // flush whose write fails (a closed pipe, a full disk) throws OutputFailure,
 // and from then on output is dropped and flush does nothing.
@@ -89,6 +92,10 @@ class ProcessTerminal : public Terminal {
  public:
   // Longest line kept; the rest of a longer line is read and dropped.
   static constexpr std::size_t kMaxLine = 65536;
+  // Longest line read at all. Far beyond any answer a person or a script
+  // types, and small enough that reading it a byte at a time takes a
+  // fraction of a second.
+  static constexpr std::size_t kMaxLineRead = 1 << 20;
 
   ProcessTerminal();
   bool read_line(std::string& line) override;

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -652,18 +653,20 @@ std::string render(const Scene& scene, const std::string& file) {
 
 // PLplot writes only to a named file: a name of its own in the temporary
 // folder, created here so that PLplot's own opening of it cannot fail for
-// want of a folder or a permission.
-fs::path temporary_svg() {
+// want of a folder or a permission. The file goes with the returned object,
+// and with a signal that ends the run while it exists.
+std::unique_ptr<ScratchFile> temporary_svg() {
   static std::atomic<unsigned long> counter{0};
   std::error_code ec;
   const fs::path dir = fs::temp_directory_path(ec);
   if (ec) refuse("no temporary folder: " + ec.message());
   const fs::path path = dir / ("zladder-plot." + std::to_string(::getpid()) +
                                "." + std::to_string(counter++) + ".svg");
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) refuse("cannot create " + path.string() + ": " + std::strerror(errno));
-  ::close(fd);
-  return path;
+  auto file = std::make_unique<ScratchFile>(path);
+  if (file->error() != 0) {
+    refuse("cannot create " + path.string() + ": " + std::strerror(file->error()));
+  }
+  return file;
 }
 
 // PLplot opens several files at once while it starts (its driver table, the
@@ -688,15 +691,10 @@ void check_free_descriptors() {
   }
 }
 
-std::string read_and_remove(const fs::path& path) {
-  std::string text;
-  {
-    std::ifstream in(path, std::ios::binary);
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  std::error_code ec;
-  fs::remove(path, ec);
-  return text;
+std::string read_picture(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in),
+                     std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -709,9 +707,9 @@ std::string plot_svg(const PlotData& data) {
     std::lock_guard<std::mutex> lock(g_plplot_mutex);
     if (g_plplot_broken) refuse("PLplot failed to start earlier in this process");
     check_free_descriptors();
-    const fs::path file = temporary_svg();
-    failure = render(scene, file.string());
-    svg = read_and_remove(file);
+    const std::unique_ptr<ScratchFile> file = temporary_svg();
+    failure = render(scene, file->path().string());
+    svg = read_picture(file->path());
   }
   if (!failure.empty()) refuse("PLplot: " + plplot_text(failure));
   if (svg.find("</svg>") == std::string::npos) refuse("PLplot wrote no picture");

@@ -563,6 +563,43 @@ TEST(FileWriterTest, ASignalRemovesTheTemporariesAndEndsTheRun) {
   }
 }
 
+// The process's own scratch file: made anew (never someone else's file),
+// removed when it goes, and by a signal that ends the run while it lives.
+TEST(FileWriterTest, AScratchFileIsOwnedRemovedAndRemovedBySignals) {
+  test::WorkFolder work;
+  const fs::path d = work.path();
+  {
+    ScratchFile scratch(d / "mine.svg");
+    ASSERT_EQ(scratch.error(), 0);
+    struct stat st;
+    ASSERT_EQ(::stat((d / "mine.svg").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+  }
+  EXPECT_FALSE(fs::exists(d / "mine.svg"));
+  write_old(d / "theirs.svg", "theirs");
+  {
+    ScratchFile scratch(d / "theirs.svg");
+    EXPECT_EQ(scratch.error(), EEXIST);
+  }
+  EXPECT_EQ(test::read_file(d / "theirs.svg"), "theirs");
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    sigset_t all;
+    sigfillset(&all);
+    ::sigprocmask(SIG_UNBLOCK, &all, nullptr);
+    ScratchFile scratch(d / "killed.svg");
+    ::raise(SIGTERM);
+    ::_exit(3);  // not reached
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_FALSE(fs::exists(d / "killed.svg"));
+}
+
 // The fuzz target's judge on every pair of target kinds, the second file
 // naming its own entry, the first one's name or the first one's final file;
 // and on the seeds of its corpus. Its checks throw on a wrong outcome.

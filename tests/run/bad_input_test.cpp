@@ -36,6 +36,14 @@ const char* const kDat1Order3 =
     " 1.526541 \r\n 1.011658 \r\n 1 \r\n 3 \r\n 1000 \r\n 1 \r\n";
 
 const std::string kLongLine(10000, 'x');
+// Longer than the terminal keeps of a line (64 KiB), shorter than it reads.
+const std::string kLineBeyondKept(100000, 'x');
+// A typed line without end: one byte more than the terminal reads (1 MiB).
+const std::string kEndlessLine((1 << 20) + 1, 'x');
+// A DATA.FIL one byte beyond the 1 MiB that the reader takes: a sound file
+// padded with blanks.
+const std::string kHugeDataFil =
+    " 0 \r\n 3 \r\n 1 \r\n 1 \r\n" + std::string((1 << 20) - 19, ' ');
 
 struct Case {
   const char* name;
@@ -103,6 +111,14 @@ const Case kCases[] = {
      line("End of input in TERMINATION")},
     {"termination long line", "MODES", " 0 \r\n 3 \r\n 1 \r\n 1 \r\n",
      kLongLine + "\n", 1, line("End of input in TERMINATION")},
+    {"termination line beyond what is kept", "MODES",
+     " 0 \r\n 3 \r\n 1 \r\n 1 \r\n", kLineBeyondKept + "\n", 1,
+     line("End of input in TERMINATION")},
+    {"termination endless line", "MODES", " 0 \r\n 3 \r\n 1 \r\n 1 \r\n",
+     kEndlessLine, 1,
+     line("Typed line longer than 1048576 characters in TERMINATION")},
+    {"data larger than 1 MiB", "MODES", kHugeDataFil.c_str(), "", 1,
+     line("File larger than 1 MiB in DATA.FIL")},
     {"modes to the hand-over", "MODES", " 0 \r\n 3 \r\n 1 \r\n 1 \r\n",
      "x\n1\n", 1, line("File not found in HAND-OVER")},
     // DAT1.FIL

@@ -134,6 +134,13 @@ const ClosedOutputCase kClosedOutputCases[] = {
       "--loss", "60"},
      nullptr, nullptr, "", nullptr,
      "zladder: cannot write standard output: Broken pipe\n"},
+    // A file sent to the standard output fails with the output's own reason.
+    {"zladder approx --output -", "zladder",
+     {"approx", "--ripple", "0.5", "--edge", "1e6", "--stopband", "2e6",
+      "--loss", "60", "--output", "-"},
+     nullptr, nullptr, "", nullptr,
+     "zladder: Cannot write \"-\": Broken pipe\n"
+     "zladder: cannot write standard output: Broken pipe\n"},
     {"zladder help", "zladder", {"--help"}, nullptr, nullptr, "", nullptr,
      "zladder: cannot write standard output: Broken pipe\n"},
 };
