@@ -327,10 +327,13 @@ Synthesis synthesize_as(const BasicSpecification<T>& file_spec,
   // order, kMaxRemovalTries in all at the most; each is made only when the
   // one before it has given an element not above 0 (the classical one
   // nearly always succeeds). A failure of a numeric step is raised as it
-  // is, at once: the mode polynomial is the same product of the zeros
-  // whatever their order, so a root search or an arithmetic step that fails
-  // for one order fails for the others too, and it is the precision that
-  // falls short, not the order.
+  // is, at once. The mode polynomial is the same product of the zeros
+  // whatever their order, so a root search that fails for one order fails
+  // for the others too: it is the precision that falls short, not the
+  // order. An arithmetic failure of the extraction (a division by zero in
+  // REDUCE) can depend on the order, but it too says that the values are
+  // beyond this precision's reach, and trying thousands of orders on it is
+  // what made such runs take minutes.
   const std::vector<int> classical = classical_removal(spec56);
   std::string first_bad;
   std::size_t tried = 0;
