@@ -25,28 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The writer's temporaries (".NAME.zladder-XXXXXX") in dir.
-std::vector<std::string> temporaries_in(const fs::path& dir) {
-  std::vector<std::string> found;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    const std::string name = entry.path().filename().string();
-    if (name.size() > 1 && name[0] == '.' &&
-        name.find(".zladder-") != std::string::npos) {
-      found.push_back(name);
-    }
-  }
-  return found;
-}
-
-std::vector<std::string> names_in(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 Args approx_args(const std::string& ripple) {
   return {"approx", "--ripple", ripple, "--edge", "1000", "--stopband", "2000",
           "--loss", "40"};

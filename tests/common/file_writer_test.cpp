@@ -37,28 +37,8 @@ namespace zl {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> names_in(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// The writer's temporaries (".NAME.zladder-XXXXXX") under dir.
-std::vector<std::string> temporaries_in(const fs::path& dir) {
-  std::vector<std::string> found;
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    const std::string name = entry.path().filename().string();
-    if (name.size() > 1 && name[0] == '.' &&
-        name.find(".zladder-") != std::string::npos) {
-      found.push_back(entry.path().string());
-    }
-  }
-  return found;
-}
+using test::names_in;
+using test::temporaries_in;
 
 // The failure of writing `text` to `path`.
 Failure failure_of(const fs::path& path, const std::string& text) {
@@ -510,6 +490,13 @@ TEST(FileWriterTest, AReadOnlyFolderKeepsTheOldFile) {
   EXPECT_EQ(names_in(locked), std::vector<std::string>{"old.txt"});
 }
 
+// A forked child takes every signal, whatever the test runner holds back.
+void unblock_all_signals() {
+  sigset_t all;
+  sigfillset(&all);
+  ::sigprocmask(SIG_UNBLOCK, &all, nullptr);
+}
+
 // A run killed while it writes: a child writes a file and a FIFO that no
 // one reads, so that it waits in the FIFO's open with the file's complete
 // temporary beside it; the signal removes the temporary and then ends the
@@ -527,9 +514,7 @@ TEST(FileWriterTest, ASignalRemovesTheTemporariesAndEndsTheRun) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      sigset_t all;
-      sigfillset(&all);
-      ::sigprocmask(SIG_UNBLOCK, &all, nullptr);
+      unblock_all_signals();
       const auto e = try_write_whole_files(
           {{d / "old.txt", "new text"}, {d / "new.txt", "new"}, {d / "pipe", "x"}});
       ::_exit(e ? 2 : 3);  // not reached while the FIFO has no reader
@@ -586,9 +571,7 @@ TEST(FileWriterTest, AScratchFileIsOwnedRemovedAndRemovedBySignals) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    sigset_t all;
-    sigfillset(&all);
-    ::sigprocmask(SIG_UNBLOCK, &all, nullptr);
+    unblock_all_signals();
     ScratchFile scratch(d / "killed.svg");
     ::raise(SIGTERM);
     ::_exit(3);  // not reached

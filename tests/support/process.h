@@ -66,6 +66,11 @@ std::filesystem::path bin(const std::string& name);
 // A file of the source tree (examples, fixtures).
 std::filesystem::path source(const std::string& relative);
 std::string read_file(const std::filesystem::path& p);
+// The names of the entries of `dir`, sorted.
+std::vector<std::string> names_in(const std::filesystem::path& dir);
+// The paths of the file writer's temporaries (".NAME.zladder-XXXXXX") under
+// `dir`, in its sub-folders too.
+std::vector<std::string> temporaries_in(const std::filesystem::path& dir);
 
 }  // namespace zl::test
 
