@@ -10,6 +10,8 @@
 
 #include "analysis/frequency_grid.h"
 #include "analysis/ladder_chain.h"
+#include "analysis/loss_extremes.h"
+#include "analysis/pass_band_figures.h"
 #include "analysis/response.h"
 #include "analysis/splitmix64.h"
 #include "common/failure.h"
@@ -44,6 +46,10 @@ void check_spec(const YieldSpec& spec) {
   if (!(std::isfinite(spec.amax_db) && std::isfinite(spec.margin_db) &&
         std::isfinite(spec.amin_db))) {
     raise_bad_input("Yield mask figures not finite");
+  }
+  if ((spec.max_pass_loss_db && !std::isfinite(*spec.max_pass_loss_db)) ||
+      (spec.min_stop_loss_db && !std::isfinite(*spec.min_stop_loss_db))) {
+    raise_bad_input("Yield limits not finite");
   }
   check_grid(spec.pass_w, "Pass-band");
   check_grid(spec.stop_w, "Stop-band");
@@ -145,10 +151,12 @@ YieldReport tolerance_yield(const Network& net, const YieldSpec& spec) {
   YieldReport r;
   r.trials = spec.trials;
   r.seed = spec.seed;
+  const double max_pass =
+      spec.max_pass_loss_db ? *spec.max_pass_loss_db : spec.amax_db + spec.margin_db;
+  const double min_stop = spec.min_stop_loss_db ? *spec.min_stop_loss_db : spec.amin_db;
   std::vector<double> pass, stop;
   for (const Trial& t : trials) {
-    r.passed += t.pass_loss <= spec.amax_db + spec.margin_db &&
-                t.stop_loss >= spec.amin_db;
+    r.passed += t.pass_loss <= max_pass && t.stop_loss >= min_stop;
     pass.push_back(t.pass_loss);
     stop.push_back(t.stop_loss);
   }
@@ -162,6 +170,38 @@ YieldReport tolerance_yield(const Network& net, const YieldSpec& spec) {
     r.worst_stop_loss_db = *std::min_element(stop.begin(), stop.end());
   }
   return r;
+}
+
+double default_max_pass_loss(const Network& nominal,
+                             const std::vector<Band>& pass_bands,
+                             const std::vector<double>& pass_w, double amax_db,
+                             double margin_db) {
+  check_network(nominal);
+  if (!(std::isfinite(amax_db) && std::isfinite(margin_db) && margin_db >= 0)) {
+    raise_bad_input("Yield mask figures not finite, or a margin below 0");
+  }
+  check_grid(pass_w, "Pass-band");
+  for (const Band& b : pass_bands) {
+    if (!(std::isfinite(b.lo) && b.lo >= 0 && b.hi > b.lo)) {
+      raise_bad_input("A pass band not from a finite frequency of at least 0 up");
+    }
+  }
+  const bool lossy = std::any_of(nominal.elements.begin(), nominal.elements.end(),
+                                 [](const Element& e) { return std::isfinite(e.q); });
+  if (!lossy) return amax_db + margin_db;
+  double greatest = -std::numeric_limits<double>::infinity();
+  for (const Band& b : pass_bands) {
+    // Lossy parts raise the loss most towards the edges, where the ripples
+    // of a steep design crowd too: the search crowds its grid there.
+    ExtremeSearch search = default_pass_search();
+    search.crowd_low = b.lo > 0;
+    search.crowd_high = std::isfinite(b.hi);
+    greatest = std::max(greatest, greatest_loss(nominal, b.lo, b.hi, search).loss_db);
+  }
+  for (double w : pass_w) greatest = std::max(greatest, insertion_loss_db(nominal, w));
+  // No pass band and no grid: nothing to measure, the lossless limit.
+  if (!std::isfinite(greatest)) return amax_db + margin_db;
+  return greatest + margin_db;
 }
 
 Network drawn_network(const Network& net, double tolerance_percent,

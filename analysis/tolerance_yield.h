@@ -33,6 +33,11 @@ std::vector<double> band_grid(const std::vector<Band>& bands,
 struct YieldSpec {
   std::vector<double> pass_w;  // finite, >= 0; may be empty
   std::vector<double> stop_w;  // finite, >= 0; may be empty
+  // The limits of a passing trial: its pass-band loss at most
+  // max_pass_loss_db, its stop-band loss at least min_stop_loss_db. Unset,
+  // they are amax_db + margin_db and amin_db.
+  std::optional<double> max_pass_loss_db;
+  std::optional<double> min_stop_loss_db;
   double amax_db = 0;
   double margin_db = 0;
   double amin_db = 0;
@@ -65,6 +70,20 @@ struct YieldReport {
   // Per trial, the least stop-band loss: median and worst (least).
   std::optional<double> median_stop_loss_db, worst_stop_loss_db;
 };
+
+// The pass-band limit that a yield run of a ladder with nominal values
+// `nominal` (its parts' Q set) uses unless one is given: amax_db + margin_db
+// when every element is lossless; otherwise the greatest loss of `nominal`
+// over the pass bands (in rad/s; lo may be 0 and hi +infinity), searched by
+// loss_extremes, and at every point of pass_w, plus margin_db. So the
+// nominal lossy ladder passes on the grid of the run, and a tolerance near
+// 0 gives a yield of 100 % with or without Q. Bad input: a network that
+// fails check_network, a band or a grid point not as above, a figure not
+// finite, a margin below 0.
+double default_max_pass_loss(const Network& nominal,
+                             const std::vector<Band>& pass_bands,
+                             const std::vector<double>& pass_w, double amax_db,
+                             double margin_db);
 
 // Bad input: a network that fails check_network, a tolerance outside
 // [0, 100), no trials or more than kMaxYieldTrials, more than
