@@ -2,30 +2,94 @@
 
 #include <boost/math/constants/constants.hpp>
 
+#include "common/data_file.h"
 #include "common/failure.h"
+#include "design/option_values.h"
 
 namespace zl {
 
 std::string unit_letter(const std::string& v) {
-  if (v == "rad/s" || v == "R" || v == "r") return "R";
-  if (v == "Hz" || v == "H" || v == "h") return "H";
-  if (v == "kHz" || v == "K" || v == "k") return "K";
-  if (v == "MHz" || v == "M" || v == "m") return "M";
-  raise_bad_input("--unit \"" + v + "\" is none of rad/s, Hz, kHz, MHz (or R, H, K, M)");
+  const std::optional<FrequencyUnit> u = unit_of_option(v);
+  if (!u) {
+    raise_bad_input("--unit \"" + shown_value(v) +
+                    "\" is none of rad/s, Hz, kHz, MHz, GHz (or R, H, K, M, G)");
+  }
+  return std::string(1, unit_letter_of(*u));
+}
+
+FrequencyUnit unit_of_letter(const std::string& letter) {
+  return unit_of_option(letter).value_or(FrequencyUnit::kHertz);
 }
 
 std::string unit_name(const std::string& letter) {
-  if (letter == "R") return "rad/s";
-  if (letter == "K") return "kHz";
-  if (letter == "M") return "MHz";
-  return "Hz";
+  return unit_symbol(unit_of_letter(letter));
 }
 
 double hertz_per_unit(const std::string& letter) {
-  if (letter == "R") return 0.5 / boost::math::constants::pi<double>();
-  if (letter == "K") return 1e3;
-  if (letter == "M") return 1e6;
-  return 1;
+  const FrequencyUnit u = unit_of_letter(letter);
+  const std::optional<int> e = hertz_exponent(u);
+  if (!e) return 0.5 / boost::math::constants::pi<double>();
+  double per = 1;
+  for (int k = 0; k < *e; ++k) per *= 10;  // exact: 10^9 < 2^53
+  return per;
+}
+
+FrequencyText frequency_option(const std::string& option, const std::string& text) {
+  const FrequencyParse p = parse_frequency(text);
+  if (!p.value) raise_bad_input(option + ": " + quoted_text(text) + " " + p.reason);
+  return *p.value;
+}
+
+std::vector<FrequencyText> frequency_list(const std::string& option,
+                                          const std::string& text) {
+  std::vector<FrequencyText> out;
+  for (const std::string& item : list_items(option, text)) {
+    out.push_back(frequency_option(option, item));
+  }
+  for (const FrequencyText& f : out) {
+    if (f.unit.has_value() != out.front().unit.has_value()) {
+      raise_bad_input(option + ": " + quoted_text(text) +
+                      " names the unit of some values only: give it to every "
+                      "value or to none");
+    }
+  }
+  return out;
+}
+
+std::optional<FrequencyUnit> named_unit(const std::vector<FrequencyText>& items) {
+  for (const FrequencyText& f : items) {
+    if (f.unit) return f.unit;
+  }
+  return std::nullopt;
+}
+
+Real113 frequency_in_unit(const std::string& option, const FrequencyText& f,
+                          FrequencyUnit bare, FrequencyUnit to) {
+  static const Real113 kPi =
+      Real113::from_backend(boost::math::constants::pi<Real113::Backend>());
+  if (const auto v = frequency_in<Real113>(f, bare, to, kPi)) return *v;
+  raise_bad_input(option + ": a value is beyond the range of the 113-bit numbers");
+}
+
+std::vector<Real113> frequencies_in_unit(const std::string& option,
+                                         const std::vector<FrequencyText>& items,
+                                         FrequencyUnit bare, FrequencyUnit to) {
+  std::vector<Real113> out;
+  for (const FrequencyText& f : items) {
+    out.push_back(frequency_in_unit(option, f, bare, to));
+  }
+  return out;
+}
+
+std::vector<double> frequencies_hz(const std::string& option,
+                                   const std::vector<FrequencyText>& items,
+                                   FrequencyUnit bare) {
+  std::vector<double> out;
+  for (const Real113& v :
+       frequencies_in_unit(option, items, bare, FrequencyUnit::kHertz)) {
+    out.push_back(v.to_double());
+  }
+  return out;
 }
 
 }  // namespace zl
