@@ -1,0 +1,345 @@
+#include "realiz/realizability.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <numeric>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/assign_nodes.h"
+#include "analysis/response.h"
+#include "approx/elliptic_zeros.h"
+#include "common/failure.h"
+#include "modes/mode_synthesis.h"
+#include "realiz/intake.h"
+#include "realiz/realization.h"
+#include "realiz/structure.h"
+#include "tests/support/elliptic_design.h"
+#include "tests/support/realized_ladder.h"
+#include "tests/test_util.h"
+
+namespace zl {
+namespace {
+
+using T = Real113;
+
+// The ladder agrees with the function when its loss lies this close to the
+// closed form everywhere on the grid: the tolerance of zladder's check. The
+// ladders that disagree do so by a decibel or more.
+constexpr long double kAgreeDb = 1e-6L;
+
+std::string text(const std::vector<int>& codes) {
+  std::string s;
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    if (i > 0) s += ',';
+    s += std::to_string(codes[i]);
+  }
+  return s;
+}
+
+// The images of the elliptic function's finite zeros of order n, modulus k,
+// as decimal text (17 digits: the closed form then has the same function as
+// the synthesis to far better than kAgreeDb).
+std::vector<std::string> elliptic_zeros(int n, double k) {
+  std::vector<std::string> out;
+  for (double z : elliptic_zero_images<double>(n, k)) {
+    char b[40];
+    std::snprintf(b, sizeof b, "%.17g", z);
+    out.push_back(b);
+  }
+  return out;
+}
+
+// What an extraction pass starts from at 113 bits, from the impedance
+// polynomials of `spec` (zeros in removal order), so terminated.
+BasicDat1<T> dat1_of(const BasicSpecification<T>& spec, bool doubly) {
+  const ModeSynthesis<T> modes = synthesize_modes(spec, [](const auto&) {});
+  BasicDat1<T> d;
+  d.NQ = modes.imp.NQ;
+  d.TERM = doubly ? 2 : 1;
+  d.EVEN = modes.imp.EVEN;
+  d.NZ = spec.NZ;
+  for (int i = 0; i <= d.NQ; ++i) {
+    d.P[i] = modes.imp.P[i];
+    d.Q[i] = doubly ? modes.imp.Q[i] : T(0);
+    d.R[i] = modes.imp.R[i];
+  }
+  if (d.EVEN != 0) d.R[d.NQ] = T(0);
+  for (int k = 1; k <= spec.NZ; ++k) d.ZEROS[k] = spec.ZEROS[k];
+  d.M = spec.M;
+  d.WP = spec.WP;
+  d.AMAX = spec.AMAX;
+  return d;
+}
+
+// One function, one termination: its extraction inputs for every removal
+// order (made when first asked for) and its closed-form loss on a grid of
+// the pass band (0 to 1) and the stop band (1 to 1000, log).
+class Realizer {
+ public:
+  Realizer(const test::EqualRippleDesign& f, bool doubly)
+      : f_(f), doubly_(doubly) {
+    std::vector<int> p(f.zeros.size());
+    std::iota(p.begin(), p.end(), 0);
+    do orders_.push_back(p);
+    while (std::next_permutation(p.begin(), p.end()));
+    inputs_.resize(orders_.size());
+    const int order = 2 * static_cast<int>(f.zeros.size()) + f.M;
+    // A singly terminated ladder has the loss 0 at w = 0, where an even
+    // order's function has the ripple.
+    const long double offset =
+        !doubly && order % 2 == 0 ? std::stold(f.amax) : 0.0L;
+    for (int i = 0; i <= 200; ++i) w_.push_back(i / 200.0L);
+    for (int i = 1; i <= 200; ++i) w_.push_back(std::pow(1000.0L, i / 200.0L));
+    for (long double w : w_) want_.push_back(test::design_loss_db(f, w) - offset);
+  }
+
+  // The ladder of `codes` for the first removal order that gives every
+  // element above 0 (nullopt when none does, or the extraction or the
+  // analysis refuses it); true when its loss agrees with the function.
+  std::optional<bool> agrees(const std::vector<int>& codes) {
+    Structure s;
+    for (int c : codes) {
+      if (s.items == kCodeSize) break;
+      ++s.items;
+      s.CODE[s.items] = Real(c);
+    }
+    for (std::size_t r = 0; r < orders_.size(); ++r) {
+      const BasicDat1<T>& d = input(r);
+      try {
+        const Ladder<T> first = realize_first_pass(d, s);
+        std::optional<T> ratio;
+        if (doubly_) ratio = realize_load_ratio(d, s, first);
+        if (!positive(first, slot_count(d), ratio)) continue;
+        Network net = test::network_from_slots(first.CN, first.LN,
+                                               slot_count(d), ratio);
+        assign_nodes(net);
+        for (std::size_t i = 0; i < w_.size(); ++i) {
+          // Near a zero the loss is too steep to compare.
+          if (!std::isfinite(want_[i]) || want_[i] > 150) continue;
+          const long double got = insertion_loss_db(net, w_[i]);
+          if (!(std::fabs(got - want_[i]) <= kAgreeDb)) return false;
+        }
+        return true;
+      } catch (const Failure&) {
+        continue;
+      }
+    }
+    return std::nullopt;
+  }
+
+ private:
+  const BasicDat1<T>& input(std::size_t r) {
+    if (!inputs_[r]) {
+      BasicSpecification<T> spec;
+      spec.NZ = static_cast<Count>(f_.zeros.size());
+      for (std::size_t k = 0; k < f_.zeros.size(); ++k) {
+        spec.ZEROS[k + 1] = test::real_of<T>(f_.zeros[orders_[r][k]]);
+      }
+      spec.M = static_cast<Count>(f_.M);
+      spec.AMAX = test::real_of<T>(f_.amax);
+      spec.WP = T(1);
+      inputs_[r] = dat1_of(spec, doubly_);
+    }
+    return *inputs_[r];
+  }
+
+  // Every used slot holds an element above 0 (a code-1 slot two), and the
+  // load is above 0.
+  static bool positive(const Ladder<T>& L, int slots,
+                       const std::optional<T>& ratio) {
+    if (ratio && !(*ratio > T(0))) return false;
+    for (int k = 1; k <= slots; ++k) {
+      if (L.CN[k] < T(0) || L.LN[k] < T(0)) return false;
+      if (L.CN[k].is_zero() && L.LN[k].is_zero()) return false;
+    }
+    return true;
+  }
+
+  test::EqualRippleDesign f_;
+  bool doubly_;
+  std::vector<std::vector<int>> orders_;
+  std::vector<std::optional<BasicDat1<T>>> inputs_;
+  std::vector<long double> w_, want_;
+};
+
+// Every sequence of n codes 1, 2, 3.
+std::vector<std::vector<int>> all_sequences(int n) {
+  std::vector<std::vector<int>> out;
+  std::vector<int> c(static_cast<std::size_t>(n), 1);
+  for (;;) {
+    out.push_back(c);
+    int j = n - 1;
+    while (j >= 0 && c[j] == 3) c[j--] = 1;
+    if (j < 0) return out;
+    ++c[j];
+  }
+}
+
+// The rule against the truth: every sequence of NZ + M codes 1, 2 and 3,
+// realized at 113 bits with the library (with the first removal order that
+// gives every element above 0) and its loss compared with the closed form of
+// the function, for elliptic (odd with one zero at infinity, even with
+// none), Chebyshev and typed-zero functions of orders 2 to 9, singly and
+// doubly terminated. structure_refusal must pass exactly the sequences whose
+// ladder agrees; the table printed lists them.
+TEST(Realizability, RefusesExactlyTheStructuresWhoseLadderDisagrees) {
+  const test::EqualRippleDesign functions[] = {
+      {{}, 2, "0.5", ""},
+      {{}, 5, "0.1", ""},
+      {{}, 8, "1", ""},
+      {elliptic_zeros(3, 0.5), 1, "0.5", ""},
+      {elliptic_zeros(5, 0.5), 1, "0.1", ""},
+      {elliptic_zeros(7, 0.6), 1, "0.2", ""},
+      {elliptic_zeros(9, 0.7), 1, "0.05", ""},
+      {elliptic_zeros(2, 0.5), 0, "0.5", ""},
+      {elliptic_zeros(4, 0.5), 0, "0.5", ""},
+      {elliptic_zeros(6, 0.5), 0, "0.1", ""},
+      {elliptic_zeros(8, 0.6), 0, "0.2", ""},
+      {{"0.8"}, 2, "0.5", ""},
+      {{"0.8"}, 4, "0.3", ""},
+      {{"0.9", "0.7"}, 2, "0.1", ""},
+      {{"0.9", "0.7"}, 3, "1", ""},
+      {{"0.9", "0.7"}, 5, "1", ""},
+      {{"0.95", "0.85", "0.6"}, 2, "0.2", ""},
+      {{"0.95", "0.85", "0.6"}, 3, "0.2", ""},
+  };
+  std::printf("%-3s %-2s %-6s %s\n", "NZ", "M", "ends", "structures that realize the function");
+  int disagreeing = 0;
+  for (const test::EqualRippleDesign& f : functions) {
+    const int NZ = static_cast<int>(f.zeros.size());
+    for (bool doubly : {false, true}) {
+      SCOPED_TRACE("NZ " + std::to_string(NZ) + ", M " + std::to_string(f.M) +
+                   (doubly ? ", doubly" : ", singly") + " terminated");
+      Realizer realizer(f, doubly);
+      std::string realizing;
+      for (const std::vector<int>& codes : all_sequences(NZ + f.M)) {
+        const std::optional<std::string> refusal =
+            structure_refusal(NZ, f.M, doubly, codes);
+        const std::optional<bool> agrees = realizer.agrees(codes);
+        if (agrees == std::optional<bool>(false)) ++disagreeing;
+        EXPECT_EQ(agrees == std::optional<bool>(true), !refusal)
+            << "--structure " << text(codes) << ": "
+            << (agrees ? (*agrees ? "agrees" : "disagrees")
+                       : "no removal order gives every element above 0")
+            << "; " << refusal.value_or("accepted");
+        if (!refusal) realizing += " " + text(codes);
+      }
+      EXPECT_EQ(realizing.empty(), function_refusal(NZ, f.M, doubly).has_value());
+      std::printf("%-3d %-2d %-6s%s\n", NZ, f.M, doubly ? "double" : "single",
+                  realizing.empty() ? " none" : realizing.c_str());
+    }
+  }
+  // The refused sequences are refused for a loss that disagrees too, not
+  // only for elements that no removal order makes positive.
+  EXPECT_GT(disagreeing, 1000);
+}
+
+// The command's refusals: one line each, beginning with the structure as
+// given, naming the cause, and ending with a structure that is accepted.
+TEST(Realizability, EachRefusalNamesItsCauseAndAStructureThatDoes) {
+  struct Case {
+    int NZ, M;
+    bool doubly;
+    std::vector<int> codes;
+    const char* cause;
+  };
+  const Case cases[] = {
+      {2, 1, true, {3, 1, 1}, "cannot end with a code-1 section"},
+      {1, 2, true, {2, 3, 1}, "cannot end with a code-1 section"},
+      {2, 1, true, {1, 1}, "needs 3 codes, a 1 for each of its 2 finite "
+                           "zeros and a 2 or 3 for each of its 1 zero at "
+                           "infinity"},
+      {0, 4, false, {2, 3, 2, 3, 2}, "needs 4 codes"},
+      {2, 1, false, {1, 4, 1}, "code 4 (section 2) is none of"},
+      {2, 1, false, {1, 0, 1}, "code 0 (section 2)"},
+      {2, 1, false, {1, 2, 3}, "it has 1 code-1 section, but the function "
+                               "has 2 finite zeros"},
+      {1, 2, false, {2, 2, 1}, "the shunt capacitor of section 1 (code 2) "
+                               "must be followed by a series inductor"},
+      {1, 2, false, {3, 3, 1}, "the series inductor of section 1 (code 3)"},
+      {1, 2, true, {1, 3, 2}, "the series tank of section 1 (code 1)"},
+      {2, 0, true, {1, 1}, "cannot realize an even order with no zero at "
+                           "infinity"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("--structure " + text(c.codes));
+    const std::optional<std::string> r =
+        structure_refusal(c.NZ, c.M, c.doubly, c.codes);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->find('\n'), std::string::npos) << *r;
+    EXPECT_NE(r->find(c.cause), std::string::npos) << *r;
+    if (c.M > 0 || !c.doubly) {
+      EXPECT_EQ(r->rfind("--structure " + text(c.codes) + ": ", 0), 0u) << *r;
+      const std::string want = "e.g. " + text(default_codes(c.NZ, c.M));
+      EXPECT_NE(r->find(want), std::string::npos) << *r;
+      EXPECT_FALSE(structure_refusal(c.NZ, c.M, c.doubly,
+                                     default_codes(c.NZ, c.M)));
+    }
+  }
+  // The fifth-order example of the command: 3,1,1 refused doubly terminated,
+  // with 1,1,2 as the cure, and accepted singly terminated.
+  const auto r = structure_refusal(2, 1, true, {3, 1, 1});
+  ASSERT_TRUE(r);
+  EXPECT_NE(r->find("e.g. 1,1,2"), std::string::npos) << *r;
+  EXPECT_NE(r->find("--termination single"), std::string::npos) << *r;
+  EXPECT_FALSE(structure_refusal(2, 1, false, {3, 1, 1}));
+
+  // A structure of thousands of codes is echoed in part: the line stays
+  // short enough to read.
+  const std::vector<int> long_line(5000, 1);
+  const auto long_refusal = structure_refusal(2, 1, true, long_line);
+  ASSERT_TRUE(long_refusal);
+  EXPECT_LT(long_refusal->size(), 400u) << *long_refusal;
+  EXPECT_NE(long_refusal->find("(5000 codes)"), std::string::npos);
+}
+
+// M = 0 has no doubly terminated ladder of these sections and a singly
+// terminated one; the default structure realizes every other function, at
+// every size that the element slots hold, both ways.
+TEST(Realizability, FunctionRefusalAndTheDefaultStructure) {
+  for (int NZ = 1; NZ <= 9; ++NZ) {
+    const auto r = function_refusal(NZ, 0, true);
+    ASSERT_TRUE(r) << NZ;
+    EXPECT_NE(r->find("--termination single"), std::string::npos) << *r;
+    EXPECT_NE(r->find("--infinity 1 or 2"), std::string::npos) << *r;
+    EXPECT_FALSE(function_refusal(NZ, 0, false)) << NZ;
+    // Whatever the structure: the function's refusal, not the structure's.
+    EXPECT_EQ(structure_refusal(NZ, 0, true, default_codes(NZ, 0)), r);
+    EXPECT_EQ(structure_refusal(NZ, 0, true, {2}), r);
+  }
+  EXPECT_TRUE(function_refusal(0, 0, false));
+  EXPECT_TRUE(function_refusal(-1, 3, false));
+  EXPECT_TRUE(function_refusal(2, -1, true));
+  EXPECT_TRUE(default_codes(-1, 2).empty());
+
+  for (int NZ = 0; NZ <= 9; ++NZ) {
+    for (int M = 0; 2 * NZ + M <= kSlotSize; ++M) {
+      for (bool doubly : {false, true}) {
+        if (function_refusal(NZ, M, doubly)) continue;
+        const std::vector<int> codes = default_codes(NZ, M);
+        EXPECT_FALSE(structure_refusal(NZ, M, doubly, codes))
+            << NZ << " " << M << " " << doubly;
+        // And REALIZ's own check takes it.
+        Structure s;
+        for (int c : codes) {
+          ++s.items;
+          s.CODE[s.items] = Real(c);
+        }
+        if (s.items <= kCodeSize) {
+          EXPECT_TRUE(valid_structure(s, static_cast<Count>(NZ + M),
+                                      static_cast<Count>(NZ)))
+              << text(codes);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zl
