@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -126,6 +127,7 @@ enum Colour : int {
   kMask = 3,
   kZeroMark = 4,
   kFirstCurve = 5,  // the nominal curve, then the extras
+  kLabelBox = 17,   // white, mostly opaque: behind a label over the curves
 };
 struct Rgb {
   int r, g, b;
@@ -135,11 +137,13 @@ constexpr Rgb kPalette[] = {
     {100, 100, 100}, {0, 80, 200},    {220, 30, 30},   {20, 150, 60},
     {240, 140, 0},   {130, 50, 180},  {140, 80, 20},   {0, 170, 180},
     {230, 0, 150},   {120, 120, 0},   {70, 70, 70},    {0, 0, 120},
-    {200, 160, 0},
+    {200, 160, 0},    {255, 255, 255},
 };
+constexpr double kLabelBoxOpacity = 0.8;
 constexpr int kColours = static_cast<int>(std::size(kPalette));
-static_assert(kFirstCurve + 1 + static_cast<int>(kMaxExtraCurves) <= kColours,
-              "one colour for every curve");
+static_assert(kFirstCurve + 1 + static_cast<int>(kMaxExtraCurves) <= kLabelBox &&
+                  kLabelBox < kColours,
+              "one colour for every curve, and one for the labels' boxes");
 
 constexpr int kSolid = 1;
 constexpr int kDashed = 3;  // PLplot's line style 3: long dashes
@@ -159,6 +163,7 @@ struct Text {
   double x = 0, y = 0, dx = 1, dy = 0, just = 0, scale = 1;
   int colour = kBlack;
   std::string text;
+  bool boxed = false;  // on a box that hides the curves under it
 };
 // One window of world coordinates with its axes.
 struct Axes {
@@ -167,6 +172,7 @@ struct Axes {
   std::string grid_xopt, grid_yopt;  // and of the grid under the curves
   std::vector<Area> areas;
   std::vector<Polyline> lines;
+  std::vector<Area> boxes;  // over the lines, under the texts
   std::vector<Text> texts;
 };
 struct Panel {
@@ -227,6 +233,147 @@ double nice_ceiling(double x) {
   return 10 * p;
 }
 
+std::vector<const PlotCurve*> all_curves(const PlotData& d) {
+  std::vector<const PlotCurve*> curves = {&d.nominal};
+  for (const PlotCurve& c : d.extras) curves.push_back(&c);
+  return curves;
+}
+
+// The band of a band-pass or band-stop: the interval between its lowest
+// and highest pass-band edge above 0 and below infinity, within
+// [min_hz, max_hz]; none for a low-pass or high-pass (a single edge).
+std::optional<FrequencyBand> inner_band(const PlotData& d) {
+  double lo = std::numeric_limits<double>::infinity(), hi = 0;
+  int edges = 0;
+  for (const FrequencyBand& b : d.pass_bands) {
+    for (double e : {b.low_hz, b.high_hz}) {
+      if (e > 0 && std::isfinite(e)) {
+        lo = std::min(lo, e);
+        hi = std::max(hi, e);
+        ++edges;
+      }
+    }
+  }
+  lo = std::max(lo, d.min_hz);
+  hi = std::min(hi, d.max_hz);
+  if (edges < 2 || !(hi > lo)) return std::nullopt;
+  return FrequencyBand{lo, hi};
+}
+
+// [centre - width/2, centre + width/2] moved inside [lo, hi] (a window
+// wider than that is the whole of it).
+AxisRange window_inside(double centre, double width, double lo, double hi) {
+  if (!(width < hi - lo)) return {lo, hi};
+  AxisRange w{centre - width / 2, centre + width / 2};
+  if (w.low < lo) w = {lo, lo + width};
+  if (w.high > hi) w = {hi - width, hi};
+  return w;
+}
+
+// Panel 1's frequency axis.
+void choose_response_axis(const PlotData& d, PlotAxes& axes) {
+  axes.response_hz = {d.min_hz, d.max_hz};
+  axes.response_logarithmic = true;
+  const std::optional<FrequencyBand> band = inner_band(d);
+  if (!band) return;
+  const double band_decades = std::log10(band->high_hz / band->low_hz);
+  const double decades = std::log10(d.max_hz / d.min_hz);
+  if (band_decades >= kLeastBandShare * decades) return;
+  const double width = band_decades / kLeastBandShare;
+  if (width >= kLeastLogDecades) {
+    const AxisRange w = window_inside(
+        0.5 * (std::log10(band->low_hz) + std::log10(band->high_hz)), width,
+        std::log10(d.min_hz), std::log10(d.max_hz));
+    axes.response_hz = {std::pow(10.0, w.low), std::pow(10.0, w.high)};
+    // Rounding of the powers must not move the window outside the curves.
+    axes.response_hz.low = std::max(axes.response_hz.low, d.min_hz);
+    axes.response_hz.high = std::min(axes.response_hz.high, d.max_hz);
+    return;
+  }
+  axes.response_logarithmic = false;
+  axes.response_hz =
+      window_inside(0.5 * (band->low_hz + band->high_hz),
+                    (band->high_hz - band->low_hz) / kLeastBandShare, d.min_hz, d.max_hz);
+}
+
+bool in_pass_band(const PlotData& d, double f) {
+  return std::any_of(d.pass_bands.begin(), d.pass_bands.end(),
+                     [f](const FrequencyBand& b) { return f >= b.low_hz && f <= b.high_hz; });
+}
+
+// Panel 2's loss axis: every curve's finite loss at the frequencies within
+// a pass band and the panel, with 8 % of the spread above it, and never
+// below 1.2 * amax_db, so that a lossless design shows its ripple under the
+// mask with a little room above.
+AxisRange pass_band_loss_range(const PlotData& d) {
+  double lo = 0, hi = d.amax_db;
+  for (const PlotCurve* c : all_curves(d)) {
+    for (std::size_t i = 0; i < c->frequencies_hz.size(); ++i) {
+      const double f = c->frequencies_hz[i], a = c->insertion_loss_db[i];
+      if (f < d.detail_min_hz || f > d.detail_max_hz || !std::isfinite(a) ||
+          !in_pass_band(d, f)) {
+        continue;
+      }
+      lo = std::min(lo, a);
+      hi = std::max(hi, a);
+    }
+  }
+  const double margin = 0.08 * (hi - lo);
+  AxisRange r;
+  r.high = nice_ceiling(std::max(1.2 * d.amax_db, hi + margin));
+  r.low = lo < 0 ? -nice_ceiling(margin - lo) : 0;
+  return r;
+}
+
+// The top of the return-loss axis: the largest finite return loss within
+// the pass-band panel, between 10 and 60 dB.
+double return_loss_top(const PlotData& d) {
+  double top = 10;
+  for (const PlotCurve* c : all_curves(d)) {
+    for (std::size_t i = 0; i < c->return_loss_db.size(); ++i) {
+      const double f = c->frequencies_hz[i], r = c->return_loss_db[i];
+      if (f >= d.detail_min_hz && f <= d.detail_max_hz && std::isfinite(r)) {
+        top = std::max(top, std::min(r, 60.0));
+      }
+    }
+  }
+  return 10 * std::ceil(top / 10);
+}
+
+// The largest of the curves' least finite losses within a stop band and the
+// window (0 if none has one): panel 1 reaches above it, so that the lobes
+// of every curve's stop band show, not only the requirement.
+double least_stop_band_loss(const PlotData& d, const AxisRange& window) {
+  double top = 0;
+  for (const PlotCurve* c : all_curves(d)) {
+    double least = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < c->frequencies_hz.size(); ++i) {
+      const double f = c->frequencies_hz[i], a = c->insertion_loss_db[i];
+      if (f < window.low || f > window.high || !std::isfinite(a)) continue;
+      for (const FrequencyBand& b : d.stop_bands) {
+        if (f >= b.low_hz && f <= b.high_hz) least = std::min(least, a);
+      }
+    }
+    if (std::isfinite(least)) top = std::max(top, least);
+  }
+  return top;
+}
+
+// The loss that panel 1 reaches at least without stop bands.
+constexpr double kResponseTopWithoutStopBandDb = 60;
+
+PlotAxes axes_of(const PlotData& d) {
+  PlotAxes axes;
+  choose_response_axis(d, axes);
+  double top = d.stop_bands.empty() ? kResponseTopWithoutStopBandDb : d.amin_db + 20;
+  top = std::max(top, least_stop_band_loss(d, axes.response_hz) + 10);
+  axes.response_db = {0, 10 * std::ceil(top / 10)};
+  axes.pass_band_hz = {d.detail_min_hz, d.detail_max_hz};
+  axes.pass_band_db = pass_band_loss_range(d);
+  axes.return_loss_db = {0, return_loss_top(d)};
+  return axes;
+}
+
 // The polylines of values v over the x positions, in the window's y range
 // [y0, y1]: infinities go far beyond its edge (PLplot clips them), a NaN
 // breaks the line.
@@ -255,11 +402,12 @@ void add_curve(Axes& axes, const std::vector<double>& x,
   flush();
 }
 
-void add_rectangle(Axes& axes, double xa, double xb, double ya, double yb) {
+Area rectangle(double xa, double xb, double ya, double yb, int colour) {
   Area a;
   a.x = {xa, xb, xb, xa};
   a.y = {ya, ya, yb, yb};
-  axes.areas.push_back(a);
+  a.colour = colour;
+  return a;
 }
 
 // The masks of bands within [lo_hz, hi_hz] from ya to yb, x = map(f).
@@ -269,14 +417,8 @@ void add_masks(Axes& axes, const std::vector<FrequencyBand>& bands,
   for (const FrequencyBand& b : bands) {
     const double lo = std::max(b.low_hz, lo_hz);
     const double hi = std::min(b.high_hz, hi_hz);
-    if (hi > lo) add_rectangle(axes, map(lo), map(hi), ya, yb);
+    if (hi > lo) axes.areas.push_back(rectangle(map(lo), map(hi), ya, yb, kMask));
   }
-}
-
-std::vector<const PlotCurve*> all_curves(const PlotData& d) {
-  std::vector<const PlotCurve*> curves = {&d.nominal};
-  for (const PlotCurve& c : d.extras) curves.push_back(&c);
-  return curves;
 }
 
 std::vector<double> mapped(const std::vector<double>& f, double (*map)(double, double),
@@ -294,24 +436,27 @@ std::string zero_label(double z, const Unit& u) {
   return buf;
 }
 
-Panel loss_panel(const PlotData& d) {
-  const Unit u = frequency_unit(d.max_hz);
+Panel loss_panel(const PlotData& d, const PlotAxes& axes) {
+  const double lo_hz = axes.response_hz.low, hi_hz = axes.response_hz.high;
+  const Unit u = frequency_unit(hi_hz);
+  const bool log = axes.response_logarithmic;
+  double (*position)(double, double) = log ? log_position : linear_position;
+  auto map = [&](double f) { return position(f, u.scale); };
   Panel p;
   Axes& a = p.main;
-  a.x0 = std::log10(d.min_hz / u.scale);
-  a.x1 = std::log10(d.max_hz / u.scale);
-  a.y0 = 0;
-  a.y1 = 10 * std::ceil((d.amin_db + 20) / 10);
-  a.xopt = "bcflnst";
+  a.x0 = map(lo_hz);
+  a.x1 = map(hi_hz);
+  a.y0 = axes.response_db.low;
+  a.y1 = axes.response_db.high;
+  a.xopt = log ? "bcflnst" : "bcnst";
   a.yopt = "bcnstv";
-  a.grid_xopt = "gl";
+  a.grid_xopt = log ? "gl" : "g";
   a.grid_yopt = "g";
-  auto map = [&](double f) { return log_position(f, u.scale); };
-  add_masks(a, d.pass_bands, d.min_hz, d.max_hz, d.amax_db, a.y1, map);
-  add_masks(a, d.stop_bands, d.min_hz, d.max_hz, a.y0, d.amin_db, map);
+  add_masks(a, d.pass_bands, lo_hz, hi_hz, d.amax_db, a.y1, map);
+  add_masks(a, d.stop_bands, lo_hz, hi_hz, a.y0, std::min(d.amin_db, a.y1), map);
   for (std::size_t k = 0; k < d.zeros_hz.size(); ++k) {
     const double z = d.zeros_hz[k];
-    if (z < d.min_hz || z > d.max_hz) continue;
+    if (z < lo_hz || z > hi_hz) continue;
     Polyline mark;
     mark.x = {map(z), map(z)};
     mark.y = {a.y0, a.y1};
@@ -328,12 +473,13 @@ Panel loss_panel(const PlotData& d) {
     t.scale = 0.9;
     t.colour = kZeroMark;
     t.text = zero_label(z, u);
+    t.boxed = true;  // the loss rises steeply through it, next to the zero
     a.texts.push_back(t);
   }
   const auto curves = all_curves(d);
   for (std::size_t k = 0; k < curves.size(); ++k) {
     const PlotCurve& c = *curves[k];
-    add_curve(a, mapped(c.frequencies_hz, log_position, u.scale),
+    add_curve(a, mapped(c.frequencies_hz, position, u.scale),
               c.insertion_loss_db, 1, kFirstCurve + static_cast<int>(k), kSolid);
   }
   p.xlabel = std::string("frequency (") + u.name + ")";
@@ -342,29 +488,14 @@ Panel loss_panel(const PlotData& d) {
   return p;
 }
 
-// The top of the return-loss axis: the largest finite return loss within
-// the pass-band panel, between 10 and 60 dB.
-double return_loss_top(const PlotData& d) {
-  double top = 10;
-  for (const PlotCurve* c : all_curves(d)) {
-    for (std::size_t i = 0; i < c->return_loss_db.size(); ++i) {
-      const double f = c->frequencies_hz[i], r = c->return_loss_db[i];
-      if (f >= d.detail_min_hz && f <= d.detail_max_hz && std::isfinite(r)) {
-        top = std::max(top, std::min(r, 60.0));
-      }
-    }
-  }
-  return 10 * std::ceil(top / 10);
-}
-
-Panel pass_band_panel(const PlotData& d) {
+Panel pass_band_panel(const PlotData& d, const PlotAxes& axes) {
   const Unit u = frequency_unit(d.detail_max_hz);
   Panel p;
   Axes& a = p.main;
   a.x0 = d.detail_min_hz / u.scale;
   a.x1 = d.detail_max_hz / u.scale;
-  a.y0 = 0;
-  a.y1 = 1.2 * d.amax_db;
+  a.y0 = axes.pass_band_db.low;
+  a.y1 = axes.pass_band_db.high;
   a.xopt = "bcnst";
   a.yopt = "bnstv";
   a.grid_xopt = "g";
@@ -377,8 +508,8 @@ Panel pass_band_panel(const PlotData& d) {
   Axes& r = p.right;
   r.x0 = a.x0;
   r.x1 = a.x1;
-  r.y0 = 0;
-  r.y1 = return_loss_top(d);
+  r.y0 = axes.return_loss_db.low;
+  r.y1 = axes.return_loss_db.high;
   r.yopt = "cmstv";
   const auto curves = all_curves(d);
   for (std::size_t k = 0; k < curves.size(); ++k) {
@@ -466,13 +597,48 @@ void add_title_and_legend(Scene& s, const PlotData& d) {
   }
 }
 
+constexpr int kPageWidth = 1000;
+constexpr int kPageHeight = 1400;
+// A character of the standard height, in the page's units (one of
+// kPageWidth across), as PLplot's SVG writes it: its font size, and the
+// advance of a digit (wide in a sans-serif font) with room to spare.
+constexpr double kFontUnits = 12;
+constexpr double kCharAdvanceUnits = 0.6 * kFontUnits;
+
+// The boxes of the panel's boxed texts, placed now that its viewport is
+// known: a text's extent follows from its length and size in page units.
+// A boxed text reads either upwards (dx = 0) or to the right (dy = 0).
+void add_label_boxes(Panel& p) {
+  Axes& a = p.main;
+  const double x_per_unit = (a.x1 - a.x0) / ((p.vx1 - p.vx0) * kPageWidth);
+  const double y_per_unit = (a.y1 - a.y0) / ((p.vy1 - p.vy0) * kPageHeight);
+  for (const Text& t : a.texts) {
+    if (!t.boxed) continue;
+    const double length = static_cast<double>(t.text.size()) * kCharAdvanceUnits * t.scale;
+    const double height = 1.2 * kFontUnits * t.scale;
+    const double pad = 2 * t.scale;
+    const bool upwards = t.dx == 0;
+    const double along_per_unit = upwards ? y_per_unit : x_per_unit;
+    const double across_per_unit = upwards ? x_per_unit : y_per_unit;
+    // The text runs from `just` of its length before the reference point to
+    // the rest after it, and is centred on it across.
+    const double from = -(t.just * length + pad) * along_per_unit;
+    const double to = ((1 - t.just) * length + pad) * along_per_unit;
+    const double half = height / 2 * across_per_unit;
+    a.boxes.push_back(
+        upwards ? rectangle(t.x - half, t.x + half, t.y + from, t.y + to, kLabelBox)
+                : rectangle(t.x + from, t.x + to, t.y - half, t.y + half, kLabelBox));
+  }
+}
+
 Scene scene_of(const PlotData& d) {
   Scene s;
   add_title_and_legend(s, d);
   const std::size_t rows =
       (d.extras.size() + 1 + kLegendColumns - 1) / kLegendColumns;
   const double top = 0.93 - kLegendRow * static_cast<double>(rows);
-  s.panels = {loss_panel(d), pass_band_panel(d), delay_panel(d)};
+  const PlotAxes axes = axes_of(d);
+  s.panels = {loss_panel(d, axes), pass_band_panel(d, axes), delay_panel(d)};
   // Heights: the whole response gets the most room.
   const double bottom = 0.05, gap = 0.065;
   const double room = top - bottom - 2 * gap;
@@ -485,6 +651,7 @@ Scene scene_of(const PlotData& d) {
     p.vy1 = y;
     p.vy0 = y - share[k] * room;
     y = p.vy0 - gap;
+    add_label_boxes(p);
   }
   return s;
 }
@@ -492,8 +659,6 @@ Scene scene_of(const PlotData& d) {
 // ---- Drawing. Only PLplot calls on the finished scene: a failure inside
 // PLplot jumps out of here.
 
-constexpr int kPageWidth = 1000;
-constexpr int kPageHeight = 1400;
 constexpr double kCharMm = 3.2;  // default character height
 
 void draw_text(const Text& t) {
@@ -523,6 +688,10 @@ void draw_axes_content(const Axes& a) {
   plwidth(1);
   plbox(a.grid_xopt.c_str(), 0, 0, a.grid_yopt.c_str(), 0, 0);
   for (const Polyline& l : a.lines) draw_line(l);
+  for (const Area& box : a.boxes) {
+    plcol0(box.colour);
+    plfill(static_cast<PLINT>(box.x.size()), box.x.data(), box.y.data());
+  }
   for (const Text& t : a.texts) draw_text(t);
 }
 
@@ -563,6 +732,8 @@ void start_page(const char* file) {
   for (int k = 0; k < kColours; ++k) {
     plscol0(k, kPalette[k].r, kPalette[k].g, kPalette[k].b);
   }
+  plscol0a(kLabelBox, kPalette[kLabelBox].r, kPalette[kLabelBox].g,
+           kPalette[kLabelBox].b, kLabelBoxOpacity);
   plinit();
   plschr(kCharMm, 1);
 }
@@ -698,6 +869,11 @@ std::string read_picture(const fs::path& path) {
 }
 
 }  // namespace
+
+PlotAxes plot_axes(const PlotData& data) {
+  check_plot_data(data);
+  return axes_of(data);
+}
 
 std::string plot_svg(const PlotData& data) {
   check_plot_data(data);

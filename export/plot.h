@@ -30,20 +30,25 @@ struct FrequencyBand {
 
 struct PlotData {
   std::string title;  // order, type, ripple, edge, terminations
-  // Panel 1, the whole response: a logarithmic frequency axis over
-  // [min_hz, max_hz], the loss from 0 up to amin_db + 20 dB at least.
+  // Panel 1, the whole response, over [min_hz, max_hz] (the range the
+  // curves are given over), the loss from 0 up to amin_db + 20 dB, or 60 dB
+  // without stop bands. A band-pass or band-stop whose band (between its
+  // pass-band edges) takes less than a quarter of that range's logarithmic
+  // width is shown over a window around the band instead (see plot_axes).
   double min_hz = 0;
   double max_hz = 0;
   // The requirements, drawn as shaded forbidden regions: within each pass
-  // band a loss above amax_db, within each stop band a loss below amin_db.
+  // band a loss above amax_db, within each stop band a loss below amin_db
+  // (which means nothing without stop bands).
   double amax_db = 0;
   double amin_db = 0;
   std::vector<FrequencyBand> pass_bands;
   std::vector<FrequencyBand> stop_bands;
   std::vector<double> zeros_hz;  // finite transmission zeros, marked
-  // Panels 2 (pass band: the loss from 0 to 1.2 * amax_db on the left axis,
-  // the return loss dashed on the right axis) and 3 (group delay): a linear
-  // frequency axis over [detail_min_hz, detail_max_hz].
+  // Panels 2 (pass band: the insertion loss on the left axis, from 0 to
+  // above every curve's loss within the pass bands; the return loss dashed
+  // on the right axis) and 3 (group delay): a linear frequency axis over
+  // [detail_min_hz, detail_max_hz].
   double detail_min_hz = 0;
   double detail_max_hz = 0;
   PlotCurve nominal;
@@ -51,6 +56,39 @@ struct PlotData {
   // finite Q, standard values, tolerance samples.
   std::vector<PlotCurve> extras;
 };
+
+// An interval of an axis, low < high.
+struct AxisRange {
+  double low = 0;
+  double high = 0;
+};
+
+// The ranges of the picture's axes, as plot_svg draws them.
+struct PlotAxes {
+  // Panel 1. Logarithmic over [min_hz, max_hz] when the band (band-pass
+  // and band-stop: the interval between the pass-band edges) takes at
+  // least a quarter of that width, or for low-pass and high-pass. A narrower
+  // band gets a window in which it takes a quarter of the width, centred
+  // on the band and moved inside [min_hz, max_hz]: logarithmic while that
+  // window spans kLeastLogDecades or more (the axis then has decade labels),
+  // linear otherwise (a narrow band as a network analyser shows it, its
+  // arithmetically symmetric edges symmetric on the axis).
+  AxisRange response_hz;
+  bool response_logarithmic = true;
+  AxisRange response_db;  // from 0 to amin_db + 20 (60 without stop bands), rounded up to 10
+  // Panels 2 and 3: [detail_min_hz, detail_max_hz].
+  AxisRange pass_band_hz;
+  // Panel 2: from 0 (or below the least loss, should one be negative) to a
+  // round figure above 1.2 * amax_db and above every finite loss of every
+  // curve at the frequencies within both a pass band and pass_band_hz.
+  AxisRange pass_band_db;
+  AxisRange return_loss_db;  // from 0 to the largest finite return loss, 10..60 dB
+};
+inline constexpr double kLeastBandShare = 0.25;
+inline constexpr double kLeastLogDecades = 1.5;
+
+// The axes of plot_svg(data); refused as plot_svg refuses.
+PlotAxes plot_axes(const PlotData& data);
 
 // Capacities: extra curves (one colour each), points per curve, marked
 // zeros, bands of each kind, and the length of a label or the title.

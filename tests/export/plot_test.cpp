@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <boost/beast/zlib/inflate_stream.hpp>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -205,6 +206,243 @@ PlotData low_pass_data() {
   d.extras = {chebyshev_curve("Q = 100", 5, 0.5, 0.93 * kEdge),
               chebyshev_curve("E24 values", 5, 0.5, 1.07 * kEdge)};
   return d;
+}
+
+// ---- Band responses from the same closed form: the equal-ripple loss of
+// order n at the low-pass frequency that the band-pass (or band-stop)
+// transformation maps f to, with pass-band edges f1 < f2; a constant loss
+// added stands for the dissipation of finite Q, an edge factor for parts off
+// their values.
+
+enum class BandKind { kPass, kStop };
+
+PlotCurve band_curve(const std::string& label, BandKind kind, double f1, double f2,
+                     double lo_hz, double hi_hz, double added_db = 0,
+                     double edge_factor = 1) {
+  const double a = f1 * edge_factor, b = f2 * edge_factor;
+  const double f0 = std::sqrt(a * b), bw = b - a;
+  PlotCurve c;
+  c.label = label;
+  for (int i = 0; i <= 4000; ++i) {
+    const double f = lo_hz * std::pow(hi_hz / lo_hz, i / 4000.0);
+    const double x = std::abs(f / f0 - f0 / f) * f0 / bw;  // band-pass: 1 at the edges
+    const double w = kind == BandKind::kPass ? x : 1 / x;
+    c.frequencies_hz.push_back(f);
+    c.insertion_loss_db.push_back(
+        static_cast<double>(test::equal_ripple_loss_db(5, 0.1, w)) + added_db);
+  }
+  return c;
+}
+
+// A band design over [0.1 * lowest edge, 10 * highest edge], as zladder
+// plots it, with a lossy curve and two detuned ones beside the nominal.
+PlotData band_data(BandKind kind, double f1, double f2, double s1, double s2) {
+  PlotData d;
+  d.title = "band";
+  d.min_hz = 0.1 * std::min(f1, s1);
+  d.max_hz = 10 * std::max(f2, s2);
+  d.amax_db = 0.1;
+  d.amin_db = 40;
+  if (kind == BandKind::kPass) {
+    d.pass_bands = {{f1, f2}};
+    d.stop_bands = {{0, s1}, {s2, kInf}};
+  } else {
+    d.pass_bands = {{0, f1}, {f2, kInf}};
+    d.stop_bands = {{s1, s2}};
+  }
+  const double span = f2 - f1;
+  d.detail_min_hz = std::max(0.0, f1 - 0.25 * span);
+  d.detail_max_hz = f2 + 0.25 * span;
+  d.nominal = band_curve("nominal", kind, f1, f2, d.min_hz, d.max_hz);
+  d.extras = {band_curve("Q", kind, f1, f2, d.min_hz, d.max_hz, 6.5),
+              band_curve("low", kind, f1, f2, d.min_hz, d.max_hz, 0, 0.99),
+              band_curve("high", kind, f1, f2, d.min_hz, d.max_hz, 0, 1.01)};
+  return d;
+}
+
+// The share of panel 1's width that [lo, hi] takes on its axis.
+double share_of_width(const PlotAxes& a, double lo, double hi) {
+  const AxisRange& r = a.response_hz;
+  return a.response_logarithmic ? std::log10(hi / lo) / std::log10(r.high / r.low)
+                                : (hi - lo) / (r.high - r.low);
+}
+
+// Every curve the pass-band panel draws lies within its loss axis, with a
+// small margin above (at most a round step and 8 % more), the lossless
+// design shows its ripple under 1.2 * AMAX; panel 1 reaches AMIN + 20 dB,
+// or 60 dB without stop bands, and above the least stop-band loss of every
+// curve (so that its lobes show), with at most 20 dB to spare.
+TEST(PlotAxesTest, LossAxesHoldTheCurvesAndTheRequirements) {
+  struct Case {
+    const char* what;
+    PlotData data;
+    double least_top_db;  // of panel 1: AMIN + 20 dB, or 60 dB
+  };
+  PlotData lossless = low_pass_data();
+  lossless.extras.clear();
+  PlotData no_stop_band = lossless;
+  no_stop_band.stop_bands.clear();
+  no_stop_band.amin_db = no_stop_band.amax_db;  // as zladder passes it
+  PlotData steep_stop_band = low_pass_data();
+  for (PlotCurve* c : {&steep_stop_band.nominal, &steep_stop_band.extras[0]}) {
+    for (std::size_t i = 0; i < c->frequencies_hz.size(); ++i) {
+      if (c->frequencies_hz[i] >= 2500) c->insertion_loss_db[i] = 73;  // lobes at 73 dB
+    }
+  }
+  Case cases[] = {
+      {"low-pass, detuned extras", low_pass_data(), 60},
+      {"low-pass, lossless", lossless, 60},
+      {"low-pass without a stop band", no_stop_band, 60},
+      {"low-pass, stop-band lobes above AMIN + 20", steep_stop_band, 60},
+      {"narrow band-pass with Q", band_data(BandKind::kPass, 975, 1025, 950, 1050), 60},
+      {"narrow band-stop with Q", band_data(BandKind::kStop, 900e3, 1100e3, 970e3, 1030e3), 60},
+      {"wide band-pass with Q", band_data(BandKind::kPass, 1e6, 3e6, 0.5e6, 6e6), 60},
+  };
+  for (const Case& c : cases) {
+    const PlotAxes a = plot_axes(c.data);
+    const std::string what = c.what;
+    // The pass-band panel: every curve inside, from 0.
+    double greatest = 0;
+    for (const PlotCurve* curve : [&] {
+           std::vector<const PlotCurve*> all = {&c.data.nominal};
+           for (const PlotCurve& e : c.data.extras) all.push_back(&e);
+           return all;
+         }()) {
+      for (std::size_t i = 0; i < curve->frequencies_hz.size(); ++i) {
+        const double f = curve->frequencies_hz[i], loss = curve->insertion_loss_db[i];
+        bool in_band = false;
+        for (const FrequencyBand& b : c.data.pass_bands) {
+          in_band = in_band || (f >= b.low_hz && f <= b.high_hz);
+        }
+        if (!in_band || f < c.data.detail_min_hz || f > c.data.detail_max_hz ||
+            !std::isfinite(loss)) {
+          continue;
+        }
+        greatest = std::max(greatest, loss);
+        EXPECT_GE(loss, a.pass_band_db.low) << what << " at " << f << " Hz";
+        EXPECT_LE(loss, a.pass_band_db.high) << what << " at " << f << " Hz";
+      }
+    }
+    EXPECT_EQ(a.pass_band_db.low, 0) << what;
+    const double needed = std::max(1.2 * c.data.amax_db, greatest);
+    EXPECT_GE(a.pass_band_db.high, needed) << what;
+    EXPECT_LE(a.pass_band_db.high, 1.08 * 4 / 3 * needed * (1 + 1e-12)) << what;
+    // Panel 1.
+    double lobes = 0;  // the largest of the curves' least stop-band losses
+    for (const PlotCurve* curve : [&] {
+           std::vector<const PlotCurve*> all = {&c.data.nominal};
+           for (const PlotCurve& e : c.data.extras) all.push_back(&e);
+           return all;
+         }()) {
+      double least = kInf;
+      for (std::size_t i = 0; i < curve->frequencies_hz.size(); ++i) {
+        const double f = curve->frequencies_hz[i], loss = curve->insertion_loss_db[i];
+        bool in_band = false;
+        for (const FrequencyBand& b : c.data.stop_bands) {
+          in_band = in_band || (f >= b.low_hz && f <= b.high_hz);
+        }
+        if (in_band && f >= a.response_hz.low && f <= a.response_hz.high) {
+          least = std::min(least, loss);
+        }
+      }
+      if (std::isfinite(least)) lobes = std::max(lobes, least);
+    }
+    EXPECT_EQ(a.response_db.low, 0) << what;
+    EXPECT_GE(a.response_db.high, std::max(c.least_top_db, lobes)) << what;
+    EXPECT_LE(a.response_db.high, std::max(c.least_top_db, lobes + 10) + 10) << what;
+    EXPECT_EQ(std::fmod(a.response_db.high, 10), 0) << what;
+  }
+  // The steep stop band's lobes at 73 dB: above AMIN + 20 = 60.
+  EXPECT_GE(plot_axes(steep_stop_band).response_db.high, 73);
+  // The lossless low-pass exactly: 0 to 1.2 * AMAX (a round figure here);
+  // panel 1 above its least stop-band loss, at the stop-band edge.
+  const PlotAxes a = plot_axes(lossless);
+  EXPECT_NEAR(a.pass_band_db.high, 0.6, 1e-12);
+  const double at_edge = static_cast<double>(test::equal_ripple_loss_db(5, 0.5, 2.5L));
+  EXPECT_GT(at_edge, 50);
+  EXPECT_GE(a.response_db.high, at_edge);
+  // The lossy band-pass: its 6.5 dB over the band, not 1.2 * 0.1 dB.
+  EXPECT_GE(plot_axes(band_data(BandKind::kPass, 975, 1025, 950, 1050)).pass_band_db.high, 6.5);
+  // A curve with a loss below 0 (a gain, as a mismatched load can give):
+  // the axis reaches below it.
+  PlotData gain = lossless;
+  gain.nominal.insertion_loss_db[1000] = -0.3;  // 100 Hz, in the pass band
+  EXPECT_LE(plot_axes(gain).pass_band_db.low, -0.3);
+}
+
+// Panel 1's frequency axis: the band of a band-pass or band-stop takes at
+// least a quarter of its width, inside the range the curves are given over;
+// low-pass, high-pass and bands wide enough already keep the whole range
+// on a logarithmic axis.
+TEST(PlotAxesTest, TheBandTakesAQuarterOfTheResponsePanel) {
+  struct Case {
+    const char* what;
+    PlotData data;
+    double band_lo, band_hi;  // the band between the pass-band edges
+    bool whole_range;         // the axis is [min_hz, max_hz]
+    bool logarithmic;
+  };
+  PlotData high_pass = low_pass_data();
+  high_pass.pass_bands = {{1000, kInf}};
+  high_pass.stop_bands = {{0, 400}};
+  // Band-pass 10 to 30 kHz plotted from 5 kHz to 60 kHz: a third of the
+  // logarithmic width already.
+  PlotData wide = band_data(BandKind::kPass, 10e3, 30e3, 5e3, 60e3);
+  wide.min_hz = 5e3;
+  wide.max_hz = 60e3;
+  // A narrow band close to the top of the range: the window moves down
+  // inside it.
+  PlotData near_top = band_data(BandKind::kPass, 975, 1025, 950, 1050);
+  near_top.max_hz = 1060;
+  Case cases[] = {
+      {"low-pass", low_pass_data(), 0, 0, true, true},
+      {"high-pass", high_pass, 0, 0, true, true},
+      {"band-pass wide enough", wide, 10e3, 30e3, true, true},
+      {"narrow band-pass", band_data(BandKind::kPass, 975, 1025, 950, 1050), 975, 1025,
+       false, false},
+      {"narrow band-stop", band_data(BandKind::kStop, 900e3, 1100e3, 970e3, 1030e3), 900e3,
+       1100e3, false, false},
+      {"band-pass of 1.6 decades in 3.1", band_data(BandKind::kPass, 1e6, 3e6, 0.5e6, 6e6), 1e6,
+       3e6, false, true},
+      {"narrow band-pass near the top", near_top, 975, 1025, false, false},
+  };
+  for (const Case& c : cases) {
+    const PlotAxes a = plot_axes(c.data);
+    const std::string what = c.what;
+    EXPECT_EQ(a.response_logarithmic, c.logarithmic) << what;
+    EXPECT_GE(a.response_hz.low, c.data.min_hz) << what;
+    EXPECT_LE(a.response_hz.high, c.data.max_hz) << what;
+    if (c.whole_range) {
+      EXPECT_EQ(a.response_hz.low, c.data.min_hz) << what;
+      EXPECT_EQ(a.response_hz.high, c.data.max_hz) << what;
+    }
+    if (c.band_hi > 0) {
+      EXPECT_LE(a.response_hz.low, c.band_lo) << what;
+      EXPECT_GE(a.response_hz.high, c.band_hi) << what;
+      EXPECT_GE(share_of_width(a, c.band_lo, c.band_hi), 0.25 * (1 - 1e-9)) << what;
+    }
+    // The panels below: the pass-band range as given.
+    EXPECT_EQ(a.pass_band_hz.low, c.data.detail_min_hz) << what;
+    EXPECT_EQ(a.pass_band_hz.high, c.data.detail_max_hz) << what;
+  }
+  // The narrow band-pass: a linear window centred on the band, a quarter
+  // exactly, which shows both stop-band edges.
+  const PlotAxes narrow = plot_axes(band_data(BandKind::kPass, 975, 1025, 950, 1050));
+  EXPECT_NEAR(narrow.response_hz.low, 900, 1e-9);
+  EXPECT_NEAR(narrow.response_hz.high, 1100, 1e-9);
+  // Near the top: the window of 200 Hz ends at the range's end.
+  const PlotAxes moved = plot_axes(near_top);
+  EXPECT_NEAR(moved.response_hz.high, 1060, 1e-9);
+  EXPECT_NEAR(moved.response_hz.low, 860, 1e-9);
+}
+
+TEST(PlotAxesTest, RefusesWhatPlotSvgRefuses) {
+  PlotData d = band_data(BandKind::kPass, 975, 1025, 950, 1050);
+  d.nominal.insertion_loss_db.pop_back();
+  EXPECT_THROW(plot_axes(d), Failure);
+  d = band_data(BandKind::kPass, 975, 1025, 950, 1050);
+  d.max_hz = d.min_hz;
+  EXPECT_THROW(plot_axes(d), Failure);
 }
 
 class PlotTest : public ::testing::Test {
