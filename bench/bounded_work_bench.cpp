@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/ladder_synthesis.h"
+#include "design/ladder_synthesis.h"
 #include "cli/zladder_app.h"
 #include "common/data_file.h"
 #include "modes/intake.h"

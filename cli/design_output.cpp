@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <functional>
 
-#include "cli/frequency_unit.h"
 #include "cli/si_value.h"
 #include "export/netlist.h"
 
@@ -29,11 +28,6 @@ const char* termination_name(Termination t) {
   return t == Termination::kSingle ? "single" : "double";
 }
 
-std::string termination_words(const Synthesis& s) {
-  return s.termination == Termination::kSingle ? "singly terminated"
-                                               : "doubly terminated";
-}
-
 std::string far_end_words(const Synthesis& s) {
   switch (s.network.far_end) {
     case FarEnd::kLoad:
@@ -52,17 +46,6 @@ void walk(const Arm& arm, const std::function<void(std::size_t)>& visit) {
     return;
   }
   for (const Arm& part : arm.parts) walk(part, visit);
-}
-
-std::string zeros_words(const DesignOutput& d) {
-  const Synthesis& s = d.synthesis;
-  const std::string unit = d.band ? "Hz" : unit_name(s.unit);
-  std::string w;
-  for (const ZeroValue& z : d.band ? d.band->zeros : s.zeros) {
-    w += (w.empty() ? "" : ", ") + figure(z.frequency) + " " + unit;
-  }
-  if (w.empty()) w = "none finite";
-  return d.band ? w : w + "; " + std::to_string(s.M) + " at infinity";
 }
 
 }  // namespace
@@ -93,7 +76,7 @@ std::vector<ElementEntry> element_entries(const Synthesis& s) {
 
 std::string table_text(const DesignOutput& d) {
   const Synthesis& s = d.synthesis;
-  const std::string unit = unit_name(s.unit);
+  const std::string unit = d.unit_name;
   std::string t;
   if (d.band) {
     t += "Type " + d.band->type;
@@ -157,7 +140,7 @@ nlohmann::ordered_json json_value(const DesignOutput& d) {
   j["zeros_at_infinity"] = s.M;
   j["ripple_db"] = s.ripple_db;
   j["edge"] = s.edge;
-  j["unit"] = unit_name(s.unit);
+  j["unit"] = d.unit_name;
   j["termination"] = termination_name(s.termination);
   j["removal"] = s.removal;
   j["structure"] = s.structure;
@@ -207,21 +190,6 @@ nlohmann::ordered_json json_value(const DesignOutput& d) {
   a["agrees_with_design"] = d.check.agrees;
   j["analysis"] = a;
   return j;
-}
-
-std::vector<std::string> netlist_comments(const DesignOutput& d) {
-  const Synthesis& s = d.synthesis;
-  return {
-      "Order " + std::to_string(s.order) + ": " + std::to_string(s.NZ) +
-          " finite zeros, " + std::to_string(s.M) + " at infinity",
-      "Pass-band ripple " + figure(s.ripple_db) + " dB, edge " +
-          figure(s.edge) + " " + unit_name(s.unit),
-      "Transmission zeros: " + zeros_words(d),
-      "Source " + figure(s.source_ohms) + " ohm, " +
-          (s.load_ohms ? "load " + figure(*s.load_ohms) + " ohm"
-                       : termination_words(s) + ", " + far_end_words(s)),
-      "Made by: " + d.command_line,
-  };
 }
 
 }  // namespace zl

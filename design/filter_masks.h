@@ -1,7 +1,7 @@
 // The requirements of a design in hertz: the pass and stop bands that the
 // check, the masks of the yield run and the plot are drawn from.
-#ifndef ZLADDER_CLI_FILTER_MASKS_H_
-#define ZLADDER_CLI_FILTER_MASKS_H_
+#ifndef ZLADDER_DESIGN_FILTER_MASKS_H_
+#define ZLADDER_DESIGN_FILTER_MASKS_H_
 
 #include <optional>
 #include <string>
@@ -27,4 +27,4 @@ struct FilterMasks {
 
 }  // namespace zl
 
-#endif  // ZLADDER_CLI_FILTER_MASKS_H_
+#endif  // ZLADDER_DESIGN_FILTER_MASKS_H_

@@ -1,4 +1,4 @@
-#include "cli/ladder_check.h"
+#include "design/ladder_check.h"
 
 #include <algorithm>
 #include <boost/math/special_functions/ellint_1.hpp>

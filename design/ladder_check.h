@@ -1,14 +1,14 @@
 // The independent check of a realized ladder: its loss computed from the
 // element values alone, against what the design promises.
-#ifndef ZLADDER_CLI_LADDER_CHECK_H_
-#define ZLADDER_CLI_LADDER_CHECK_H_
+#ifndef ZLADDER_DESIGN_LADDER_CHECK_H_
+#define ZLADDER_DESIGN_LADDER_CHECK_H_
 
 #include <optional>
 #include <string>
 
 #include "analysis/network.h"
-#include "cli/filter_masks.h"
-#include "cli/ladder_synthesis.h"
+#include "design/filter_masks.h"
+#include "design/ladder_synthesis.h"
 
 namespace zl {
 
@@ -55,4 +55,4 @@ std::string check_line(const LossCheck& c);
 
 }  // namespace zl
 
-#endif  // ZLADDER_CLI_LADDER_CHECK_H_
+#endif  // ZLADDER_DESIGN_LADDER_CHECK_H_

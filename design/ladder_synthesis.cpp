@@ -1,4 +1,4 @@
-#include "cli/ladder_synthesis.h"
+#include "design/ladder_synthesis.h"
 
 #include <algorithm>
 #include <boost/math/constants/constants.hpp>
@@ -6,7 +6,7 @@
 #include <type_traits>
 
 #include "analysis/assign_nodes.h"
-#include "cli/option_values.h"
+#include "design/option_values.h"
 #include "common/data_file.h"
 #include "common/failure.h"
 #include "modes/mode_synthesis.h"

@@ -9,8 +9,8 @@
 // printed ones. At 113 bits the same steps run on Real113 without the text
 // in between, and the frequency scale uses the true pi instead of REALIZ's
 // single-precision one.
-#ifndef ZLADDER_CLI_LADDER_SYNTHESIS_H_
-#define ZLADDER_CLI_LADDER_SYNTHESIS_H_
+#ifndef ZLADDER_DESIGN_LADDER_SYNTHESIS_H_
+#define ZLADDER_DESIGN_LADDER_SYNTHESIS_H_
 
 #include <optional>
 #include <string>
@@ -112,4 +112,4 @@ Synthesis synthesize(const SynthesisRequest& request);
 
 }  // namespace zl
 
-#endif  // ZLADDER_CLI_LADDER_SYNTHESIS_H_
+#endif  // ZLADDER_DESIGN_LADDER_SYNTHESIS_H_

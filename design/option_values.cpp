@@ -1,4 +1,4 @@
-#include "cli/option_values.h"
+#include "design/option_values.h"
 
 namespace zl {
 

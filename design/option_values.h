@@ -1,8 +1,8 @@
 // The values of command-line options: numbers and lists as typed, read
 // strictly (the whole text must be the value), with one-line refusals that
 // name the option.
-#ifndef ZLADDER_CLI_OPTION_VALUES_H_
-#define ZLADDER_CLI_OPTION_VALUES_H_
+#ifndef ZLADDER_DESIGN_OPTION_VALUES_H_
+#define ZLADDER_DESIGN_OPTION_VALUES_H_
 
 #include <string>
 #include <vector>
@@ -62,4 +62,4 @@ std::vector<T> real_list(const std::string& option, const std::string& text) {
 
 }  // namespace zl
 
-#endif  // ZLADDER_CLI_OPTION_VALUES_H_
+#endif  // ZLADDER_DESIGN_OPTION_VALUES_H_

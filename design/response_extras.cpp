@@ -1,4 +1,4 @@
-#include "cli/response_extras.h"
+#include "design/response_extras.h"
 
 #include <algorithm>
 #include <boost/math/constants/constants.hpp>
@@ -9,9 +9,8 @@
 #include "analysis/frequency_grid.h"
 #include "analysis/loss_extremes.h"
 #include "analysis/response.h"
-#include "cli/option_values.h"
-#include "cli/si_value.h"
 #include "common/file_writer.h"
+#include "common/failure.h"
 #include "export/csv.h"
 
 namespace zl {
@@ -53,63 +52,8 @@ std::string figure(double x, int digits = 9) {
   return buf;
 }
 
-long whole_option(const std::string& option, const std::string& text, long lo,
-                  long hi) {
-  if (text.empty() || text.size() > 18 ||
-      text.find_first_not_of("0123456789") != std::string::npos) {
-    raise_bad_input(option + ": \"" + text + "\" is not a whole number");
-  }
-  const long v = std::stol(text);
-  if (v < lo || v > hi) {
-    raise_bad_input(option + ": " + text + " is outside " + std::to_string(lo) +
-                    " to " + std::to_string(hi));
-  }
-  return v;
-}
-
-double double_option(const std::string& option, const std::string& text) {
-  return real_option<Real113>(option, text).to_double();
-}
-
-double q_option(const std::string& option, const std::string& text) {
-  if (text.empty()) return kInf;
-  const double q = double_option(option, text);
-  if (!(q > 0) || !std::isfinite(q)) {
-    raise_bad_input(option + ": " + text + " is not above 0");
-  }
-  return q;
-}
-
-double tolerance_option(const std::string& text) {
-  const double t = double_option("--tolerance", text);
-  if (!(t >= 0 && t < 100)) {
-    raise_bad_input("--tolerance: " + text + " is not from 0 up to below 100 %");
-  }
-  return t;
-}
-
-std::uint64_t seed_option(const std::string& text) {
-  if (text.empty() || text.size() > 19 ||
-      text.find_first_not_of("0123456789") != std::string::npos) {
-    raise_bad_input("--seed: \"" + text + "\" is not a whole number");
-  }
-  return std::stoull(text);
-}
-
-std::vector<double> frequency_list(const std::string& text) {
-  std::vector<double> f;
-  for (const Real113& v : real_list<Real113>("--frequencies", text)) {
-    const double x = v.to_double();
-    if (!(x > 0) || !std::isfinite(x)) {
-      raise_bad_input("--frequencies: " + figure(x) + " is not above 0");
-    }
-    f.push_back(x);
-  }
-  if (f.size() > static_cast<std::size_t>(kMaxPoints)) {
-    raise_bad_input("--frequencies: more than " + std::to_string(kMaxPoints));
-  }
-  return f;
-}
+// A figure of a refusal, as %g shows it.
+std::string shown(double x) { return figure(x, 9); }
 
 double rad(double hz) { return kTwoPi * hz; }
 
@@ -201,19 +145,18 @@ std::string seconds_text(double ns) { return figure(ns * 1e-9, 3) + " s"; }
 // yield run's evaluations (trials times the points of its grids, at most
 // four more than --points: two a band at the least), the plot's values
 // (its points times its curves) and the table's rows.
-void check_response_work(const ResponseArgs& a, std::size_t points,
+void check_response_work(const ResponseRequest& a, std::size_t points,
                          std::size_t table_rows) {
-  const double trials = static_cast<double>(
-      whole_option("--trials", a.trials, 1, kMaxTrials));
+  const double trials = static_cast<double>(a.trials);
   double yield_ns = 0, plot_ns = 0, table_ns = 0;
-  if (!a.tolerance.empty()) {
+  if (a.tolerance_percent) {
     yield_ns = trials * static_cast<double>(points + 4) * kYieldEvaluationNs;
   }
   if (!a.plot.empty()) {
     std::size_t curves = 1;
-    if (!a.q_inductor.empty() || !a.q_capacitor.empty()) ++curves;
-    if (!a.eseries.empty()) ++curves;
-    if (!a.tolerance.empty()) {
+    if (a.q_inductor || a.q_capacitor) ++curves;
+    if (a.eseries) ++curves;
+    if (a.tolerance_percent) {
       curves += static_cast<std::size_t>(std::min<double>(kPlottedTrials, trials));
     }
     plot_ns = static_cast<double>(curves * (points + kDetailPoints)) * kPlotValueNs;
@@ -237,24 +180,45 @@ void check_response_work(const ResponseArgs& a, std::size_t points,
 
 }  // namespace
 
-void check_response_args(const ResponseArgs& a) {
-  q_option("--q-inductor", a.q_inductor);
-  q_option("--q-capacitor", a.q_capacitor);
-  if (!a.eseries.empty()) parse_eseries(a.eseries);
-  if (!a.tolerance.empty()) tolerance_option(a.tolerance);
-  whole_option("--trials", a.trials, 1, kMaxTrials);
-  seed_option(a.seed);
-  const std::size_t points =
-      static_cast<std::size_t>(whole_option("--points", a.points, 2, kMaxPoints));
-  std::size_t table_rows = points;
-  if (!a.frequencies.empty()) table_rows = frequency_list(a.frequencies).size();
-  const double margin = double_option("--ripple-margin", a.ripple_margin);
-  if (!(margin >= 0) || !std::isfinite(margin)) {
-    raise_bad_input("--ripple-margin: " + a.ripple_margin + " is not 0 or above");
+void check_response_request(const ResponseRequest& a) {
+  for (const auto& [option, q] : {std::pair("--q-inductor", a.q_inductor),
+                                  std::pair("--q-capacitor", a.q_capacitor)}) {
+    if (q && !(*q > 0 && std::isfinite(*q))) {
+      raise_bad_input(std::string(option) + ": " + shown(*q) + " is not above 0");
+    }
+  }
+  if (a.tolerance_percent &&
+      !(*a.tolerance_percent >= 0 && *a.tolerance_percent < 100)) {
+    raise_bad_input("--tolerance: " + shown(*a.tolerance_percent) +
+                    " is not from 0 up to below 100 %");
+  }
+  if (a.trials < 1 || a.trials > kMaxTrials) {
+    raise_bad_input("--trials: " + std::to_string(a.trials) + " is outside 1 to " +
+                    std::to_string(kMaxTrials));
+  }
+  if (a.points < 2 || a.points > kMaxPoints) {
+    raise_bad_input("--points: " + std::to_string(a.points) + " is outside 2 to " +
+                    std::to_string(kMaxPoints));
+  }
+  const std::size_t points = static_cast<std::size_t>(a.points);
+  for (double x : a.frequencies) {
+    if (!(x > 0) || !std::isfinite(x)) {
+      raise_bad_input("--frequencies: " + figure(x) + " is not above 0");
+    }
+  }
+  if (a.frequencies.size() > static_cast<std::size_t>(kMaxPoints)) {
+    raise_bad_input("--frequencies: more than " + std::to_string(kMaxPoints));
+  }
+  const std::size_t table_rows =
+      a.frequencies.empty() ? points : a.frequencies.size();
+  if (!(a.ripple_margin_db >= 0) || !std::isfinite(a.ripple_margin_db)) {
+    raise_bad_input("--ripple-margin: " + shown(a.ripple_margin_db) +
+                    " is not 0 or above");
   }
   // The plot's curves hold the points and the pass band's dense ones.
   if (!a.plot.empty() && points + kDetailPoints > kMaxPlotPoints) {
-    raise_bad_input("--points " + a.points + " is more than the plot holds (" +
+    raise_bad_input("--points " + std::to_string(a.points) +
+                    " is more than the plot holds (" +
                     std::to_string(kMaxPlotPoints - kDetailPoints) +
                     "): lower --points");
   }
@@ -262,16 +226,16 @@ void check_response_args(const ResponseArgs& a) {
 }
 
 ResponseExtras analyze_extras(const Network& nominal, const FilterMasks& m,
-                              const ResponseArgs& a) {
-  check_response_args(a);
+                              const ResponseRequest& a) {
+  check_response_request(a);
   ResponseExtras x;
   x.modified = nominal;
-  const double qL = q_option("--q-inductor", a.q_inductor);
-  const double qC = q_option("--q-capacitor", a.q_capacitor);
+  const double qL = a.q_inductor.value_or(kInf);
+  const double qC = a.q_capacitor.value_or(kInf);
   std::optional<EseriesFigures> e;
-  if (!a.eseries.empty()) {
+  if (a.eseries) {
     e.emplace();
-    e->series = parse_eseries(a.eseries);
+    e->series = *a.eseries;
     x.modified = with_standard_values(nominal, e->series, e->values);
   }
   const bool lossy = std::isfinite(qL) || std::isfinite(qC);
@@ -301,18 +265,17 @@ ResponseExtras analyze_extras(const Network& nominal, const FilterMasks& m,
     }
     x.eseries = e;
   }
-  if (!a.tolerance.empty()) {
+  if (a.tolerance_percent) {
     YieldSpec y;
-    const std::size_t points =
-        static_cast<std::size_t>(whole_option("--points", a.points, 2, kMaxPoints));
+    const std::size_t points = static_cast<std::size_t>(a.points);
     y.pass_w = mask_grid(m.pass_bands, m.plot_max_hz, points / 2);
     if (m.amin_db) y.stop_w = mask_grid(m.stop_bands, m.plot_max_hz, points - points / 2);
     y.amax_db = m.amax_db - m.offset_db;
-    y.margin_db = double_option("--ripple-margin", a.ripple_margin);
+    y.margin_db = a.ripple_margin_db;
     y.amin_db = m.amin_db ? *m.amin_db - m.offset_db : 0;
-    y.tolerance_percent = tolerance_option(a.tolerance);
-    y.trials = static_cast<std::size_t>(whole_option("--trials", a.trials, 1, kMaxTrials));
-    y.seed = seed_option(a.seed);
+    y.tolerance_percent = *a.tolerance_percent;
+    y.trials = static_cast<std::size_t>(a.trials);
+    y.seed = a.seed;
     x.yield = tolerance_yield(x.modified, y);
     x.yield_spec = y;
   }
@@ -322,14 +285,13 @@ ResponseExtras analyze_extras(const Network& nominal, const FilterMasks& m,
 std::vector<FileText> response_files(const Network& nominal,
                                      const ResponseExtras& x,
                                      const FilterMasks& m,
-                                     const ResponseArgs& a) {
+                                     const ResponseRequest& a) {
   std::vector<FileText> files;
-  const std::size_t points =
-      static_cast<std::size_t>(whole_option("--points", a.points, 2, kMaxPoints));
+  const std::size_t points = static_cast<std::size_t>(a.points);
   if (!a.csv.empty()) {
     const std::vector<double> f = a.frequencies.empty()
                                       ? log_grid(m.plot_min_hz, m.plot_max_hz, points)
-                                      : frequency_list(a.frequencies);
+                                      : a.frequencies;
     std::vector<double> w;
     for (double hz : f) w.push_back(rad(hz));
     ResponseColumns cols;
@@ -379,102 +341,6 @@ std::vector<FileText> response_files(const Network& nominal,
     files.push_back({a.plot, plot_svg(p)});
   }
   return files;
-}
-
-std::string extras_text(const ResponseExtras& x) {
-  std::string t;
-  if (x.q) {
-    const QFigures& q = *x.q;
-    t += "With Q_L = " + q_words(q.q_inductor) + ", Q_C = " +
-         q_words(q.q_capacitor) + ": loss " + figure(q.low_loss_db, 6) +
-         " dB at " + figure(q.low_hz, 6) + " Hz, " + figure(q.edge_loss_db, 6) +
-         " dB at the edge";
-    if (q.stop_min_db) {
-      t += ", least stop-band loss " + figure(*q.stop_min_db, 6) + " dB";
-    }
-    t += "\n";
-  }
-  if (x.eseries) {
-    const EseriesFigures& e = *x.eseries;
-    t += std::string("\nStandard values (") + eseries_name(e.series) + "):\n";
-    char row[160];
-    std::snprintf(row, sizeof row, "%-8s %-16s %-16s %s\n", "Element", "Exact",
-                  "Standard", "Deviation");
-    t += row;
-    for (const StandardValue& v : e.values) {
-      const std::string u = v.name.empty() || v.name[0] == 'C' ? "F" : "H";
-      std::snprintf(row, sizeof row, "%-8s %-16s %-16s %+.3f %%\n",
-                    v.name.c_str(), si_value(v.exact, u).c_str(),
-                    si_value(v.standard, u).c_str(), v.deviation_percent);
-      t += row;
-    }
-    t += "With " + std::string(eseries_name(e.series)) + " values" +
-         (x.q ? " and the Q above" : "") + ": pass-band loss " +
-         figure(e.pass_min_db, 6) + " to " + figure(e.pass_max_db, 6) + " dB";
-    if (e.stop_min_db) t += ", least stop-band loss " + figure(*e.stop_min_db, 6) + " dB";
-    t += "\n";
-  }
-  if (x.yield) {
-    const YieldReport& y = *x.yield;
-    t += "Tolerance +-" + figure(x.yield_spec->tolerance_percent, 6) + " % (" +
-         std::to_string(y.trials) + " trials, seed " + std::to_string(y.seed) +
-         "): yield " + figure(100 * y.yield, 6) + " %";
-    if (y.median_pass_loss_db) {
-      t += "; greatest pass-band loss median " + figure(*y.median_pass_loss_db, 6) +
-           " dB, worst " + figure(*y.worst_pass_loss_db, 6) + " dB";
-    }
-    if (y.median_stop_loss_db) {
-      t += "; least stop-band loss median " + figure(*y.median_stop_loss_db, 6) +
-           " dB, worst " + figure(*y.worst_stop_loss_db, 6) + " dB";
-    }
-    t += "\n";
-  }
-  for (const std::string& w : x.warnings) t += "Warning: " + w + "\n";
-  return t;
-}
-
-void add_extras_json(const ResponseExtras& x, nlohmann::ordered_json& j) {
-  auto opt = [](const std::optional<double>& v) {
-    return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json(nullptr);
-  };
-  auto q_json = [](double q) {
-    return std::isfinite(q) ? nlohmann::ordered_json(q) : nlohmann::ordered_json(nullptr);
-  };
-  if (x.q) {
-    j["analysis"]["q"] = {{"q_inductor", q_json(x.q->q_inductor)},
-                          {"q_capacitor", q_json(x.q->q_capacitor)},
-                          {"low_frequency_hz", x.q->low_hz},
-                          {"low_frequency_loss_db", x.q->low_loss_db},
-                          {"edge_loss_db", x.q->edge_loss_db},
-                          {"min_stopband_loss_db", opt(x.q->stop_min_db)}};
-  }
-  if (x.eseries) {
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const StandardValue& v : x.eseries->values) {
-      list.push_back({{"exact", v.exact},
-                      {"standard", v.standard},
-                      {"deviation", v.deviation_percent}});
-    }
-    j["eseries"] = list;
-    j["analysis"]["eseries"] = {
-        {"series", eseries_name(x.eseries->series)},
-        {"pass_band_loss_db", {x.eseries->pass_min_db, x.eseries->pass_max_db}},
-        {"min_stopband_loss_db", opt(x.eseries->stop_min_db)},
-        {"meets_requirements", x.eseries->meets}};
-  }
-  if (x.yield) {
-    const YieldReport& y = *x.yield;
-    j["tolerance"] = {{"percent", x.yield_spec->tolerance_percent},
-                      {"trials", y.trials},
-                      {"seed", y.seed},
-                      {"ripple_margin_db", x.yield_spec->margin_db},
-                      {"yield", y.yield},
-                      {"median_pass_band_loss_db", opt(y.median_pass_loss_db)},
-                      {"worst_pass_band_loss_db", opt(y.worst_pass_loss_db)},
-                      {"median_min_stopband_loss_db", opt(y.median_stop_loss_db)},
-                      {"worst_min_stopband_loss_db", opt(y.worst_stop_loss_db)}};
-  }
-  if (!x.warnings.empty()) j["warnings"] = x.warnings;
 }
 
 }  // namespace zl

@@ -1,9 +1,9 @@
-// The responses that `synth` and `design` show beside the element list:
+// The responses that `synth` and `design` compute beside the element list:
 // finite Q, standard values, a tolerance yield, the CSV table and the plot.
-#ifndef ZLADDER_CLI_RESPONSE_EXTRAS_H_
-#define ZLADDER_CLI_RESPONSE_EXTRAS_H_
+#ifndef ZLADDER_DESIGN_RESPONSE_EXTRAS_H_
+#define ZLADDER_DESIGN_RESPONSE_EXTRAS_H_
 
-#include <nlohmann/json.hpp>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,22 +11,24 @@
 #include "analysis/eseries.h"
 #include "analysis/network.h"
 #include "analysis/tolerance_yield.h"
-#include "cli/filter_masks.h"
+#include "design/filter_masks.h"
 #include "common/file_writer.h"
 #include "export/plot.h"
 
 namespace zl {
 
-// The options, as typed.
-struct ResponseArgs {
-  std::string plot, csv, frequencies;
-  std::string points = "1001";
-  std::string q_inductor, q_capacitor;
-  std::string eseries;
-  std::string tolerance;
-  std::string trials = "1000";
-  std::string seed = "1";
-  std::string ripple_margin = "0.1";
+// What is asked for beside the ladder, as numbers. The option names in the
+// refusals are those of `zladder`.
+struct ResponseRequest {
+  std::string plot, csv;             // paths of the files; "" for none
+  std::vector<double> frequencies;   // the CSV's, in hertz; empty: the grid
+  long points = 1001;                // of the CSV's grid and the plot
+  std::optional<double> q_inductor, q_capacitor;  // none: lossless
+  std::optional<ESeries> eseries;
+  std::optional<double> tolerance_percent;  // the yield run, when given
+  long trials = 1000;
+  std::uint64_t seed = 1;
+  double ripple_margin_db = 0.1;
 };
 
 struct QFigures {
@@ -61,31 +63,27 @@ struct ResponseExtras {
   Network modified;
 };
 
-// Reads and checks the options before anything is computed or written.
-// Refused (bad input): Q not above 0, an unknown series, a tolerance < 0 or
-// >= 100 %, trials < 1, a point count < 2, frequencies not above 0; a plot
+// Checks the request before anything is computed or written.
+// Refused (bad input): Q not above 0, a tolerance < 0 or >= 100 %, trials
+// outside 1 to kMaxYieldTrials, a point count outside 2 to 10^6,
+// frequencies not above 0 or more than 10^6 of them, a margin below 0; a plot
 // of more points than its curves hold (kMaxPlotPoints with the pass band's
 // dense points); and responses whose work (the yield run's trials times its
 // points, the plot's curves times its points, the table's rows) would take
 // more than 5 s at the costs measured on the largest ladder, the refusal
 // naming the options to lower.
-void check_response_args(const ResponseArgs& a);
+void check_response_request(const ResponseRequest& a);
 
-// Computes what the options ask for, on `nominal`.
+// Computes what the request asks for, on `nominal` (checked first).
 ResponseExtras analyze_extras(const Network& nominal, const FilterMasks& m,
-                              const ResponseArgs& a);
+                              const ResponseRequest& a);
 
-// The CSV and the plot that the options name, as texts to write.
+// The CSV and the plot that the request names, as texts to write.
 std::vector<FileText> response_files(const Network& nominal,
                                      const ResponseExtras& x,
                                      const FilterMasks& m,
-                                     const ResponseArgs& a);
-
-// The table's lines for the extras ("\n" ends), and the JSON members
-// "eseries" and "tolerance" (and "q" under "analysis").
-std::string extras_text(const ResponseExtras& x);
-void add_extras_json(const ResponseExtras& x, nlohmann::ordered_json& j);
+                                     const ResponseRequest& a);
 
 }  // namespace zl
 
-#endif  // ZLADDER_CLI_RESPONSE_EXTRAS_H_
+#endif  // ZLADDER_DESIGN_RESPONSE_EXTRAS_H_

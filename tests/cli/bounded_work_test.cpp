@@ -13,7 +13,7 @@
 #include "approx/approximation.h"
 #include "approx/data_fil.h"
 #include "approx/requirements.h"
-#include "cli/ladder_synthesis.h"
+#include "design/ladder_synthesis.h"
 #include "common/failure.h"
 #include "tests/cli/zladder_harness.h"
 

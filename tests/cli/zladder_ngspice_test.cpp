@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cli/design_output.h"
-#include "cli/ladder_synthesis.h"
+#include "design/ladder_synthesis.h"
 #include "tests/cli/zladder_harness.h"
 #include "tests/support/prototype.h"
 

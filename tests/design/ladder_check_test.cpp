@@ -3,7 +3,7 @@
 // that crowd towards the edge, to within its tolerance), a ladder with one
 // element off is caught, and the figures it reports of such a ladder are
 // those that a dense search finds, for steep designs of every type.
-#include "cli/ladder_check.h"
+#include "design/ladder_check.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,167 @@
+#include "cli/response_options.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "cli/si_value.h"
+#include "design/option_values.h"
+
+namespace zl {
+
+namespace {
+
+std::string figure(double x, int digits = 9) {
+  if (std::fabs(x) < 1e-12) x = 0;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*g", digits, x);
+  return buf;
+}
+
+std::string q_words(double q) { return std::isfinite(q) ? figure(q, 6) : "inf"; }
+
+// Up to 18 digits: a whole number that a long holds.
+long whole_option(const std::string& option, const std::string& text) {
+  if (text.empty() || text.size() > 18 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
+    raise_bad_input(option + ": \"" + text + "\" is not a whole number");
+  }
+  return std::stol(text);
+}
+
+double double_option(const std::string& option, const std::string& text) {
+  return real_option<Real113>(option, text).to_double();
+}
+
+std::optional<double> q_option(const std::string& option, const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  return double_option(option, text);
+}
+
+std::uint64_t seed_option(const std::string& text) {
+  if (text.empty() || text.size() > 19 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
+    raise_bad_input("--seed: \"" + text + "\" is not a whole number");
+  }
+  return std::stoull(text);
+}
+
+}  // namespace
+
+ResponseRequest response_request(const ResponseArgs& a) {
+  ResponseRequest r;
+  r.plot = a.plot;
+  r.csv = a.csv;
+  r.q_inductor = q_option("--q-inductor", a.q_inductor);
+  r.q_capacitor = q_option("--q-capacitor", a.q_capacitor);
+  if (!a.eseries.empty()) r.eseries = parse_eseries(a.eseries);
+  if (!a.tolerance.empty()) r.tolerance_percent = double_option("--tolerance", a.tolerance);
+  r.trials = whole_option("--trials", a.trials);
+  r.seed = seed_option(a.seed);
+  r.points = whole_option("--points", a.points);
+  if (!a.frequencies.empty()) {
+    for (const Real113& v : real_list<Real113>("--frequencies", a.frequencies)) {
+      r.frequencies.push_back(v.to_double());
+    }
+  }
+  r.ripple_margin_db = double_option("--ripple-margin", a.ripple_margin);
+  check_response_request(r);
+  return r;
+}
+
+std::string extras_text(const ResponseExtras& x) {
+  std::string t;
+  if (x.q) {
+    const QFigures& q = *x.q;
+    t += "With Q_L = " + q_words(q.q_inductor) + ", Q_C = " +
+         q_words(q.q_capacitor) + ": loss " + figure(q.low_loss_db, 6) +
+         " dB at " + figure(q.low_hz, 6) + " Hz, " + figure(q.edge_loss_db, 6) +
+         " dB at the edge";
+    if (q.stop_min_db) {
+      t += ", least stop-band loss " + figure(*q.stop_min_db, 6) + " dB";
+    }
+    t += "\n";
+  }
+  if (x.eseries) {
+    const EseriesFigures& e = *x.eseries;
+    t += std::string("\nStandard values (") + eseries_name(e.series) + "):\n";
+    char row[160];
+    std::snprintf(row, sizeof row, "%-8s %-16s %-16s %s\n", "Element", "Exact",
+                  "Standard", "Deviation");
+    t += row;
+    for (const StandardValue& v : e.values) {
+      const std::string u = v.name.empty() || v.name[0] == 'C' ? "F" : "H";
+      std::snprintf(row, sizeof row, "%-8s %-16s %-16s %+.3f %%\n",
+                    v.name.c_str(), si_value(v.exact, u).c_str(),
+                    si_value(v.standard, u).c_str(), v.deviation_percent);
+      t += row;
+    }
+    t += "With " + std::string(eseries_name(e.series)) + " values" +
+         (x.q ? " and the Q above" : "") + ": pass-band loss " +
+         figure(e.pass_min_db, 6) + " to " + figure(e.pass_max_db, 6) + " dB";
+    if (e.stop_min_db) t += ", least stop-band loss " + figure(*e.stop_min_db, 6) + " dB";
+    t += "\n";
+  }
+  if (x.yield) {
+    const YieldReport& y = *x.yield;
+    t += "Tolerance +-" + figure(x.yield_spec->tolerance_percent, 6) + " % (" +
+         std::to_string(y.trials) + " trials, seed " + std::to_string(y.seed) +
+         "): yield " + figure(100 * y.yield, 6) + " %";
+    if (y.median_pass_loss_db) {
+      t += "; greatest pass-band loss median " + figure(*y.median_pass_loss_db, 6) +
+           " dB, worst " + figure(*y.worst_pass_loss_db, 6) + " dB";
+    }
+    if (y.median_stop_loss_db) {
+      t += "; least stop-band loss median " + figure(*y.median_stop_loss_db, 6) +
+           " dB, worst " + figure(*y.worst_stop_loss_db, 6) + " dB";
+    }
+    t += "\n";
+  }
+  for (const std::string& w : x.warnings) t += "Warning: " + w + "\n";
+  return t;
+}
+
+void add_extras_json(const ResponseExtras& x, nlohmann::ordered_json& j) {
+  auto opt = [](const std::optional<double>& v) {
+    return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json(nullptr);
+  };
+  auto q_json = [](double q) {
+    return std::isfinite(q) ? nlohmann::ordered_json(q) : nlohmann::ordered_json(nullptr);
+  };
+  if (x.q) {
+    j["analysis"]["q"] = {{"q_inductor", q_json(x.q->q_inductor)},
+                          {"q_capacitor", q_json(x.q->q_capacitor)},
+                          {"low_frequency_hz", x.q->low_hz},
+                          {"low_frequency_loss_db", x.q->low_loss_db},
+                          {"edge_loss_db", x.q->edge_loss_db},
+                          {"min_stopband_loss_db", opt(x.q->stop_min_db)}};
+  }
+  if (x.eseries) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const StandardValue& v : x.eseries->values) {
+      list.push_back({{"exact", v.exact},
+                      {"standard", v.standard},
+                      {"deviation", v.deviation_percent}});
+    }
+    j["eseries"] = list;
+    j["analysis"]["eseries"] = {
+        {"series", eseries_name(x.eseries->series)},
+        {"pass_band_loss_db", {x.eseries->pass_min_db, x.eseries->pass_max_db}},
+        {"min_stopband_loss_db", opt(x.eseries->stop_min_db)},
+        {"meets_requirements", x.eseries->meets}};
+  }
+  if (x.yield) {
+    const YieldReport& y = *x.yield;
+    j["tolerance"] = {{"percent", x.yield_spec->tolerance_percent},
+                      {"trials", y.trials},
+                      {"seed", y.seed},
+                      {"ripple_margin_db", x.yield_spec->margin_db},
+                      {"yield", y.yield},
+                      {"median_pass_band_loss_db", opt(y.median_pass_loss_db)},
+                      {"worst_pass_band_loss_db", opt(y.worst_pass_loss_db)},
+                      {"median_min_stopband_loss_db", opt(y.median_stop_loss_db)},
+                      {"worst_min_stopband_loss_db", opt(y.worst_stop_loss_db)}};
+  }
+  if (!x.warnings.empty()) j["warnings"] = x.warnings;
+}
+
+}  // namespace zl

@@ -1,0 +1,373 @@
+#include "design/design.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <utility>
+
+#include "analysis/band_transform.h"
+#include "approx/data_fil.h"
+#include "common/data_file.h"
+#include "common/failure.h"
+#include "design/option_values.h"
+#include "export/netlist.h"
+
+namespace zl {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+std::string figure(double x, int digits = 9) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*g", digits, x);
+  return buf;
+}
+
+double edge_hz(const Synthesis& s) { return s.edge_rad_s * (0.5 / kPi); }
+
+// Hertz of a frequency in the unit of the edge, on the ladder's own scale.
+double hz_of(const Synthesis& s, double f) { return f / s.edge * edge_hz(s); }
+
+// The masks of a low-pass ladder, on its own frequency scale.
+FilterMasks lowpass_masks(const Synthesis& s, std::optional<double> ws,
+                          std::optional<double> amin_db) {
+  FilterMasks m;
+  m.pass_bands = {{0, edge_hz(s)}};
+  m.amax_db = s.ripple_db;
+  m.offset_db = reference_offset_db(s);
+  for (const ZeroValue& z : s.zeros) m.zeros_hz.push_back(hz_of(s, z.frequency));
+  if (ws) {
+    m.stop_bands = {{hz_of(s, *ws), std::numeric_limits<double>::infinity()}};
+    m.amin_db = amin_db;
+  }
+  m.plot_min_hz = 0.1 * edge_hz(s);
+  m.plot_max_hz = 10 * (ws ? hz_of(s, *ws) : edge_hz(s));
+  m.detail_max_hz = 1.1 * edge_hz(s);
+  m.edge_hz = edge_hz(s);
+  return m;
+}
+
+// The masks of a high-pass, band-pass or band-stop ladder from its plan.
+FilterMasks band_masks(const Synthesis& s, const BandPlan& plan,
+                       const std::vector<double>& zeros_hz,
+                       std::optional<double> amin_db) {
+  FilterMasks m;
+  for (const FrequencyInterval& b : pass_bands(plan)) {
+    m.pass_bands.push_back({static_cast<double>(b.low_hz), static_cast<double>(b.high_hz)});
+  }
+  for (const FrequencyInterval& b : stop_bands(plan)) {
+    m.stop_bands.push_back({static_cast<double>(b.low_hz), static_cast<double>(b.high_hz)});
+  }
+  if (m.stop_bands.empty()) amin_db.reset();
+  m.amin_db = amin_db;
+  m.amax_db = s.ripple_db;
+  m.offset_db = reference_offset_db(s);
+  m.zeros_hz = zeros_hz;
+  std::vector<double> all = plan.edges;
+  all.insert(all.end(), plan.stop_edges.begin(), plan.stop_edges.end());
+  const double lo = *std::min_element(all.begin(), all.end());
+  const double hi = *std::max_element(all.begin(), all.end());
+  m.plot_min_hz = 0.1 * lo;
+  m.plot_max_hz = 10 * hi;
+  const double elo = plan.edges.front(), ehi = plan.edges.back();
+  const double span = ehi > elo ? ehi - elo : elo;
+  m.detail_min_hz = std::max(0.0, elo - 0.25 * span);
+  m.detail_max_hz = ehi + 0.25 * span;
+  m.edge_hz = plan.edges.front();
+  return m;
+}
+
+// A DATA.FIL text read at 113 bits.
+BasicSpecification<Real113> specification_113(const std::string& data_fil) {
+  return in_step("DATA.FIL", [&] {
+    DataReader in("DATA.FIL", data_fil);
+    return read_specification_as<Real113>(in);
+  });
+}
+
+// The stop band that the finite zeros of a specification imply; empty
+// without a finite zero.
+std::optional<ZerosStopband> zeros_stopband(
+    const BasicSpecification<Real113>& spec) {
+  std::vector<Real113> z;
+  for (int i = 1; i <= spec.NZ && i < kModesSize; ++i) z.push_back(spec.ZEROS[i]);
+  return stopband_of_zeros(z, spec.M, spec.AMAX);
+}
+
+// The ripples that the check searches for: a prototype of the order, its
+// selectivity the pass-band edge over the stop-band edge (`edge_ratio`,
+// WS/WP; none: no finite zero).
+RippleLayout ripple_layout(int order, const std::optional<Real113>& edge_ratio,
+                           bool doubled) {
+  RippleLayout r;
+  r.order = order;
+  if (edge_ratio && *edge_ratio > 1) r.selectivity = (1 / *edge_ratio).to_double();
+  r.doubled = doubled;
+  return r;
+}
+
+// The 113-bit specification of a design: its zeros in removal order as
+// the file lists them (ascending), not rounded to the file's 16 digits.
+BasicSpecification<Real113> exact_specification(const ApproxDesign& design,
+                                                const ApproxRequirements& q) {
+  BasicSpecification<Real113> spec;
+  spec.NZ = static_cast<Count>(design.finite_zeros);
+  for (std::size_t i = 0; i < design.z.size() && i + 1 < kModesSize; ++i) {
+    spec.ZEROS[i + 1] = design.z[i];
+  }
+  spec.M = static_cast<Count>(design.zeros_at_infinity);
+  spec.AMAX = q.ripple_db;
+  spec.WP = q.edge;
+  return spec;
+}
+
+std::optional<double> as_double(const std::optional<Real113>& x) {
+  if (!x) return std::nullopt;
+  return x->to_double();
+}
+
+SynthesisRequest synthesis_request(const LadderRequest& l) {
+  SynthesisRequest r;
+  r.removal = l.removal;
+  r.structure = l.structure;
+  r.termination = l.termination;
+  r.impedance = l.impedance;
+  r.unit = l.unit.letter;
+  r.precision = l.precision;
+  return r;
+}
+
+const char* open_end_words(FarEnd end) {
+  return end == FarEnd::kShort ? "far end shorted" : "far end open";
+}
+
+// The responses, the deck and their files, and the refusal of a ladder
+// that the check finds off the design; `files` (a DATA.FIL) come first.
+DesignResult finish(DesignOutput d, const LadderRequest& l,
+                    std::vector<FileText> files) {
+  DesignResult result;
+  d.masks.title = design_title(d);
+  result.extras = analyze_extras(d.synthesis.network, d.masks, l.responses);
+  if (!l.netlist.empty()) {
+    NetlistOptions n;
+    n.title = "zladder " + d.command + ": " + design_title(d);
+    n.comments = netlist_comments(d);
+    if (result.extras.eseries) {
+      n.comments.push_back(std::string("Elements rounded to ") +
+                           eseries_name(result.extras.eseries->series) + " values");
+    }
+    n.loss_frequency_hz = d.masks.edge_hz;
+    n.start_hz = d.band ? d.masks.plot_min_hz : 0.01 * d.masks.edge_hz;
+    n.stop_hz = d.masks.plot_max_hz;
+    // A deck on the standard output names its data file as a deck
+    // "zladder.cir" would.
+    const std::string deck =
+        l.netlist == kStandardOutputName ? std::string("zladder.cir") : l.netlist;
+    files.push_back({l.netlist, netlist_file_text(deck, result.extras.modified, n)});
+  }
+  for (FileText& f : response_files(d.synthesis.network, result.extras, d.masks,
+                                    l.responses)) {
+    files.push_back(std::move(f));
+  }
+  if (!d.check.agrees) {
+    result.refusal =
+        "The loss of the realized ladder disagrees with the design by more "
+        "than 1e-06 dB" +
+        std::string(d.synthesis.precision == Precision::k56
+                        ? " (the 56-bit arithmetic is not enough for this "
+                          "design: --precision 113)"
+                        : "");
+  }
+  result.output = std::move(d);
+  result.files = std::move(files);
+  return result;
+}
+
+}  // namespace
+
+DesignResult synthesize_specification(const SynthRequest& request) {
+  check_response_request(request.ladder.responses);
+  SynthesisRequest r = synthesis_request(request.ladder);
+  r.data_fil = request.data_fil;
+  // The file read once at 113 bits, for the synthesis at 113 bits and the
+  // stop band of its zeros. A text that this reading refuses is left to
+  // the synthesis, whose refusal comes first.
+  std::optional<BasicSpecification<Real113>> spec113;
+  try {
+    spec113 = specification_113(r.data_fil);
+  } catch (const Failure&) {
+  }
+  r.exact = spec113;
+  DesignOutput d;
+  d.command = "synth";
+  d.command_line = request.ladder.command_line;
+  d.synthesis = synthesize(r);
+  d.unit_name = request.ladder.unit.name;
+  // The stop band that the file's zeros imply, checked like a design's.
+  DesignRequirements implied;
+  const std::optional<ZerosStopband> zeros = zeros_stopband(
+      spec113 ? *spec113 : specification_113(r.data_fil));
+  if (zeros) {
+    implied.stopband_edge = zeros->edge_ratio.to_double() * d.synthesis.edge;
+    implied.min_stopband_loss_db = zeros->least_loss_db.to_double();
+    d.requirements = implied;
+  }
+  d.masks = lowpass_masks(d.synthesis, implied.stopband_edge, std::nullopt);
+  d.check = check_ladder(d.synthesis.network, d.masks,
+                         implied.min_stopband_loss_db,
+                         ripple_layout(d.synthesis.order,
+                                       zeros ? std::optional(zeros->edge_ratio)
+                                             : std::nullopt,
+                                       false));
+  return finish(std::move(d), request.ladder, {});
+}
+
+DesignResult design_filter(const DesignRequest& request) {
+  const LadderRequest& l = request.ladder;
+  check_response_request(l.responses);
+  SynthesisRequest r = synthesis_request(l);
+  const FilterType type = request.type;
+  std::optional<BandPlan> plan;
+  ApproxRequirements q = request.approx;
+  std::string unit_name = l.unit.name;
+  if (type != FilterType::kLowPass) {
+    if (!q.zeros.empty()) {
+      raise_bad_input(std::string("--zeros is for low-pass designs; give --stopband for --type ") +
+                      filter_type_name(type));
+    }
+    plan = plan_band(type, request.edges_hz, request.stop_edges_hz);
+    std::optional<Real113> ratio;
+    if (plan->stop_ratio) {
+      ratio = Real113::from_backend(Real113::Backend(*plan->stop_ratio));
+    }
+    // The low-pass prototype: edge 1 rad/s.
+    q.edge = Real113(1);
+    q.stopband = ratio;
+    r.unit = "R";
+    unit_name = "rad/s";
+  }
+  const ApproxDesign design = approximate(q);
+  r.data_fil = data_fil_text(design, q);
+  std::vector<FileText> data_fil;
+  if (!request.data_fil_output.empty()) {
+    data_fil.push_back({request.data_fil_output, r.data_fil});
+  }
+  r.exact = exact_specification(design, q);
+
+  DesignOutput d;
+  d.command = "design";
+  d.command_line = l.command_line;
+  d.synthesis = synthesize(r);
+  d.unit_name = unit_name;
+  d.synthesis.notes.insert(d.synthesis.notes.end(), design.warnings.begin(),
+                           design.warnings.end());
+  DesignRequirements req;
+  req.stopband_edge = as_double(q.stopband);
+  req.min_stopband_loss_db = as_double(design.min_stopband_loss_db);
+  d.requirements = req;
+  const std::optional<double> amin = as_double(q.loss_db);
+  if (!plan) {
+    d.masks = lowpass_masks(d.synthesis, req.stopband_edge, amin);
+  } else {
+    BandInfo band;
+    band.type = filter_type_name(type);
+    band.edges_hz = plan->edges;
+    band.stop_edges_hz = plan->stop_edges;
+    if (type != FilterType::kHighPass) {
+      band.center_hz = static_cast<double>(plan->center_hz);
+      band.bandwidth_hz = static_cast<double>(plan->bandwidth_hz);
+    }
+    std::vector<double> zeros_hz;
+    for (std::size_t i = 0; i < design.omega.size(); ++i) {
+      const long double w = design.omega[i].backend().convert_to<long double>();
+      for (long double f : transmission_zeros_hz(*plan, {w})) {
+        if (f > 0 && std::isfinite(static_cast<double>(f))) {
+          band.zeros.push_back({static_cast<double>(f), design.z[i].to_double()});
+        }
+      }
+    }
+    std::sort(band.zeros.begin(), band.zeros.end(),
+              [](const ZeroValue& x, const ZeroValue& y) { return x.frequency < y.frequency; });
+    for (const ZeroValue& z : band.zeros) zeros_hz.push_back(z.frequency);
+    d.synthesis.network = transform_prototype(
+        prototype_network(d.synthesis), prototype_values(d.synthesis), *plan,
+        positive_option<Real113>("--impedance", l.impedance)
+            .backend()
+            .convert_to<long double>());
+    d.synthesis.slots.clear();  // they describe the prototype, not this ladder
+    d.synthesis.source_ohms = d.synthesis.network.source_ohms;
+    if (d.synthesis.load_ohms) d.synthesis.load_ohms = d.synthesis.network.load_ohms;
+    d.masks = band_masks(d.synthesis, *plan, zeros_hz, amin);
+    d.band = band;
+  }
+  // Typed zeros without a stop band: the edge they imply.
+  std::optional<Real113> edge_ratio;
+  if (q.stopband) {
+    edge_ratio = *q.stopband / q.edge;
+  } else if (const auto z = zeros_stopband(*r.exact)) {
+    edge_ratio = z->edge_ratio;
+  }
+  d.check = check_ladder(
+      d.synthesis.network, d.masks, req.min_stopband_loss_db,
+      ripple_layout(d.synthesis.order, edge_ratio,
+                    plan && plan->type == FilterType::kBandPass));
+  return finish(std::move(d), l, std::move(data_fil));
+}
+
+std::string termination_words(const Synthesis& s) {
+  return s.termination == Termination::kSingle ? "singly terminated"
+                                               : "doubly terminated";
+}
+
+std::string zeros_words(const DesignOutput& d) {
+  const Synthesis& s = d.synthesis;
+  const std::string unit = d.band ? "Hz" : d.unit_name;
+  std::string w;
+  for (const ZeroValue& z : d.band ? d.band->zeros : s.zeros) {
+    w += (w.empty() ? "" : ", ") + figure(z.frequency) + " " + unit;
+  }
+  if (w.empty()) w = "none finite";
+  return d.band ? w : w + "; " + std::to_string(s.M) + " at infinity";
+}
+
+std::string design_title(const DesignOutput& d) {
+  const Synthesis& s = d.synthesis;
+  const std::string kind = s.NZ > 0 ? "elliptic-type" : "Chebyshev-type";
+  char buf[240];
+  if (d.band) {
+    std::string edges;
+    for (double e : d.band->edges_hz) {
+      char f[40];
+      std::snprintf(f, sizeof f, "%s%.9g", edges.empty() ? "" : ", ", e);
+      edges += f;
+    }
+    std::snprintf(buf, sizeof buf, "Order %d %s %s, %.6g dB ripple, edges %s Hz, %s",
+                  s.order, kind.c_str(), d.band->type.c_str(), s.ripple_db,
+                  edges.c_str(), termination_words(s).c_str());
+  } else {
+    std::snprintf(buf, sizeof buf, "Order %d %s low-pass, %.6g dB ripple, edge %.9g %s, %s",
+                  s.order, kind.c_str(), s.ripple_db, s.edge, d.unit_name.c_str(),
+                  termination_words(s).c_str());
+  }
+  return buf;
+}
+
+std::vector<std::string> netlist_comments(const DesignOutput& d) {
+  const Synthesis& s = d.synthesis;
+  return {
+      "Order " + std::to_string(s.order) + ": " + std::to_string(s.NZ) +
+          " finite zeros, " + std::to_string(s.M) + " at infinity",
+      "Pass-band ripple " + figure(s.ripple_db) + " dB, edge " +
+          figure(s.edge) + " " + d.unit_name,
+      "Transmission zeros: " + zeros_words(d),
+      "Source " + figure(s.source_ohms) + " ohm, " +
+          (s.load_ohms ? "load " + figure(*s.load_ohms) + " ohm"
+                       : termination_words(s) + ", " +
+                             open_end_words(s.network.far_end)),
+      "Made by: " + d.command_line,
+  };
+}
+
+}  // namespace zl

@@ -1,0 +1,131 @@
+// The design core: from requirements (`design`) or from a normalized
+// specification (`synth`) to the ladder, its check against the design, the
+// responses asked for beside it and the texts of the files to write. No
+// option parsing, no streams, no files: the caller parses, writes the
+// returned texts (common/file_writer.h) and shows the result.
+#ifndef ZLADDER_DESIGN_DESIGN_H_
+#define ZLADDER_DESIGN_DESIGN_H_
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/band_plan.h"
+#include "approx/approximation.h"
+#include "common/file_writer.h"
+#include "design/filter_masks.h"
+#include "design/ladder_check.h"
+#include "design/ladder_synthesis.h"
+#include "design/response_extras.h"
+
+namespace zl {
+
+// The unit of the pass-band edge: REALIZ's letter, the name shown beside
+// the figures in it, and hertz per unit (for the band types' edges).
+struct EdgeUnit {
+  std::string letter = "H";  // R, H, K or M
+  std::string name = "Hz";
+  double hertz_per_unit = 1;
+};
+
+// The answers of MODES and REALIZ, and the files beside the ladder.
+struct LadderRequest {
+  std::vector<int> removal;    // zero numbers of the file; empty: the default
+  std::vector<int> structure;  // section codes; empty: the default
+  Termination termination = Termination::kDouble;
+  // Ohms as typed: REALIZ reads these digits, so the 56-bit ladder depends
+  // on the text, not only on its value.
+  std::string impedance = "50";
+  EdgeUnit unit;
+  Precision precision = Precision::k56;
+  std::string netlist;  // path of the SPICE deck; "" for none
+  ResponseRequest responses;
+  std::string command_line;  // the netlist names what made it
+};
+
+// `synth`: a ladder from the text of a DATA.FIL.
+struct SynthRequest {
+  std::string data_fil;
+  LadderRequest ladder;
+};
+
+// `design`: a ladder from requirements. For the low-pass the edge and the
+// stop-band edge of `approx` are in the unit of the edge; for the other
+// types they are not used and the edges are given in hertz (the band
+// plan's F1,F2 and F3,F4).
+struct DesignRequest {
+  FilterType type = FilterType::kLowPass;
+  ApproxRequirements approx;
+  std::vector<double> edges_hz, stop_edges_hz;  // the other types
+  std::string data_fil_output;  // also write the DATA.FIL here; "" for none
+  LadderRequest ladder;
+};
+
+// The requirements a design was made from, or (`synth`) the stop band that
+// the specification's zeros imply.
+struct DesignRequirements {
+  std::optional<double> stopband_edge;        // unit of the edge
+  std::optional<double> min_stopband_loss_db;  // least loss from it up
+};
+
+// A high-pass, band-pass or band-stop design: its type and, for the band
+// types, centre and bandwidth in hertz.
+struct BandInfo {
+  std::string type;  // "highpass", "bandpass", "bandstop"
+  std::vector<double> edges_hz, stop_edges_hz;
+  std::optional<double> center_hz, bandwidth_hz;
+  // The transmission zeros in hertz, ascending, each with the image z of the
+  // prototype zero it comes from (a zero at 0 Hz or infinity is left out).
+  std::vector<ZeroValue> zeros;
+};
+
+struct DesignOutput {
+  std::string command;  // "synth" or "design"
+  std::string command_line;
+  // The ladder; for the other types than the low-pass its network is the
+  // transformed one, while its zeros stay the prototype's (those in hertz
+  // are band->zeros).
+  Synthesis synthesis;
+  std::string unit_name;  // of synthesis.unit: "rad/s" for a prototype
+  std::optional<BandInfo> band;
+  std::optional<DesignRequirements> requirements;
+  FilterMasks masks;  // with the title
+  LossCheck check;
+};
+
+struct DesignResult {
+  DesignOutput output;
+  ResponseExtras extras;
+  // The files asked for (the DATA.FIL, the deck, the CSV, the plot), each
+  // whole, to be written all or none, and only when `refusal` is empty.
+  std::vector<FileText> files;
+  // When the check finds the ladder off the design: the one line that
+  // refuses the run (after the ladder has been shown). Empty otherwise.
+  std::string refusal;
+};
+
+// Runs a design. Refused (bad input, one line) for requirements that
+// approx, the band plan, the synthesis or the responses refuse.
+DesignResult design_filter(const DesignRequest& request);
+
+// Runs a synthesis of a DATA.FIL, checked against the stop band that its
+// zeros imply.
+DesignResult synthesize_specification(const SynthRequest& request);
+
+// "singly terminated" or "doubly terminated".
+std::string termination_words(const Synthesis& s);
+
+// The transmission zeros as the table and the netlist list them: "1.5 kHz,
+// 2.2 kHz; 1 at infinity" (a band type's in hertz, without the count).
+std::string zeros_words(const DesignOutput& d);
+
+// The one-line title of a design (the plot's, the netlist's).
+std::string design_title(const DesignOutput& d);
+
+// The netlist's comment lines: order, ripple, edge, zeros, terminations and
+// the command that made it.
+std::vector<std::string> netlist_comments(const DesignOutput& d);
+
+}  // namespace zl
+
+#endif  // ZLADDER_DESIGN_DESIGN_H_
