@@ -206,6 +206,7 @@ ElementValues ElementValues::of(const Network& net) {
   for (const Element& e : net.elements) {
     v.value.push_back(e.value);
     v.inverse_q.push_back(1 / e.q);
+    v.loss_w.push_back(e.loss_w);
   }
   return v;
 }
@@ -266,14 +267,20 @@ ChainEnd<R> run_chain(const LadderChain& chain, const ElementValues& values,
     switch (step.op) {
       case Op::kInductor:
       case Op::kCapacitor: {
-        // w*X*(iq + j): the element's impedance (inductor) or admittance.
+        // w*X*(iq + j): the element's impedance (inductor) or admittance;
+        // with the loss fixed at w0, w0*X*iq + j*w*X, whose derivative is
+        // j*X.
         const std::complex<R> x(R(values.value[step.index]) *
                                     R(values.inverse_q[step.index]),
                                 R(values.value[step.index]));
+        const R w0 = R(values.loss_w[step.index]);
         const std::complex<R> zero(0), one(1);
+        const std::complex<R> wx =
+            w0 == 0 ? times(w, x) : std::complex<R>(w0 * x.real(), w * x.imag());
+        const std::complex<R> x_d = w0 == 0 ? x : std::complex<R>(0, x.imag());
         stack[top++] = step.op == Op::kInductor
-                           ? Fraction<R>{times(w, x), one, x, zero}
-                           : Fraction<R>{one, times(w, x), zero, x};
+                           ? Fraction<R>{wx, one, x_d, zero}
+                           : Fraction<R>{one, wx, zero, x_d};
         break;
       }
       case Op::kSeries:
@@ -399,10 +406,14 @@ void combine(Ratio<V>& a, const Ratio<V>& b, bool sum) {
   a = {n, d};
 }
 
-// The element's immittance w*X*(iq + j) as N/D.
+// The element's immittance w*X*(iq + j) as N/D; with the loss fixed at
+// w0 > 0, w0*X*iq + j*w*X.
 template <class R>
-Ratio<std::complex<R>> element_ratio(bool inductor, R w, R value, R inverse_q) {
-  const std::complex<R> wx = times(w, std::complex<R>(value * inverse_q, value));
+Ratio<std::complex<R>> element_ratio(bool inductor, R w, R value, R inverse_q,
+                                     R w0) {
+  const std::complex<R> x(value * inverse_q, value);
+  const std::complex<R> wx =
+      w0 == 0 ? times(w, x) : std::complex<R>(w0 * x.real(), w * x.imag());
   const std::complex<R> one(1);
   return inductor ? Ratio<std::complex<R>>{wx, one} : Ratio<std::complex<R>>{one, wx};
 }
@@ -431,7 +442,8 @@ ChainEnd<R> run_loss_chain(const LadderChain& chain,
           stack[top++] = pure_element_ratio(inductor, w, value);
         } else {
           stack[top++] = element_ratio(inductor, w, value,
-                                       R(values.inverse_q[step.index]));
+                                       R(values.inverse_q[step.index]),
+                                       R(values.loss_w[step.index]));
         }
         break;
       }
@@ -479,7 +491,8 @@ ChainEnd<R> evaluate_chain(const LadderChain& chain, const ElementValues& values
     raise_bad_input("Angular frequency not finite and at least 0");
   }
   if (values.value.size() != chain.element_count() ||
-      values.inverse_q.size() != chain.element_count()) {
+      values.inverse_q.size() != chain.element_count() ||
+      values.loss_w.size() != chain.element_count()) {
     raise_bad_input("Element values do not match the ladder's " +
                     std::to_string(chain.element_count()) + " elements");
   }

@@ -11,7 +11,8 @@
 // factors (D of every series arm, N of every shunt arm); a factor that is
 // exactly 0 blocks the path, and the loss is +infinity. The derivatives in w
 // follow by the product rule, each element's immittance being w times a
-// constant (constant Q), so that the group delay is exact, not a difference.
+// constant (constant Q) or a constant plus j*w times one (a loss fixed at
+// one frequency), so that the group delay is exact, not a difference.
 // Magnitudes are kept in range by powers of two, counted apart.
 #ifndef ZLADDER_ANALYSIS_LADDER_CHAIN_H_
 #define ZLADDER_ANALYSIS_LADDER_CHAIN_H_
@@ -73,6 +74,7 @@ struct ChainEnd {
 struct ElementValues {
   std::vector<double> value;
   std::vector<double> inverse_q;  // 0: lossless
+  std::vector<double> loss_w;     // Element::loss_w: 0 for a constant Q
   static ElementValues of(const Network& net);
 };
 

@@ -50,6 +50,10 @@ void check_network(const Network& net) {
       raise_bad_input("Value of " + e.name + " not finite and above 0");
     }
     if (!(e.q > 0)) raise_bad_input("Q of " + e.name + " not above 0");
+    if (!(std::isfinite(e.loss_w) && e.loss_w >= 0)) {
+      raise_bad_input("Loss frequency of " + e.name +
+                      " not finite and at least 0");
+    }
   }
   std::vector<int> uses(net.elements.size(), 0);
   for (const Branch& b : net.branches) check_arm(b.arm, 1, uses);
@@ -96,9 +100,11 @@ Network alternating_ladder(const std::vector<double>& values,
   return net;
 }
 
-void set_quality(Network& net, double q_inductor, double q_capacitor) {
+void set_quality(Network& net, double q_inductor, double q_capacitor,
+                 double loss_w) {
   for (Element& e : net.elements) {
     e.q = e.kind == ElementKind::kInductor ? q_inductor : q_capacitor;
+    e.loss_w = loss_w;
   }
 }
 

@@ -34,9 +34,15 @@ struct Element {
   std::string name;  // "C1", "L2", ...
   ElementKind kind = ElementKind::kCapacitor;
   double value = 0;  // farads or henries (or normalized), above 0
-  // Constant quality factor: an inductor is jwL + wL/Q in series, a
-  // capacitor jwC + wC/Q in parallel. Infinity: lossless.
+  // Quality factor; infinity: lossless. With loss_w = 0 it is constant: an
+  // inductor is jwL + wL/Q in series, a capacitor jwC + wC/Q in parallel,
+  // at every w.
   double q = std::numeric_limits<double>::infinity();
+  // Above 0: the loss is a fixed resistance that gives the Q at the angular
+  // frequency loss_w (in the unit of w) only, as a resistor measured there
+  // does: an inductor jwL + loss_w*L/Q, a capacitor jwC + loss_w*C/Q, at
+  // every w (at w = 0 too). Finite and at least 0.
+  double loss_w = 0;
   std::string from, to;  // nodes, set by assign_nodes
 };
 
@@ -93,9 +99,9 @@ struct Network {
 // Refuses (bad input) a network that cannot be analysed: a source
 // resistance, or with kLoad a load resistance, not finite and above 0; an
 // element value not finite and above 0, or a Q not above 0 (NaN included;
-// infinity is lossless); an arm that refers to an element outside the list,
-// a series or parallel arm without parts, arms nested deeper than
-// kMaxArmDepth; an element used by no arm or by more than one.
+// infinity is lossless), a loss_w not finite and at least 0; an arm that
+// refers to an element outside the list, a series or parallel arm without
+// parts, arms nested deeper than kMaxArmDepth; an element used by no arm or by more than one.
 void check_network(const Network& net);
 
 // Arms nest at most this deep: the four-element arms need three levels, and
@@ -118,8 +124,10 @@ Network alternating_ladder(const std::vector<double>& values,
                            bool shunt_first);
 
 // Every inductor gets the quality factor q_inductor and every capacitor
-// q_capacitor (infinity: lossless).
-void set_quality(Network& net, double q_inductor, double q_capacitor);
+// q_capacitor (infinity: lossless), constant (loss_w 0) or with its loss
+// fixed at the angular frequency loss_w (see Element).
+void set_quality(Network& net, double q_inductor, double q_capacitor,
+                 double loss_w = 0);
 
 }  // namespace zl
 

@@ -106,6 +106,10 @@ void check_element(const Element& e, NameSet& elements, NameSet& nodes) {
   elements.add(e.name);
   check_positive("value of " + e.name, e.value);
   if (!(e.q > 0)) check_positive("Q of " + e.name, e.q);  // NaN or <= 0
+  if (!(std::isfinite(e.loss_w) && e.loss_w >= 0)) {
+    raise_bad_input("Netlist: loss frequency of " + e.name + " " +
+                    spice_number(e.loss_w) + " rad/s is not finite and at least 0");
+  }
   check_node_name(e.name, e.from);
   check_node_name(e.name, e.to);
   if (folded(e.from) == folded(e.to)) {
@@ -115,8 +119,7 @@ void check_element(const Element& e, NameSet& elements, NameSet& nodes) {
   nodes.add(e.to);
 }
 
-void check_options(const NetlistOptions& o, bool lossy) {
-  if (lossy) check_positive("loss frequency", o.loss_frequency_hz);
+void check_options(const NetlistOptions& o) {
   check_positive("sweep start", o.start_hz);
   check_positive("sweep stop", o.stop_hz);
   if (!(o.stop_hz > o.start_hz)) {
@@ -128,6 +131,24 @@ void check_options(const NetlistOptions& o, bool lossy) {
     raise_bad_input("Netlist: " + std::to_string(o.points_per_decade) +
                     " points per decade is outside 1.." +
                     std::to_string(kMaxPointsPerDecade));
+  }
+  if (o.dense_bands.size() > kMaxDenseBands) {
+    raise_bad_input("Netlist: " + std::to_string(o.dense_bands.size()) +
+                    " dense bands are more than " +
+                    std::to_string(kMaxDenseBands));
+  }
+  for (const SweepBand& b : o.dense_bands) {
+    if (!(std::isfinite(b.low_hz) && b.low_hz >= 0 && b.high_hz > b.low_hz)) {
+      raise_bad_input("Netlist: dense band " + spice_number(b.low_hz) +
+                      " to " + spice_number(b.high_hz) +
+                      " Hz is not a frequency interval");
+    }
+  }
+  // ngspice's `ac lin 2` gives one point.
+  if (o.band_points < 3 || o.band_points > kMaxBandPoints) {
+    raise_bad_input("Netlist: " + std::to_string(o.band_points) +
+                    " points per band is outside 3.." +
+                    std::to_string(kMaxBandPoints));
   }
   // ngspice reads the file name of its commands in lower case (quoted or
   // not), so a name with capitals would be written under another one.
@@ -189,7 +210,12 @@ struct DeckLines {
   void comment(const std::string& s) { line("* " + s); }
 };
 
-void write_element(DeckLines& deck, const Element& e, double w,
+// The guard of the constant-Q resistors: max(hertz, g) with g a millionth
+// of the sweep's start, so that every swept frequency is above it and the
+// operating point (hertz = 0) still has finite resistances.
+constexpr double kHertzGuardRatio = 1e-6;
+
+void write_element(DeckLines& deck, const Element& e, double hertz_guard,
                    NameSet& nodes, DcGroups& dc) {
   const std::string value = spice_number(e.value);
   dc.add_node(e.from);
@@ -200,22 +226,41 @@ void write_element(DeckLines& deck, const Element& e, double w,
     return;
   }
   const std::string q_text = spice_number(e.q);
-  if (e.kind == ElementKind::kInductor) {
-    const double r = w * e.value / e.q;
-    check_positive("loss resistance of " + e.name, r);
+  const bool inductor = e.kind == ElementKind::kInductor;
+  std::string r;  // the loss resistor's value
+  if (e.loss_w == 0) {
+    // k*f is wL/Q (inductor) or wC/Q (capacitor) at f Hz.
+    const double k = 2 * kPi * e.value / e.q;
+    check_positive("loss coefficient of " + e.name, k);
+    // The resistance at the guard, the largest (capacitor) or least
+    // (inductor) the analysis meets.
+    check_positive("loss resistance of " + e.name,
+                   inductor ? k * hertz_guard : 1 / (k * hertz_guard));
+    const std::string kf = spice_number(k) + "*max(hertz," +
+                           spice_number(hertz_guard) + ")";
+    r = inductor ? "r={" + kf + "}" : "r={1/(" + kf + ")}";
+    deck.comment(e.name + ": Q = " + q_text + " at every frequency, " +
+                 (inductor ? "series loss resistor wL/Q"
+                           : "parallel loss resistor Q/(wC)"));
+  } else {
+    const double x = inductor ? e.loss_w * e.value / e.q
+                              : e.q / (e.loss_w * e.value);
+    check_positive("loss resistance of " + e.name, x);
+    r = spice_number(x);
+    deck.comment(e.name + ": Q = " + q_text + " at " +
+                 spice_number(e.loss_w / (2 * kPi)) + " Hz, fixed " +
+                 (inductor ? "series loss resistor w0L/Q"
+                           : "parallel loss resistor Q/(w0C)"));
+  }
+  if (inductor) {
     const std::string mid = fresh_node("q_" + e.name, nodes);
-    deck.comment(e.name + ": Q = " + q_text + ", series loss resistor wL/Q");
     deck.line(e.name + " " + e.from + " " + mid + " " + value);
-    deck.line("RQ_" + e.name + " " + mid + " " + e.to + " " + spice_number(r));
+    deck.line("RQ_" + e.name + " " + mid + " " + e.to + " " + r);
     dc.join(e.from, mid);
     dc.join(mid, e.to);
   } else {
-    const double r = e.q / (w * e.value);
-    check_positive("loss resistance of " + e.name, r);
-    deck.comment(e.name + ": Q = " + q_text + ", parallel loss resistor Q/(wC)");
     deck.line(e.name + " " + e.from + " " + e.to + " " + value);
-    deck.line("RQ_" + e.name + " " + e.from + " " + e.to + " " +
-              spice_number(r));
+    deck.line("RQ_" + e.name + " " + e.from + " " + e.to + " " + r);
     dc.join(e.from, e.to);
   }
 }
@@ -231,18 +276,16 @@ double larger_termination(const Network& n) {
 }
 
 void write_subcircuit(DeckLines& deck, const Network& network,
-                      const NetlistOptions& options, bool lossy, NameSet& nodes) {
-  const double w = 2 * kPi * options.loss_frequency_hz;
-  if (lossy) {
-    deck.comment("Loss resistors of the finite Q values at " +
-                 spice_number(options.loss_frequency_hz) + " Hz");
-  }
+                      const NetlistOptions& options, NameSet& nodes) {
+  const double guard = kHertzGuardRatio * options.start_hz;
   deck.line(".subckt zladder in out");
   DcGroups dc;
   // The bench gives both ports a DC path to ground.
   dc.join("in", "0");
   dc.join("out", "0");
-  for (const Element& e : network.elements) write_element(deck, e, w, nodes, dc);
+  for (const Element& e : network.elements) {
+    write_element(deck, e, guard, nodes, dc);
+  }
   const std::vector<std::string> floating = dc.floating_representatives();
   if (!floating.empty()) {
     const std::string r = spice_number(kDcPathOhmsRatio * larger_termination(network));
@@ -305,6 +348,78 @@ std::string loss_definition(FarEnd far_end) {
   return {};
 }
 
+// One analysis of the sweep: `ac dec points low high` (points a decade) or
+// `ac lin points low high`.
+struct SweepPiece {
+  bool linear = false;
+  long long points = 0;
+  double low_hz = 0, high_hz = 0;
+};
+
+// The dense bands in ascending order.
+std::vector<SweepBand> sorted_bands(const NetlistOptions& o) {
+  std::vector<SweepBand> bands = o.dense_bands;
+  std::sort(bands.begin(), bands.end(), [](const SweepBand& a, const SweepBand& b) {
+    return a.low_hz < b.low_hz;
+  });
+  return bands;
+}
+
+// The dense bands clipped to the sweep, in ascending order; bands that the
+// clipping empties left out. (They neither overlap nor touch: refused.)
+std::vector<SweepBand> clipped_bands(const NetlistOptions& o) {
+  std::vector<SweepBand> bands;
+  for (const SweepBand& b : sorted_bands(o)) {
+    const SweepBand c{std::max(b.low_hz, o.start_hz), std::min(b.high_hz, o.stop_hz)};
+    if (c.high_hz > c.low_hz) bands.push_back(c);
+  }
+  return bands;
+}
+
+// The pieces of the sweep in ascending, disjoint order. ngspice's `ac dec
+// n a b` holds floor(n*log10(b/a)) + 1 points from a to b, both ends among
+// them; `ac lin n a b` n points. Between the dense bands the log sweep runs
+// from one step above the band below to one step under the band above
+// (none where the gap is narrower), so that no frequency comes twice.
+std::vector<SweepPiece> sweep_pieces(const NetlistOptions& o) {
+  const double ppd = o.points_per_decade;
+  const double step = std::pow(10.0, 1 / ppd);
+  std::vector<SweepPiece> pieces;
+  double from = o.start_hz;  // the next log piece's start
+  auto log_piece = [&](double to) {
+    if (!(to > from)) return;
+    // ngspice loops for ever on an `ac dec` of one point (its step is the
+    // ratio of the ends to the power 1/0), and its `ac lin 2` sweeps the
+    // start alone: a gap shorter than a step is swept by its ends and its
+    // middle.
+    if (ppd * std::log10(to / from) >= 1) {
+      pieces.push_back({false, o.points_per_decade, from, to});
+    } else {
+      pieces.push_back({true, 3, from, to});
+    }
+  };
+  for (const SweepBand& b : clipped_bands(o)) {
+    log_piece(b.low_hz == o.start_hz ? from : b.low_hz / step);
+    const double decades = std::log10(b.high_hz / b.low_hz);
+    if (ppd * decades >= o.band_points - 1) {
+      pieces.push_back({false, o.points_per_decade, b.low_hz, b.high_hz});
+    } else if (b.high_hz < 2 * b.low_hz) {
+      // Narrower than an octave: evenly spread, as a log step of a few
+      // parts in 10^15 could not be.
+      pieces.push_back({true, o.band_points, b.low_hz, b.high_hz});
+    } else {
+      // The density that gives band_points - 1 steps; ceil of a figure at
+      // most band_points / log10(2), far within a long long.
+      const long long n =
+          static_cast<long long>(std::ceil((o.band_points - 1) / decades * (1 + 1e-12)));
+      pieces.push_back({false, n, b.low_hz, b.high_hz});
+    }
+    from = b.high_hz * step;
+  }
+  log_piece(o.stop_hz);  // none when the last band reaches the stop
+  return pieces;
+}
+
 std::string data_file_path(const std::string& name) {
   return name[0] == '/' ? name : "$inputdir/" + name;
 }
@@ -317,20 +432,27 @@ std::string netlist_text(const Network& network, const NetlistOptions& options) 
   nodes.add("0");
   nodes.add("in");
   nodes.add("out");
-  bool lossy = false;
   for (const Element& e : network.elements) {
     check_element(e, elements, nodes);
-    lossy = lossy || !std::isinf(e.q);
   }
   check_terminations(network);
-  check_options(options, lossy);
+  check_options(options);
+  const std::vector<SweepBand> bands = sorted_bands(options);
+  for (std::size_t k = 1; k < bands.size(); ++k) {
+    if (!(bands[k].low_hz > bands[k - 1].high_hz)) {
+      raise_bad_input("Netlist: dense bands " + spice_number(bands[k - 1].low_hz) +
+                      " to " + spice_number(bands[k - 1].high_hz) + " Hz and " +
+                      spice_number(bands[k].low_hz) + " to " +
+                      spice_number(bands[k].high_hz) + " Hz overlap or touch");
+    }
+  }
 
   DeckLines deck;
   deck.line(options.title.empty() ? "zladder" : one_line(options.title));
   for (const std::string& c : options.comments) deck.comment(one_line(c));
   const std::string range_note = ngspice_range_note(network);
   if (!range_note.empty()) deck.comment("Warning: " + range_note);
-  write_subcircuit(deck, network, options, lossy, nodes);
+  write_subcircuit(deck, network, options, nodes);
   deck.comment("Test bench: a 1 V AC source with its source resistance");
   deck.line("VS src 0 DC 0 AC 1");
   deck.line("RS src in " + spice_number(network.source_ohms));
@@ -340,30 +462,46 @@ std::string netlist_text(const Network& network, const NetlistOptions& options) 
   }
   deck.line("X1 in " + out + " zladder");
   const std::string loss = write_far_end(deck, network, out);
-  deck.line(".ac dec " + std::to_string(options.points_per_decade) + " " +
-            spice_number(options.start_hz) + " " + spice_number(options.stop_hz));
   deck.line(".control");
   deck.line("set wr_singlescale");
   deck.line("set wr_vecnames");
   // wrdata writes numdgt + 1 significant digits.
   deck.line("option numdgt=15");
-  deck.line("run");
   deck.comment(loss_definition(network.far_end));
-  deck.line("let il_db = " + loss);
   deck.comment("frequency in Hz and il_db, beside the deck unless the name is "
-               "absolute");
+               "absolute, swept in ascending pieces");
   deck.line("set outfile = \"" + data_file_path(options.data_file) + "\"");
-  deck.line("wrdata $outfile il_db");
-  // The status tells a caller whether the data file holds the loss: 0 only
-  // when il_db exists and is finite at every point. A failed analysis or a
-  // loss that cannot be evaluated (db of 0) leaves no il_db, and the test of
-  // a vector that does not exist is false, as is that of an infinite or NaN
-  // value; then `quit 1`. Without a quit, batch mode goes on to look for
-  // output lines and ends with status 1.
+  // Each piece runs only when the one before gave a finite loss at every
+  // point: `destroy all` first, so that an analysis that fails leaves no
+  // il_db (the plot before it gone), and the test of a vector that does not
+  // exist is false, as is that of an infinite or NaN value. A failure thus
+  // falls through every `end` to `quit 1`; without a quit, batch mode would
+  // go on to look for output lines and end with status 1 too.
   deck.comment("status 0 only when the loss is finite at every point");
-  deck.line("if vecmin(abs(il_db) lt " + std::string(kFiniteLossBound) + ")");
-  deck.line("  quit 0");
-  deck.line("end");
+  const std::vector<SweepPiece> pieces = sweep_pieces(options);
+  std::string indent;
+  for (std::size_t k = 0; k < pieces.size(); ++k) {
+    const SweepPiece& p = pieces[k];
+    deck.line(indent + "destroy all");
+    deck.line(indent + "ac " + (p.linear ? "lin " : "dec ") +
+              std::to_string(p.points) + " " + spice_number(p.low_hz) + " " +
+              spice_number(p.high_hz));
+    deck.line(indent + "let il_db = " + loss);
+    deck.line(indent + "wrdata $outfile il_db");
+    if (k == 0) {
+      // The pieces after the first add their rows below the header.
+      deck.line(indent + "set appendwrite");
+      deck.line(indent + "unset wr_vecnames");
+    }
+    deck.line(indent + "if vecmin(abs(il_db) lt " +
+              std::string(kFiniteLossBound) + ")");
+    indent += "  ";
+  }
+  deck.line(indent + "quit 0");
+  for (std::size_t k = 0; k < pieces.size(); ++k) {
+    indent.resize(indent.size() - 2);
+    deck.line(indent + "end");
+  }
   deck.line("quit 1");
   deck.line(".endc");
   deck.line(".end");

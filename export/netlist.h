@@ -12,16 +12,31 @@
 
 namespace zl {
 
+// A frequency interval in Hz: low_hz may be 0, high_hz +infinity.
+struct SweepBand {
+  double low_hz = 0;
+  double high_hz = 0;
+};
+
+// The least points a dense band of the sweep gets (its ends included): the
+// pass band of a narrow band-pass is then drawn and checked point by point
+// instead of by the two or three points a log sweep puts into it.
+inline constexpr int kBandPoints = 200;
+
 struct NetlistOptions {
   std::string title;                  // the deck's first line
   std::vector<std::string> comments;  // design lines, each written as "* ..."
-  // Where the loss resistors of elements with a finite Q are computed (the
-  // pass-band edge), in Hz; needed, above 0, only when some Q is finite.
+  // Not read: the loss of a finite Q is the model each element holds
+  // (Element::q and Element::loss_w).
   double loss_frequency_hz = 0;
-  // The .ac sweep: points per decade from start_hz to stop_hz.
+  // The sweep: points per decade from start_hz to stop_hz, and within each
+  // band of dense_bands (clipped to the sweep; no two overlap or touch) at
+  // least band_points points.
   double start_hz = 0;
   double stop_hz = 0;
   int points_per_decade = 100;
+  std::vector<SweepBand> dense_bands;
+  int band_points = kBandPoints;
   // The data file that wrdata writes: a header line "frequency il_db", then
   // one line per point, the frequency in Hz and the insertion loss in dB. A
   // relative name is taken relative to the deck's folder (ngspice's
@@ -29,9 +44,11 @@ struct NetlistOptions {
   std::string data_file;
 };
 
-// Limits of the options: the sweep's points per decade, and the length of
-// the data file name.
+// Limits of the options: the sweep's points per decade and per dense band,
+// the dense bands, and the length of the data file name.
 inline constexpr int kMaxPointsPerDecade = 100000;
+inline constexpr int kMaxBandPoints = 100000;
+inline constexpr std::size_t kMaxDenseBands = 16;
 inline constexpr std::size_t kMaxDataFileName = 1024;
 
 // The deck:
@@ -40,9 +57,17 @@ inline constexpr std::size_t kMaxDataFileName = 1024;
 //   - `.subckt zladder in out` with every element of the network as
 //     <name> <from> <to> <value>, values as plain SI numbers with 15
 //     significant digits (no scale suffixes); with a finite Q, an inductor
-//     gets a series resistor wL/Q through an internal node and a capacitor a
-//     parallel resistor Q/(wC), w = 2*pi*loss_frequency_hz, and comment lines
-//     say so (the internal nodes get names unlike every other node); every group of nodes that has no DC path to ground gets a
+//     gets a series loss resistor through an internal node (its name unlike
+//     every other node's) and a capacitor a parallel one, as the element's
+//     model says (analysis/network.h), and a comment line says which:
+//       constant Q (loss_w = 0): r={k*max(hertz,g)} with k = 2*pi*L/Q, and
+//       r={1/(k*max(hertz,g))} with k = 2*pi*C/Q, which ngspice evaluates
+//       at every frequency of the AC analysis, so that the deck holds
+//       wL/Q and wC/Q exactly where the analysis does; g, a millionth of
+//       the sweep's start, is below every swept frequency and only keeps
+//       the operating point (hertz = 0) finite;
+//       loss fixed at loss_w: loss_w*L/Q and Q/(loss_w*C) ohms;
+//     every group of nodes that has no DC path to ground gets a
 //     resistor of kDcPathOhmsRatio times the larger termination to ground,
 //     so that ngspice finds an operating point (series capacitors of
 //     high-pass and band-pass ladders); `.ends`;
@@ -52,12 +77,19 @@ inline constexpr std::size_t kMaxDataFileName = 1024;
 //     comment); for a short end a 0 V source whose current is the output.
 //     The output is node "out", or "in" when no element reaches "out" (a
 //     ladder without a series arm);
-//   - `.ac dec`, and a .control block that computes the insertion loss in dB
-//     as the FarEnd comment of analysis/network.h defines it and writes it
-//     with the frequency to the data file, then ends ngspice: with status 0
-//     when the loss is finite at every point, else (a failed analysis, a loss
-//     that cannot be evaluated, an infinite or NaN loss) with status 1;
-//     `.end`.
+//   - a .control block that sweeps the frequency in ascending, disjoint
+//     pieces: `ac dec` at points_per_decade between the dense bands (`ac
+//     lin 3` for a gap shorter than a step of it), and
+//     over each dense band `ac dec` when that gives band_points points,
+//     else, for a band narrower than an octave, `ac lin` of band_points
+//     points, and for a wider one `ac dec` at the density that gives them.
+//     After each piece it computes the insertion loss in dB as the FarEnd
+//     comment of analysis/network.h defines it and appends it with the
+//     frequency to the data file (one header line, then the rows of every
+//     piece, in ascending frequency), and ends ngspice with status 1 as
+//     soon as a piece fails (a failed analysis, a loss that cannot be
+//     evaluated, an infinite or NaN loss: the file then holds the pieces
+//     before it), else with status 0 after the last; `.end`.
 // Text given by the caller (title, comments) is written with every control
 // character replaced by a blank, so that it stays on its line.
 //
@@ -68,7 +100,11 @@ inline constexpr std::size_t kMaxDataFileName = 1024;
 // letters, digits and '_', or is "gnd" (another name of ground in ngspice);
 // an element whose ends are the same node; a value, Q, resistance or frequency that is not a
 // finite number above 0 (Q may be +infinity); a sweep whose stop is not above
-// its start; points per decade outside 1..kMaxPointsPerDecade; a data file
+// its start; points per decade outside 1..kMaxPointsPerDecade; more than
+// kMaxDenseBands dense bands, one whose low end is not finite and at least
+// 0 or whose high end is not above its low end (NaN included), two that
+// overlap or touch; band points
+// outside 3..kMaxBandPoints (ngspice's `ac lin 2` gives one point); a data file
 // name that is empty, longer than kMaxDataFileName, or holds anything but
 // lower-case letters, digits, blanks and ._-+/,=@%~ (ngspice would read a
 // quote, '$' or a backslash as part of its command language, and it reads

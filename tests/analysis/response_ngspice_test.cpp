@@ -1,7 +1,8 @@
 // The analysis against ngspice on the same circuits: the insertion loss and
 // the return loss (from the input impedance that ngspice finds) over a
-// sweep of each lossless ladder, and with finite Q at a table of
-// frequencies, each with its own deck whose loss resistors hold the Q there.
+// sweep of each lossless ladder, and with finite Q in both models: a
+// constant Q over the sweep, and the loss fixed at each frequency of a table
+// with a deck of its own.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -79,7 +80,7 @@ std::string with_return_loss(const std::string& deck, const std::string& ac) {
   std::string text;
   int replaced = 0;
   for (std::string line; std::getline(in, line);) {
-    if (line.rfind(".ac ", 0) == 0) {
+    if (line.rfind("ac ", 0) == 0) {
       line = ac;
       ++replaced;
     } else if (line.rfind("wrdata ", 0) == 0) {
@@ -97,18 +98,16 @@ struct Point {
   double hz, il_db, rl_db;
 };
 
-// ngspice's loss and return loss of `net` over the sweep `ac`; the deck's
-// loss resistors (finite Q) hold at loss_hz.
+// ngspice's loss and return loss of `net` over the sweep `ac` (the deck
+// without dense bands has one analysis, which `ac` takes the place of).
 std::vector<Point> spice(const fs::path& dir, const Network& net,
-                         const std::string& ac, double lo, double hi,
-                         double loss_hz) {
+                         const std::string& ac, double lo, double hi) {
   static int serial = 0;
   const std::string stem = "deck" + std::to_string(++serial);
   NetlistOptions o;
   o.start_hz = lo;
   o.stop_hz = hi;
   o.points_per_decade = 10;
-  o.loss_frequency_hz = loss_hz;
   o.data_file = stem + ".txt";
   const fs::path deck = dir / (stem + ".cir");
   std::ofstream(deck, std::ios::binary)
@@ -146,9 +145,9 @@ TEST_F(ResponseNgspiceTest, LosslessLaddersOverASweep) {
   for (const Case& c : kCases) {
     const Network net = c.network();
     char ac[96];
-    std::snprintf(ac, sizeof ac, ".ac dec 40 %.17g %.17g", c.lo_hz, c.hi_hz);
+    std::snprintf(ac, sizeof ac, "ac dec 40 %.17g %.17g", c.lo_hz, c.hi_hz);
     const std::vector<Point> points =
-        spice(work_.path(), net, ac, c.lo_hz, c.hi_hz, 0);
+        spice(work_.path(), net, ac, c.lo_hz, c.hi_hz);
     EXPECT_GE(static_cast<double>(points.size()),
               40 * std::log10(c.hi_hz / c.lo_hz))
         << c.name;
@@ -156,21 +155,37 @@ TEST_F(ResponseNgspiceTest, LosslessLaddersOverASweep) {
   }
 }
 
-// With finite Q the deck's resistors hold the Q at one frequency only: one
-// deck per frequency of the table, from well below the edge to the stop band.
-TEST_F(ResponseNgspiceTest, LossyLaddersAtATableOfFrequencies) {
+// A constant Q: the deck's resistors follow the frequency, one sweep.
+TEST_F(ResponseNgspiceTest, LossyLaddersOfConstantQOverASweep) {
   for (const Case& c : kCases) {
     Network net = c.network();
     set_quality(net, 60, 400);
+    char ac[96];
+    std::snprintf(ac, sizeof ac, "ac dec 40 %.17g %.17g", c.lo_hz, c.hi_hz);
+    for (const Point& p : spice(work_.path(), net, ac, c.lo_hz, c.hi_hz)) {
+      expect_same(net, p, std::string(c.name) + " with constant Q");
+    }
+  }
+}
+
+// The loss fixed at one frequency: one deck per frequency of the table,
+// from well below the edge to the stop band, each evaluated at its own
+// frequency and up to a decade above.
+TEST_F(ResponseNgspiceTest, LossyLaddersAtATableOfFrequencies) {
+  for (const Case& c : kCases) {
+    Network net = c.network();
     for (double f : {c.lo_hz * 3, c.lo_hz * 50, std::sqrt(c.lo_hz * c.hi_hz),
                      c.hi_hz / 20}) {
+      set_quality(net, 60, 400, kTwoPi * f);
       char ac[96];
-      std::snprintf(ac, sizeof ac, ".ac lin 1 %.17g %.17g", f, f);
+      std::snprintf(ac, sizeof ac, "ac lin 3 %.17g %.17g", f, 10 * f);
       const std::vector<Point> points =
-          spice(work_.path(), net, ac, c.lo_hz, c.hi_hz, f);
-      ASSERT_EQ(points.size(), 1u) << c.name;
+          spice(work_.path(), net, ac, c.lo_hz, c.hi_hz);
+      ASSERT_EQ(points.size(), 3u) << c.name;
       EXPECT_NEAR(points[0].hz / f, 1, 1e-13);
-      expect_same(net, points[0], std::string(c.name) + " with Q");
+      for (const Point& p : points) {
+        expect_same(net, p, std::string(c.name) + " with Q fixed at " + std::to_string(f));
+      }
     }
   }
 }

@@ -101,14 +101,13 @@ SpiceRun run_ngspice(const fs::path& dir, const Network& net,
 }
 
 // Options of a sweep over [start, stop] with 10 points a decade.
-NetlistOptions sweep(double start_hz, double stop_hz, double loss_hz = 0) {
+NetlistOptions sweep(double start_hz, double stop_hz) {
   NetlistOptions o;
   o.title = "zladder test deck";
   o.comments = {"test network"};
   o.start_hz = start_hz;
   o.stop_hz = stop_hz;
   o.points_per_decade = 10;
-  o.loss_frequency_hz = loss_hz;
   o.data_file = "loss.txt";
   return o;
 }
@@ -316,19 +315,20 @@ TEST_F(NgspiceTest, NodesWithoutDcPathAndLaddersWithoutSeriesArm) {
   }
 }
 
-// One L-section (shunt C, series L) with finite Q: the loss resistors are
-// computed at the edge, and the loss above the lossless one there is the
-// hand-computed figure.
-TEST_F(NgspiceTest, FiniteQAddsTheLossOfItsResistorsAtTheEdge) {
+// Finite Q in both models of the analysis, against the loss worked by hand
+// at every point of the sweep: a constant Q (the deck's resistors follow
+// the frequency through ngspice's hertz), and the loss fixed at the edge
+// (resistors of one value), which agree with each other at the edge only.
+TEST_F(NgspiceTest, FiniteQHoldsTheModelOfTheElementsAtEveryFrequency) {
   using K = ElementKind;
   const double rs = 600, rl = 600, edge = 3400, c = 1.5e-7, l = 0.04;
   const double qc = 200, ql = 40;
   const double we = 2 * kPi * edge;
-  const double r_series = we * l / ql, r_parallel = qc / (we * c);
-  auto hand_loss = [&](double f, bool lossy) {
+  // The loss with the elements' loss taken at w_loss(w).
+  auto hand_loss = [&](double f, double w_loss, bool lossy) {
     const double w = 2 * kPi * f;
-    const cplx z2 = cplx(lossy ? r_series : 0, w * l);
-    const cplx y1 = cplx(lossy ? 1 / r_parallel : 0, w * c);
+    const cplx z2 = cplx(lossy ? w_loss * l / ql : 0, w * l);
+    const cplx y1 = cplx(lossy ? w_loss * c / qc : 0, w * c);
     const cplx z_right = z2 + rl;
     const cplx z_shunt = 1.0 / (y1 + 1.0 / z_right);
     const cplx h = z_shunt / (rs + z_shunt) * (rl / z_right);
@@ -339,22 +339,91 @@ TEST_F(NgspiceTest, FiniteQAddsTheLossOfItsResistorsAtTheEdge) {
   lossless.load_ohms = rl;
   lossless.elements = {element("C1", K::kCapacitor, c, "in", "0"),
                        element("L2", K::kInductor, l, "in", "out")};
-  Network lossy = lossless;
-  lossy.elements[0].q = qc;
-  lossy.elements[1].q = ql;
   // 10 points a decade from edge/100 hit the edge itself.
-  const NetlistOptions o = sweep(edge / 100, edge * 10, edge);
+  const NetlistOptions o = sweep(edge / 100, edge * 10);
   const SpiceRun a = run_ngspice(deck_folder(), lossless, o);
-  const SpiceRun b = run_ngspice(deck_folder(), lossy, o);
-  expect_loss(a, o, [&](double f) { return hand_loss(f, false); }, "lossless");
-  expect_loss(b, o, [&](double f) { return hand_loss(f, true); }, "lossy");
-  ASSERT_EQ(a.f_hz.size(), b.f_hz.size());
-  ASSERT_GT(a.f_hz.size(), 20u);
+  expect_loss(a, o, [&](double f) { return hand_loss(f, 0, false); }, "lossless");
+  struct Model {
+    const char* what;
+    double loss_w;  // 0: constant Q
+  } models[] = {{"constant Q", 0}, {"loss fixed at the edge", we}};
+  std::vector<SpiceRun> runs;
+  for (const Model& m : models) {
+    Network lossy = lossless;
+    lossy.elements[0].q = qc;
+    lossy.elements[1].q = ql;
+    lossy.elements[0].loss_w = lossy.elements[1].loss_w = m.loss_w;
+    runs.push_back(run_ngspice(deck_folder(), lossy, o));
+    expect_loss(runs.back(), o,
+                [&](double f) {
+                  return hand_loss(f, m.loss_w == 0 ? 2 * kPi * f : m.loss_w, true);
+                },
+                m.what);
+  }
+  ASSERT_EQ(runs[0].f_hz.size(), a.f_hz.size());
+  ASSERT_EQ(runs[1].f_hz.size(), a.f_hz.size());
   const std::size_t at_edge = 20;
   ASSERT_NEAR(a.f_hz[at_edge] / edge, 1, 1e-12);
-  const double excess = hand_loss(edge, true) - hand_loss(edge, false);
+  const double excess = hand_loss(edge, we, true) - hand_loss(edge, 0, false);
   EXPECT_GT(excess, 0.01);  // the case shows the loss, not rounding
-  EXPECT_NEAR(b.loss_db[at_edge] - a.loss_db[at_edge], excess, 1e-6);
+  for (const SpiceRun& r : runs) {
+    EXPECT_NEAR(r.loss_db[at_edge] - a.loss_db[at_edge], excess, 1e-6);
+  }
+  // Two decades below the edge the constant Q has a hundredth of the loss
+  // resistance of the inductor (and conductance of the capacitor) that the
+  // fixed one has: the models differ there by far more than the tolerance.
+  EXPECT_GT(runs[1].loss_db[0] - runs[0].loss_db[0], 0.01);
+}
+
+// The dense bands of the sweep: a narrow band (evenly spread), a wide one
+// (log-spaced at the density that gives its points), one that reaches
+// below the sweep's start and one above its stop, gaps shorter than a step
+// of the log sweep between them: every band holds at
+// least kBandPoints points, the file one header and then frequencies
+// strictly ascending, the log sweep between the bands keeps its density,
+// and the loss is the closed form at every point.
+TEST_F(NgspiceTest, DenseBandsHoldTheirPointsInOneAscendingFile) {
+  const auto p = test::doubly_terminated_prototype<long double>(5, 0.5L);
+  const double edge = 1000;
+  Network net = chebyshev_ladder(5, p.g, true, 50, edge);
+  net.load_ohms = 50;
+  NetlistOptions o = sweep(10, 1e5);
+  o.dense_bands = {{2000, 9000}, {0, edge}, {1001, 1010}, {9500, 1.2e4}, {2.2e4, kInf}};
+  const fs::path dir = deck_folder();
+  const SpiceRun run = run_ngspice(dir, net, o);
+  ASSERT_FALSE(run.f_hz.empty()) << run.log;
+  EXPECT_NEAR(run.f_hz.front() / o.start_hz, 1, 1e-12);
+  EXPECT_NEAR(run.f_hz.back() / o.stop_hz, 1, 1e-12);
+  // One header line, every other line a row.
+  std::ifstream file(dir / "deck.loss.txt");
+  std::size_t lines = 0, headers = 0;
+  for (std::string line; std::getline(file, line); ++lines) {
+    headers += line.find("frequency") != std::string::npos;
+  }
+  EXPECT_EQ(headers, 1u);
+  EXPECT_EQ(lines, run.f_hz.size() + 1);
+  // ngspice spreads the points of an `ac dec` piece so that its last is its
+  // end: a step is at most two of the log sweep's.
+  const double step = std::pow(10.0, 1.0 / o.points_per_decade);
+  for (std::size_t i = 1; i < run.f_hz.size(); ++i) {
+    ASSERT_GT(run.f_hz[i], run.f_hz[i - 1]) << i;
+    EXPECT_LE(run.f_hz[i] / run.f_hz[i - 1], step * step * (1 + 1e-12)) << run.f_hz[i];
+  }
+  struct Band {
+    double lo, hi;
+  } bands[] = {{10, edge}, {1001, 1010}, {2000, 9000}, {9500, 1.2e4}, {2.2e4, 1e5}};
+  for (const Band& b : bands) {
+    const auto inside = std::count_if(run.f_hz.begin(), run.f_hz.end(), [&](double f) {
+      return f >= b.lo * (1 - 1e-12) && f <= b.hi * (1 + 1e-12);
+    });
+    EXPECT_GE(inside, kBandPoints) << b.lo << " to " << b.hi;
+  }
+  for (std::size_t i = 0; i < run.f_hz.size(); ++i) {
+    EXPECT_NEAR(run.loss_db[i],
+                static_cast<double>(test::equal_ripple_loss_db(5, 0.5L, run.f_hz[i] / edge)),
+                1e-6)
+        << run.f_hz[i];
+  }
 }
 
 // ---- The text itself.
@@ -427,7 +496,8 @@ TEST(NetlistTextTest, LayoutValuesAndCallerText) {
   EXPECT_TRUE(has_line(text, "C3 out 0 1e-06")) << text;
   EXPECT_TRUE(has_line(text, ".ends")) << text;
   EXPECT_TRUE(has_line(text, "RL out 0 50")) << text;
-  EXPECT_TRUE(has_line(text, ".ac dec 10 10 100000")) << text;
+  EXPECT_TRUE(has_line(text, "ac dec 10 10 100000")) << text;
+  EXPECT_EQ(text.find("ac lin"), std::string::npos);  // no dense band
   EXPECT_TRUE(has_line(text, "set outfile = \"/abs/out.txt\"")) << text;
   EXPECT_EQ(text.substr(text.size() - 5), ".end\n");
   EXPECT_EQ(text.find("RQ_"), std::string::npos);  // lossless: no resistors
@@ -436,21 +506,31 @@ TEST(NetlistTextTest, LayoutValuesAndCallerText) {
 
 TEST(NetlistTextTest, LossResistorsGetInternalNodesOfTheirOwn) {
   Network net = three_elements();
-  net.elements[1].q = 50;
-  net.elements[0].q = 100;
+  net.elements[1].q = 50;   // constant Q
+  net.elements[0].q = 100;  // loss fixed at 1 kHz
+  const double w = 2 * kPi * 1000;
+  net.elements[0].loss_w = w;
   // A node already named like the inductor's internal node.
   net.elements[2].from = "q_L2";
   net.elements.push_back(element("L4", ElementKind::kInductor, 1e-3, "q_L2", "out"));
-  const double w = 2 * kPi * 1000;
-  const std::string text = netlist_text(net, sweep(10, 1e5, 1000));
+  const std::string text = netlist_text(net, sweep(10, 1e5));
   EXPECT_TRUE(has_line(text, "L2 in q_L2_1 0.0025")) << text;
-  char r[64];
-  std::snprintf(r, sizeof r, "RQ_L2 q_L2_1 out %.15g", w * 2.5e-3 / 50);
+  char r[96];
+  // 2*pi*L/Q per Hz; the guard a millionth of the 10 Hz start.
+  std::snprintf(r, sizeof r, "RQ_L2 q_L2_1 out r={%.15g*max(hertz,1e-05)}",
+                2 * kPi * 2.5e-3 / 50);
   EXPECT_TRUE(has_line(text, r)) << text;
   std::snprintf(r, sizeof r, "RQ_C1 in 0 %.15g", 100 / (w * 1e-6));
   EXPECT_TRUE(has_line(text, r)) << text;
-  EXPECT_NE(text.find("* L2: Q = 50, series loss resistor wL/Q"), std::string::npos);
-  EXPECT_NE(text.find("* C1: Q = 100, parallel loss resistor Q/(wC)"), std::string::npos);
+  EXPECT_NE(text.find("* L2: Q = 50 at every frequency, series loss resistor wL/Q"),
+            std::string::npos);
+  EXPECT_NE(text.find("* C1: Q = 100 at 1000 Hz, fixed parallel loss resistor Q/(w0C)"),
+            std::string::npos);
+  // A capacitor of constant Q: the conductance 2*pi*f*C/Q.
+  net.elements[0].loss_w = 0;
+  std::snprintf(r, sizeof r, "RQ_C1 in 0 r={1/(%.15g*max(hertz,1e-05))}",
+                2 * kPi * 1e-6 / 100);
+  EXPECT_TRUE(has_line(netlist_text(net, sweep(10, 1e5)), r));
 }
 
 TEST(NetlistTextTest, RefusesWhatSpiceCannotTakeAsIs) {
@@ -475,17 +555,50 @@ TEST(NetlistTextTest, RefusesWhatSpiceCannotTakeAsIs) {
        [](Network& n, NetlistOptions&) { n.elements[1].value = kInf; }},
       {"NaN Q", [](Network& n, NetlistOptions&) { n.elements[1].q = std::nan(""); }},
       {"negative Q", [](Network& n, NetlistOptions&) { n.elements[1].q = -5; }},
-      {"finite Q without a loss frequency",
-       [](Network& n, NetlistOptions& o) {
+      {"NaN loss frequency",
+       [](Network& n, NetlistOptions&) {
          n.elements[1].q = 50;
-         o.loss_frequency_hz = 0;
+         n.elements[1].loss_w = std::nan("");
        }},
-      {"loss resistor underflows",
-       [](Network& n, NetlistOptions& o) {
+      {"negative loss frequency",
+       [](Network& n, NetlistOptions&) {
+         n.elements[1].q = 50;
+         n.elements[1].loss_w = -1;
+       }},
+      {"fixed loss resistor underflows",
+       [](Network& n, NetlistOptions&) {
          n.elements[1].q = 1e300;
          n.elements[1].value = 1e-300;
-         o.loss_frequency_hz = 1e-10;
+         n.elements[1].loss_w = 1e-10;
        }},
+      {"constant-Q loss coefficient underflows",
+       [](Network& n, NetlistOptions&) {
+         n.elements[1].q = 1e300;
+         n.elements[1].value = 1e-300;
+       }},
+      {"constant-Q capacitor resistance at the guard overflows",
+       [](Network& n, NetlistOptions& o) {
+         n.elements[0].q = 1e10;
+         n.elements[0].value = 1e-300;
+         o.start_hz = 1e-5;
+       }},
+      {"dense band reversed",
+       [](Network&, NetlistOptions& o) { o.dense_bands = {{2000, 1000}}; }},
+      {"dense band of NaN",
+       [](Network&, NetlistOptions& o) { o.dense_bands = {{std::nan(""), 1000}}; }},
+      {"dense band below 0",
+       [](Network&, NetlistOptions& o) { o.dense_bands = {{-1, 1000}}; }},
+      {"too many dense bands",
+       [](Network&, NetlistOptions& o) {
+         o.dense_bands.assign(kMaxDenseBands + 1, SweepBand{100, 200});
+       }},
+      {"dense bands that overlap",
+       [](Network&, NetlistOptions& o) { o.dense_bands = {{100, 300}, {200, 400}}; }},
+      {"dense bands that touch",
+       [](Network&, NetlistOptions& o) { o.dense_bands = {{200, 400}, {100, 200}}; }},
+      {"two points a band", [](Network&, NetlistOptions& o) { o.band_points = 2; }},
+      {"too many points a band",
+       [](Network&, NetlistOptions& o) { o.band_points = kMaxBandPoints + 1; }},
       {"zero source", [](Network& n, NetlistOptions&) { n.source_ohms = 0; }},
       {"NaN load", [](Network& n, NetlistOptions&) { n.load_ohms = std::nan(""); }},
       {"stop below start", [](Network&, NetlistOptions& o) { o.stop_hz = 5; }},
@@ -504,7 +617,7 @@ TEST(NetlistTextTest, RefusesWhatSpiceCannotTakeAsIs) {
   };
   for (const Case& c : cases) {
     Network net = three_elements();
-    NetlistOptions o = sweep(10, 1e5, 1000);
+    NetlistOptions o = sweep(10, 1e5);
     c.spoil(net, o);
     try {
       netlist_text(net, o);
