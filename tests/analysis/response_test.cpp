@@ -329,25 +329,46 @@ TEST(Response, ReturnLossOfALosslessLadderIsTheComplementOfItsLoss) {
 // atan(a*w/(2 + b*w)) with a = X, b = X/Q has the derivative
 // 2a/((2 + b*w)^2 + (a*w)^2), and rho = Y/(2 + Y) (shunt, its sign aside)
 // or Z/(2 + Z) (series).
+// One element between 1-ohm ends: its immittance y = g + j*a*w, g = b*w for
+// a constant Q (b = x/Q) and g = b*w0 for the loss fixed at w0, whose phase
+// slope is then a*(2 + g)/((2 + g)^2 + a^2 w^2) instead of the constant
+// Q's 2a/((2 + bw)^2 + a^2 w^2).
 TEST(Response, FiniteQOfOneSectionByHand) {
   struct Case {
     const char* forms;
     double x, q;
+    double loss_w;  // 0: constant Q
   };
-  for (const Case c : {Case{"C", 2, 50}, Case{"L", 0.7, 8}, Case{"C", 1.5, 1}}) {
+  for (const Case c : {Case{"C", 2, 50, 0}, Case{"L", 0.7, 8, 0}, Case{"C", 1.5, 1, 0},
+                       Case{"C", 2, 50, 1}, Case{"L", 0.7, 8, 3}, Case{"C", 1.5, 1, 0.2}}) {
     Network net = ladder(c.forms, {c.x});
     net.elements[0].q = c.q;
-    for (long double w : {0.1L, 1.0L, 3.0L}) {
+    net.elements[0].loss_w = c.loss_w;
+    for (long double w : {0.0L, 0.1L, 1.0L, 3.0L}) {
       const long double a = c.x, b = c.x / c.q;
-      const std::complex<long double> y(b * w, a * w);
+      const long double g = b * (c.loss_w == 0 ? w : c.loss_w);
+      const std::complex<long double> y(g, a * w);
+      const long double delay = c.loss_w == 0
+                                    ? 2 * a / ((2 + g) * (2 + g) + a * a * w * w)
+                                    : a * (2 + g) / ((2 + g) * (2 + g) + a * a * w * w);
       const Response<long double> r = response_at(net, w);
-      EXPECT_TRUE(Near(r.loss_db, db(std::norm(2.0L + y) / 4), 1e-15L)) << c.forms;
-      EXPECT_TRUE(Near(r.group_delay, 2 * a / ((2 + b * w) * (2 + b * w) + a * a * w * w),
-                       1e-16L))
-          << c.forms;
-      EXPECT_TRUE(Near(r.return_loss_db, -db(std::norm(y / (2.0L + y))), 1e-13L)) << c.forms;
+      EXPECT_TRUE(Near(r.loss_db, db(std::norm(2.0L + y) / 4), 1e-15L))
+          << c.forms << c.loss_w << " at " << w;
+      EXPECT_TRUE(Near(r.group_delay, delay, 1e-16L)) << c.forms << c.loss_w << " at " << w;
+      EXPECT_TRUE(Near(insertion_loss_db(net, w), r.loss_db, 1e-15L)) << c.forms << c.loss_w;
+      if (w > 0 || c.loss_w > 0) {  // a constant Q's y is 0 at w = 0
+        EXPECT_TRUE(Near(r.return_loss_db, -db(std::norm(y / (2.0L + y))), 1e-13L))
+            << c.forms << c.loss_w << " at " << w;
+      }
     }
   }
+  // At the frequency the loss is fixed at, the two models are one circuit.
+  Network constant = ladder("CLC", {1, 2, 1});
+  Network fixed = constant;
+  set_quality(constant, 20, 200);
+  set_quality(fixed, 20, 200, 0.6);
+  EXPECT_EQ(insertion_loss_db(fixed, 0.6), insertion_loss_db(constant, 0.6));
+  EXPECT_GT(insertion_loss_db(fixed, 0.06), insertion_loss_db(constant, 0.06) + 1e-3);
   // Q = infinity is the lossless element.
   Network lossless = ladder("CLC", {1, 2, 1});
   Network marked = lossless;
@@ -397,6 +418,8 @@ TEST(Response, LossAloneIsTheLossOfTheFullResponse) {
   Network lossy = cases[0].net;
   set_quality(lossy, 30, 300);
   cases.push_back({"tanks with Q", lossy});
+  set_quality(lossy, 30, 300, 0.9);
+  cases.push_back({"tanks with Q fixed at 0.9", lossy});
   Network open = cases[2].net;
   open.far_end = FarEnd::kOpen;
   cases.push_back({"four-element arm, open", open});
@@ -444,6 +467,10 @@ TEST(Response, RefusesWhatItCannotAnalyse) {
       {"value infinite", with([](Network& n) { n.elements[0].value = HUGE_VAL; })},
       {"q 0", with([](Network& n) { n.elements[1].q = 0; })},
       {"q NaN", with([](Network& n) { n.elements[1].q = NAN; })},
+      {"loss frequency negative", with([](Network& n) { n.elements[1].loss_w = -1; })},
+      {"loss frequency NaN", with([](Network& n) { n.elements[1].loss_w = NAN; })},
+      {"loss frequency infinite",
+       with([](Network& n) { n.elements[1].loss_w = HUGE_VAL; })},
       {"index outside", with([](Network& n) { n.branches[0].arm.element = 9; })},
       {"element unused", with([](Network& n) { n.branches.pop_back(); })},
       {"element twice", with([](Network& n) { n.branches[2].arm.element = 0; })},
