@@ -36,6 +36,10 @@ struct BoundedCase {
   // which must be there, and one that must not (empty: none).
   std::vector<std::string> says;
   std::string never;
+  // Runs to a bound of seconds in an optimized build: minutes unoptimized
+  // (the sanitizer build is -O0, and the multiprecision arithmetic slows
+  // some hundredfold), so it runs only where the code is optimized.
+  bool optimized_only = false;
 };
 
 void PrintTo(const BoundedCase& c, std::ostream* os) {
@@ -46,6 +50,9 @@ class BoundedWorkTest : public testing::TestWithParam<BoundedCase> {};
 
 TEST_P(BoundedWorkTest, EndsWithItsOutcome) {
   const BoundedCase& c = GetParam();
+#if !defined(__OPTIMIZE__)
+  if (c.optimized_only) GTEST_SKIP() << "minutes in an unoptimized build";
+#endif
   WorkFolder work;
   work.write("DATA.FIL", kOrder25);
   const auto start = std::chrono::steady_clock::now();
@@ -95,7 +102,9 @@ const BoundedCase kCases[] = {
     {"SearchEndsAtItsWorkBound",
      design("1e-6", "1.5e6", "200", "56"),
      1,
-     {"(the work bound of the search)", "give one with --removal"}},
+     {"(the work bound of the search)", "give one with --removal"},
+     "",
+     true},
     // The same requirements at 113 bits: the classical order works.
     {"SameDesignAt113Bits",
      design("1e-6", "1.5e6", "200", "113"),
@@ -105,7 +114,9 @@ const BoundedCase kCases[] = {
     {"LateRemovalOrderStillFound",
      design("1e-12", "2e6", "100", "113"),
      0,
-     {"removal order 6,1,2,3,4,5 chosen"}},
+     {"removal order 6,1,2,3,4,5 chosen"},
+     "",
+     true},
     // The yield run: trials times points.
     {"YieldTrialsAboveTheBound",
      order25({"--tolerance", "1", "--trials", "100000"}),
