@@ -108,8 +108,12 @@ Network with_standard_values(const Network& nominal, ESeries series,
   return net;
 }
 
-std::vector<double> plot_frequencies(const FilterMasks& m, std::size_t points) {
-  std::vector<double> f = log_grid(m.plot_min_hz, m.plot_max_hz, points);
+// The plot's frequencies: `points` over the response panel's frequency
+// axis `axis` (a window around a narrow band, where the points would
+// otherwise fall outside it) and the dense pass-band grid.
+std::vector<double> plot_frequencies(const FilterMasks& m, std::size_t points,
+                                     const AxisRange& axis) {
+  std::vector<double> f = log_grid(axis.low, axis.high, points);
   const std::vector<double> detail =
       linear_grid(std::max(m.detail_min_hz, m.plot_min_hz * 1e-3),
                   m.detail_max_hz, kDetailPoints);
@@ -314,7 +318,7 @@ std::vector<FileText> response_files(const Network& nominal,
     p.zeros_hz = m.zeros_hz;
     p.detail_min_hz = m.detail_min_hz;
     p.detail_max_hz = m.detail_max_hz;
-    const std::vector<double> f = plot_frequencies(m, points);
+    const std::vector<double> f = plot_frequencies(m, points, plot_axes(p).response_hz);
     p.nominal = curve_of(nominal, "nominal", f);
     if (x.q) {
       Network q = nominal;
