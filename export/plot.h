@@ -30,11 +30,13 @@ struct FrequencyBand {
 
 struct PlotData {
   std::string title;  // order, type, ripple, edge, terminations
-  // Panel 1, the whole response, over [min_hz, max_hz] (the range the
-  // curves are given over), the loss from 0 up to amin_db + 20 dB, or 60 dB
-  // without stop bands. A band-pass or band-stop whose band (between its
-  // pass-band edges) takes less than a quarter of that range's logarithmic
-  // width is shown over a window around the band instead (see plot_axes).
+  // Panel 1, the whole response, over [min_hz, max_hz], the loss from 0 up
+  // to amin_db + 20 dB, or 60 dB without stop bands. A band-pass or
+  // band-stop whose band (between its pass-band edges) takes less than a
+  // quarter of that range's logarithmic width is shown over a window around
+  // the band instead: plot_axes(data).response_hz, which depends on the
+  // ranges and bands only, so that a caller may compute it before the
+  // curves and spend their points on it.
   double min_hz = 0;
   double max_hz = 0;
   // The requirements, drawn as shaded forbidden regions: within each pass
