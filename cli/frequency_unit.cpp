@@ -34,6 +34,13 @@ double hertz_per_unit(const std::string& letter) {
   return per;
 }
 
+FrequencyUnit command_unit(const std::string& unit_option, const std::string& edge) {
+  if (!unit_option.empty()) return unit_of_letter(unit_letter(unit_option));
+  const FrequencyParse first = parse_frequency(edge.substr(0, edge.find(',')));
+  if (first.value && first.value->unit) return *first.value->unit;
+  return FrequencyUnit::kHertz;
+}
+
 FrequencyText frequency_option(const std::string& option, const std::string& text) {
   const FrequencyParse p = parse_frequency(text);
   if (!p.value) raise_bad_input(option + ": " + quoted_text(text) + " " + p.reason);

@@ -23,6 +23,13 @@ std::string unit_name(const std::string& letter);
 // Hertz per unit of the letter: 1/(2 pi) for rad/s, 1, 1e3, 1e6, 1e9.
 double hertz_per_unit(const std::string& letter);
 
+// The unit of a command: --unit when given ("" when not; refused unless it
+// names a unit), else the unit that the first value of the edge names
+// (`edge`, "2.4GHz" or "1.8GHz,2.2GHz"), else Hz. It is the unit of the
+// table and of the values typed without one. An edge that cannot be read
+// counts as naming none: its own refusal comes when it is read.
+FrequencyUnit command_unit(const std::string& unit_option, const std::string& edge);
+
 // The unit of a letter (R, H, K, M or G; Hz for any other).
 FrequencyUnit unit_of_letter(const std::string& letter);
 

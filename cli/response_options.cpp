@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "cli/frequency_unit.h"
 #include "cli/si_value.h"
 #include "design/option_values.h"
 
@@ -47,7 +48,7 @@ std::uint64_t seed_option(const std::string& text) {
 
 }  // namespace
 
-ResponseRequest response_request(const ResponseArgs& a) {
+ResponseRequest response_request(const ResponseArgs& a, FrequencyUnit unit) {
   ResponseRequest r;
   r.plot = a.plot;
   r.csv = a.csv;
@@ -59,8 +60,10 @@ ResponseRequest response_request(const ResponseArgs& a) {
   r.seed = seed_option(a.seed);
   r.points = whole_option("--points", a.points);
   if (!a.frequencies.empty()) {
-    for (const Real113& v : real_list<Real113>("--frequencies", a.frequencies)) {
-      r.frequencies.push_back(v.to_double());
+    for (double hz : frequencies_hz("--frequencies",
+                                    frequency_list("--frequencies", a.frequencies),
+                                    unit)) {
+      r.frequencies.push_back(hz);
     }
   }
   r.ripple_margin_db = double_option("--ripple-margin", a.ripple_margin);

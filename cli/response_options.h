@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "common/frequency_text.h"
 #include "design/response_extras.h"
 
 namespace zl {
@@ -25,8 +26,10 @@ struct ResponseArgs {
 
 // The options read as numbers (refused, bad input, when one is not a number
 // of its kind: a whole number for the points, trials and seed, a series
-// name), then checked as check_response_request checks them.
-ResponseRequest response_request(const ResponseArgs& a);
+// name), then checked as check_response_request checks them. Frequencies
+// (--frequencies, --q-at) typed without a unit are in `unit`, the --unit of
+// the command.
+ResponseRequest response_request(const ResponseArgs& a, FrequencyUnit unit);
 
 // The table's lines for the extras ("\n" ends), and the JSON members
 // "eseries" and "tolerance" (and "q" under "analysis").

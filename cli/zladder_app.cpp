@@ -34,7 +34,7 @@ struct SynthArgs {
   std::string removal, structure, netlist;
   std::string termination = "double";
   std::string impedance = "50";
-  std::string unit = "Hz";
+  std::string unit;  // "": not given
   std::string precision = "56";
   bool json = false;
 };
@@ -49,8 +49,10 @@ void add_synth_options(CLI::App& cmd, SynthArgs& a) {
                  "2 shunt C, 3 series L");
   cmd.add_option("--impedance", a.impedance, "Source resistance in ohms")
       ->capture_default_str();
-  cmd.add_option("--unit", a.unit, "Unit of the edge: rad/s, Hz, kHz, MHz")
-      ->capture_default_str();
+  cmd.add_option("--unit", a.unit,
+                 "Unit of the edge, of the table and of frequencies typed "
+                 "without one: rad/s, Hz, kHz, MHz, GHz (default: the edge's "
+                 "own, else Hz)");
   cmd.add_option("--precision", a.precision, "56 or 113 bits")
       ->capture_default_str();
   cmd.add_flag("--json", a.json, "One JSON object on standard output");
@@ -91,6 +93,15 @@ std::string read_text(const std::string& path) {
 
 // The answers of MODES and REALIZ read from the options, with the response
 // request read before them.
+// The unit of the edge as the design core takes it.
+EdgeUnit edge_unit(FrequencyUnit unit) {
+  EdgeUnit e;
+  e.letter = std::string(1, unit_letter_of(unit));
+  e.name = unit_symbol(unit);
+  e.hertz_per_unit = hertz_per_unit(e.letter);
+  return e;
+}
+
 LadderRequest ladder_request(const SynthArgs& a, ResponseRequest responses,
                              const std::string& command_line) {
   LadderRequest r;
@@ -106,9 +117,7 @@ LadderRequest ladder_request(const SynthArgs& a, ResponseRequest responses,
                     "\" is neither single nor double");
   }
   r.impedance = a.impedance;
-  r.unit.letter = unit_letter(a.unit);
-  r.unit.name = unit_name(r.unit.letter);
-  r.unit.hertz_per_unit = hertz_per_unit(r.unit.letter);
+  r.unit = edge_unit(command_unit(a.unit, ""));
   if (a.precision == "56") {
     r.precision = Precision::k56;
   } else if (a.precision == "113") {
@@ -169,7 +178,7 @@ void show_result(const DesignResult& result, bool json, std::ostream& out) {
 
 void run_synth(const SynthArgs& a, const ResponseArgs& resp,
                const std::string& command_line, std::ostream& out) {
-  const ResponseRequest responses = response_request(resp);
+  const ResponseRequest responses = response_request(resp, command_unit(a.unit, ""));
   check_standard_output(
       {{"--netlist", a.netlist}, {"--csv", resp.csv}, {"--plot", resp.plot}},
       a.json);
@@ -221,9 +230,11 @@ int whole_option(const std::string& option, const std::string& text) {
 }
 
 // The requirements with the edge and stop-band edge given (the prototype's
-// for the other types than the low-pass).
+// for the other types than the low-pass); typed zeros in `unit` unless
+// they name their own.
 ApproxRequirements approx_requirements(const ApproxArgs& a, const Real113& edge,
-                                       const std::optional<Real113>& stopband) {
+                                       const std::optional<Real113>& stopband,
+                                       FrequencyUnit unit) {
   ApproxRequirements q;
   q.ripple_db = real_option<Real113>("--ripple", a.ripple);
   q.edge = edge;
@@ -232,23 +243,32 @@ ApproxRequirements approx_requirements(const ApproxArgs& a, const Real113& edge,
   if (!a.order.empty()) q.order = whole_option("--order", a.order);
   if (!a.infinity.empty()) q.infinity = whole_option("--infinity", a.infinity);
   q.chebyshev = a.chebyshev;
-  if (!a.zeros.empty()) q.zeros = real_list<Real113>("--zeros", a.zeros);
+  if (!a.zeros.empty()) {
+    q.zeros = frequencies_in_unit("--zeros", frequency_list("--zeros", a.zeros),
+                                  unit, unit);
+  }
   if (!q.loss_db && !q.order && q.zeros.empty()) {
     raise_bad_input("--loss is needed unless --order or --zeros is given");
   }
   return q;
 }
 
-ApproxRequirements lowpass_requirements(const ApproxArgs& a) {
+// The low-pass requirements with every frequency in `unit`: a value that
+// names its own unit converted (exactly between the hertz units).
+ApproxRequirements lowpass_requirements(const ApproxArgs& a, FrequencyUnit unit) {
+  const auto in_unit = [&](const char* option, const std::string& text) {
+    return frequency_in_unit(option, frequency_option(option, text), unit, unit);
+  };
+  const Real113 edge = in_unit("--edge", a.edge);
   std::optional<Real113> ws;
-  if (!a.stopband.empty()) ws = real_option<Real113>("--stopband", a.stopband);
-  return approx_requirements(a, real_option<Real113>("--edge", a.edge), ws);
+  if (!a.stopband.empty()) ws = in_unit("--stopband", a.stopband);
+  return approx_requirements(a, edge, ws, unit);
 }
 
 void run_approx(const ApproxArgs& a, std::ostream& out) {
   check_standard_output({{"--output", a.output}}, a.json);
   const std::string target = a.output.empty() ? std::string(kDataFileName) : a.output;
-  const ApproxRequirements q = lowpass_requirements(a);
+  const ApproxRequirements q = lowpass_requirements(a, command_unit("", a.edge));
   const ApproxDesign design = approximate(q);
   write_data_fil(target, design, q, &out);
   if (target == kStandardOutputName) return;  // DATA.FIL alone
@@ -294,20 +314,11 @@ void run_approx(const ApproxArgs& a, std::ostream& out) {
   out << "Wrote " << target << "\n";
 }
 
-std::vector<double> hz_list(const std::string& option, const std::string& text,
-                            double hz_per_unit) {
-  std::vector<double> out;
-  if (text.empty()) return out;
-  for (const Real113& v : real_list<Real113>(option, text)) {
-    out.push_back(v.to_double() * hz_per_unit);
-  }
-  return out;
-}
-
 void run_design(const ApproxArgs& a, const SynthArgs& sa,
                 const ResponseArgs& resp, const std::string& command_line,
                 std::ostream& out) {
-  const ResponseRequest responses = response_request(resp);
+  const FrequencyUnit unit = command_unit(sa.unit, a.edge);
+  const ResponseRequest responses = response_request(resp, unit);
   check_standard_output({{"--output", a.output},
                          {"--netlist", sa.netlist},
                          {"--csv", resp.csv},
@@ -315,14 +326,17 @@ void run_design(const ApproxArgs& a, const SynthArgs& sa,
                         sa.json);
   DesignRequest r;
   r.ladder = ladder_request(sa, responses, command_line);
+  r.ladder.unit = edge_unit(unit);
   r.type = parse_filter_type(a.type);
   if (r.type == FilterType::kLowPass) {
-    r.approx = lowpass_requirements(a);
+    r.approx = lowpass_requirements(a, unit);
   } else {
-    const double per = r.ladder.unit.hertz_per_unit;
-    r.edges_hz = hz_list("--edge", a.edge, per);
-    r.stop_edges_hz = hz_list("--stopband", a.stopband, per);
-    r.approx = approx_requirements(a, Real113(1), std::nullopt);
+    r.edges_hz = frequencies_hz("--edge", frequency_list("--edge", a.edge), unit);
+    if (!a.stopband.empty()) {
+      r.stop_edges_hz =
+          frequencies_hz("--stopband", frequency_list("--stopband", a.stopband), unit);
+    }
+    r.approx = approx_requirements(a, Real113(1), std::nullopt, unit);
   }
   r.data_fil_output = a.output;
   show_result(design_filter(r), sa.json, out);

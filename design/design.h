@@ -23,7 +23,7 @@ namespace zl {
 // The unit of the pass-band edge: REALIZ's letter, the name shown beside
 // the figures in it, and hertz per unit (for the band types' edges).
 struct EdgeUnit {
-  std::string letter = "H";  // R, H, K or M
+  std::string letter = "H";  // R, H, K or M (REALIZ's), or G for GHz
   std::string name = "Hz";
   double hertz_per_unit = 1;
 };

@@ -222,13 +222,22 @@ struct Fixed {
   T PI, RIN, UF;
 };
 
+// The unit factor of a letter: REALIZ's for R, H, K and M, and 10^9 for G,
+// the edge in GHz that REALIZ does not ask for; 10^9 = 5^9 * 2^9 with 5^9
+// below 2^21 is exact in both Reals.
+template <class T>
+std::optional<T> edge_unit_factor(const std::string& unit, const T& PI) {
+  if (unit == "G") return T(1000000000);
+  return unit_factor_with(unit, PI);
+}
+
 template <class T>
 Fixed<T> fixed_of(const SynthesisRequest& req, const std::vector<int>& codes) {
   Fixed<T> f;
   f.structure = structure_of(codes);
   f.PI = scale_pi(T());
   f.RIN = positive_option<T>("--impedance", req.impedance);
-  f.UF = *unit_factor_with(req.unit, f.PI);
+  f.UF = *edge_unit_factor(req.unit, f.PI);
   return f;
 }
 
@@ -429,8 +438,8 @@ Synthesis synthesize(const SynthesisRequest& req) {
                                      : req.structure;
   check_structure(codes, spec56.NZ, spec56.M);
   positive_option<Real>("--impedance", req.impedance);
-  if (!unit_factor(req.unit)) {
-    raise_bad_input("--unit \"" + req.unit + "\" is none of rad/s, Hz, kHz, MHz");
+  if (!edge_unit_factor(req.unit, single_pi<Real>())) {
+    raise_bad_input("--unit \"" + req.unit + "\" is none of rad/s, Hz, kHz, MHz, GHz");
   }
   if (req.precision == Precision::k56) {
     return synthesize_as(spec56, spec56, req, codes);

@@ -35,7 +35,7 @@ struct SynthesisRequest {
   Termination termination = Termination::kDouble;
   std::vector<int> structure;  // section codes; empty: the default
   std::string impedance = "50";  // ohms, as typed
-  std::string unit = "H";        // R, H, K or M, as REALIZ takes them
+  std::string unit = "H";        // R, H, K or M, as REALIZ takes them; G: GHz
   Precision precision = Precision::k56;
 };
 
@@ -60,7 +60,7 @@ struct Synthesis {
   int order = 0, NZ = 0, M = 0;
   double ripple_db = 0;
   double edge = 0;    // WP, in its unit
-  std::string unit;   // "R", "H", "K" or "M"
+  std::string unit;   // "R", "H", "K", "M" or "G"
   double edge_rad_s = 0;  // W0 as the elements were scaled with it
   Termination termination = Termination::kDouble;
   Precision precision = Precision::k56;

@@ -131,7 +131,7 @@ const RefusalCase kCases[] = {
     {"ImpedanceZero", with(kSynth, {"--impedance", "0"})},
     {"ImpedanceNegative", with(kSynth, {"--impedance", "-50"})},
     {"ImpedanceNotANumber", with(kSynth, {"--impedance", "50ohm"})},
-    {"UnitUnknown", with(kSynth, {"--unit", "GHz"})},
+    {"UnitUnknown", with(kSynth, {"--unit", "THz"})},
     {"PrecisionUnknown", with(kSynth, {"--precision", "64"})},
     {"SpecificationMissing", {"synth", "NONE.FIL"}, true, "Cannot read \"NONE.FIL\""},
     {"SpecificationIsAFolder", {"synth", "."}, true, "Cannot read \".\""},
