@@ -145,6 +145,7 @@ nlohmann::ordered_json json_value(const DesignOutput& d) {
   j["removal"] = s.removal;
   j["structure"] = s.structure;
   j["precision"] = static_cast<int>(s.precision);
+  j["precision_requested"] = precision_choice_name(d.precision_requested);
   j["source_ohms"] = s.source_ohms;
   j["load_ohms"] = s.load_ohms ? nlohmann::ordered_json(*s.load_ohms)
                                : nlohmann::ordered_json(nullptr);
@@ -182,6 +183,9 @@ nlohmann::ordered_json json_value(const DesignOutput& d) {
             ? nlohmann::ordered_json(*d.requirements->min_stopband_loss_db)
             : nlohmann::ordered_json(nullptr);
   }
+  j["notes"] = s.notes;
+  const std::string range_note = ngspice_range_note(s.network);
+  if (!range_note.empty()) j["notes"].push_back(range_note);
   nlohmann::ordered_json a;
   a["pass_band_loss_db"] = {d.check.pass_min_db, d.check.pass_max_db};
   a["min_stopband_loss_db"] =

@@ -135,8 +135,72 @@ SynthesisRequest synthesis_request(const LadderRequest& l) {
   r.termination = l.termination;
   r.impedance = l.impedance;
   r.unit = l.unit.letter;
-  r.precision = l.precision;
   return r;
+}
+
+std::string joined(const std::vector<int>& v) {
+  std::string s;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    s += (i > 0 ? "," : "") + std::to_string(v[i]);
+  }
+  return s;
+}
+
+// The ladder at the precision asked for: `at` synthesizes, transforms,
+// masks and checks at one precision. Auto takes the 56-bit ladder when its
+// check agrees and costs nothing more then; otherwise, or when the 56-bit
+// synthesis fails in a numeric step, the 113-bit one, and its note says
+// why. A refusal of the input (bad input) is the same at both precisions
+// and is raised as it is.
+template <class At>
+DesignOutput at_chosen_precision(PrecisionChoice choice, At at) {
+  if (choice != PrecisionChoice::kAuto) {
+    DesignOutput d = at(choice == PrecisionChoice::k56 ? Precision::k56
+                                                       : Precision::k113);
+    d.precision_requested = choice;
+    return d;
+  }
+  std::string why;
+  try {
+    DesignOutput d = at(Precision::k56);
+    if (d.check.agrees) {
+      d.precision_requested = choice;
+      d.synthesis.notes.push_back(
+          "56-bit arithmetic, the digits of MODES and REALIZ: its check agrees");
+      return d;
+    }
+    why = "the 56-bit check disagreed by " + figure(check_difference_db(d.check), 3) +
+          " dB";
+  } catch (const Failure& f) {
+    if (f.kind() == FailureKind::kBadInput) throw;
+    why = "the 56-bit synthesis failed (" + f.line() + ")";
+  }
+  DesignOutput d = at(Precision::k113);
+  d.precision_requested = choice;
+  d.synthesis.notes.push_back("113-bit arithmetic: " + why);
+  return d;
+}
+
+// The one line that refuses a ladder whose check disagrees: at 56 bits
+// asked for, the precision; at 113 bits, what no precision mends: the
+// structure given or the function itself.
+std::string disagreement_refusal(const DesignOutput& d, const LadderRequest& l) {
+  const Synthesis& s = d.synthesis;
+  if (s.precision == Precision::k56) {
+    return "The loss of the realized ladder disagrees with the design by more "
+           "than 1e-06 dB (the 56-bit arithmetic is not enough for this "
+           "design: --precision 113)";
+  }
+  const std::string off = "The realized ladder's loss is off the design by " +
+                          figure(check_difference_db(d.check), 3) +
+                          " dB at 113 bits: ";
+  if (!l.structure.empty()) {
+    return off + "structure " + joined(s.structure) +
+           " does not realize this function; give another --structure";
+  }
+  return off + "the function (order " + std::to_string(s.order) + ", " +
+         std::to_string(s.M) +
+         " at infinity) is beyond this ladder form; change --zeros or --infinity";
 }
 
 const char* open_end_words(FarEnd end) {
@@ -148,7 +212,17 @@ const char* open_end_words(FarEnd end) {
 DesignResult finish(DesignOutput d, const LadderRequest& l,
                     std::vector<FileText> files) {
   DesignResult result;
+  const Synthesis& s = d.synthesis;
+  // A doubly terminated even order of these sections ends in a load that
+  // differs from the source (the loss at w = 0 is the ripple).
+  if (s.order % 2 == 0 && s.load_ohms &&
+      std::fabs(*s.load_ohms - s.source_ohms) > 1e-9 * s.source_ohms) {
+    d.synthesis.notes.push_back(
+        "load " + figure(*s.load_ohms, 4) +
+        " ohm: an even order cannot have equal terminations in this form");
+  }
   d.masks.title = design_title(d);
+
   result.extras = analyze_extras(d.synthesis.network, d.masks, l.responses);
   if (!l.netlist.empty()) {
     NetlistOptions n;
@@ -171,15 +245,7 @@ DesignResult finish(DesignOutput d, const LadderRequest& l,
                                     l.responses)) {
     files.push_back(std::move(f));
   }
-  if (!d.check.agrees) {
-    result.refusal =
-        "The loss of the realized ladder disagrees with the design by more "
-        "than 1e-06 dB" +
-        std::string(d.synthesis.precision == Precision::k56
-                        ? " (the 56-bit arithmetic is not enough for this "
-                          "design: --precision 113)"
-                        : "");
-  }
+  if (!d.check.agrees) result.refusal = disagreement_refusal(d, l);
   result.output = std::move(d);
   result.files = std::move(files);
   return result;
@@ -200,28 +266,33 @@ DesignResult synthesize_specification(const SynthRequest& request) {
   } catch (const Failure&) {
   }
   r.exact = spec113;
-  DesignOutput d;
-  d.command = "synth";
-  d.command_line = request.ladder.command_line;
-  d.synthesis = synthesize(r);
-  d.unit_name = request.ladder.unit.name;
-  // The stop band that the file's zeros imply, checked like a design's.
-  DesignRequirements implied;
-  const std::optional<ZerosStopband> zeros = zeros_stopband(
-      spec113 ? *spec113 : specification_113(r.data_fil));
-  if (zeros) {
-    implied.stopband_edge = zeros->edge_ratio.to_double() * d.synthesis.edge;
-    implied.min_stopband_loss_db = zeros->least_loss_db.to_double();
-    d.requirements = implied;
-  }
-  d.masks = lowpass_masks(d.synthesis, implied.stopband_edge, std::nullopt);
-  d.check = check_ladder(d.synthesis.network, d.masks,
-                         implied.min_stopband_loss_db,
-                         ripple_layout(d.synthesis.order,
-                                       zeros ? std::optional(zeros->edge_ratio)
-                                             : std::nullopt,
-                                       false));
-  return finish(std::move(d), request.ladder, {});
+  DesignOutput chosen = at_chosen_precision(request.ladder.precision, [&](Precision p) {
+    SynthesisRequest rp = r;
+    rp.precision = p;
+    DesignOutput d;
+    d.command = "synth";
+    d.command_line = request.ladder.command_line;
+    d.synthesis = synthesize(rp);
+    d.unit_name = request.ladder.unit.name;
+    // The stop band that the file's zeros imply, checked like a design's.
+    const std::optional<ZerosStopband> zeros = zeros_stopband(
+        spec113 ? *spec113 : specification_113(r.data_fil));
+    DesignRequirements implied;
+    if (zeros) {
+      implied.stopband_edge = zeros->edge_ratio.to_double() * d.synthesis.edge;
+      implied.min_stopband_loss_db = zeros->least_loss_db.to_double();
+      d.requirements = implied;
+    }
+    d.masks = lowpass_masks(d.synthesis, implied.stopband_edge, std::nullopt);
+    d.check = check_ladder(d.synthesis.network, d.masks,
+                           implied.min_stopband_loss_db,
+                           ripple_layout(d.synthesis.order,
+                                         zeros ? std::optional(zeros->edge_ratio)
+                                               : std::nullopt,
+                                         false));
+    return d;
+  });
+  return finish(std::move(chosen), request.ladder, {});
 }
 
 DesignResult design_filter(const DesignRequest& request) {
@@ -256,64 +327,88 @@ DesignResult design_filter(const DesignRequest& request) {
   }
   r.exact = exact_specification(design, q);
 
-  DesignOutput d;
-  d.command = "design";
-  d.command_line = l.command_line;
-  d.synthesis = synthesize(r);
-  d.unit_name = unit_name;
-  d.synthesis.notes.insert(d.synthesis.notes.end(), design.warnings.begin(),
-                           design.warnings.end());
-  DesignRequirements req;
-  req.stopband_edge = as_double(q.stopband);
-  req.min_stopband_loss_db = as_double(design.min_stopband_loss_db);
-  d.requirements = req;
-  const std::optional<double> amin = as_double(q.loss_db);
-  if (!plan) {
-    d.masks = lowpass_masks(d.synthesis, req.stopband_edge, amin);
-  } else {
-    BandInfo band;
-    band.type = filter_type_name(type);
-    band.edges_hz = plan->edges;
-    band.stop_edges_hz = plan->stop_edges;
-    if (type != FilterType::kHighPass) {
-      band.center_hz = static_cast<double>(plan->center_hz);
-      band.bandwidth_hz = static_cast<double>(plan->bandwidth_hz);
-    }
-    std::vector<double> zeros_hz;
-    for (std::size_t i = 0; i < design.omega.size(); ++i) {
-      const long double w = design.omega[i].backend().convert_to<long double>();
-      for (long double f : transmission_zeros_hz(*plan, {w})) {
-        if (f > 0 && std::isfinite(static_cast<double>(f))) {
-          band.zeros.push_back({static_cast<double>(f), design.z[i].to_double()});
+  DesignOutput chosen = at_chosen_precision(l.precision, [&](Precision p) {
+    DesignOutput d;
+    d.command = "design";
+    d.command_line = l.command_line;
+    SynthesisRequest rp = r;
+    rp.precision = p;
+    d.synthesis = synthesize(rp);
+    d.unit_name = unit_name;
+    d.synthesis.notes.insert(d.synthesis.notes.end(), design.warnings.begin(),
+                             design.warnings.end());
+    d.warnings = design.warnings;
+    DesignRequirements req;
+    req.stopband_edge = as_double(q.stopband);
+    req.min_stopband_loss_db = as_double(design.min_stopband_loss_db);
+    d.requirements = req;
+    const std::optional<double> amin = as_double(q.loss_db);
+    if (!plan) {
+      d.masks = lowpass_masks(d.synthesis, req.stopband_edge, amin);
+    } else {
+      BandInfo band;
+      band.type = filter_type_name(type);
+      band.edges_hz = plan->edges;
+      band.stop_edges_hz = plan->stop_edges;
+      if (type != FilterType::kHighPass) {
+        band.center_hz = static_cast<double>(plan->center_hz);
+        band.bandwidth_hz = static_cast<double>(plan->bandwidth_hz);
+      }
+      std::vector<double> zeros_hz;
+      for (std::size_t i = 0; i < design.omega.size(); ++i) {
+        const long double w = design.omega[i].backend().convert_to<long double>();
+        for (long double f : transmission_zeros_hz(*plan, {w})) {
+          if (f > 0 && std::isfinite(static_cast<double>(f))) {
+            band.zeros.push_back({static_cast<double>(f), design.z[i].to_double()});
+          }
         }
       }
+      std::sort(band.zeros.begin(), band.zeros.end(),
+                [](const ZeroValue& x, const ZeroValue& y) { return x.frequency < y.frequency; });
+      for (const ZeroValue& z : band.zeros) zeros_hz.push_back(z.frequency);
+      d.synthesis.network = transform_prototype(
+          prototype_network(d.synthesis), prototype_values(d.synthesis), *plan,
+          positive_option<Real113>("--impedance", l.impedance)
+              .backend()
+              .convert_to<long double>());
+      d.synthesis.slots.clear();  // they describe the prototype, not this ladder
+      d.synthesis.source_ohms = d.synthesis.network.source_ohms;
+      if (d.synthesis.load_ohms) d.synthesis.load_ohms = d.synthesis.network.load_ohms;
+      d.masks = band_masks(d.synthesis, *plan, zeros_hz, amin);
+      d.band = band;
     }
-    std::sort(band.zeros.begin(), band.zeros.end(),
-              [](const ZeroValue& x, const ZeroValue& y) { return x.frequency < y.frequency; });
-    for (const ZeroValue& z : band.zeros) zeros_hz.push_back(z.frequency);
-    d.synthesis.network = transform_prototype(
-        prototype_network(d.synthesis), prototype_values(d.synthesis), *plan,
-        positive_option<Real113>("--impedance", l.impedance)
-            .backend()
-            .convert_to<long double>());
-    d.synthesis.slots.clear();  // they describe the prototype, not this ladder
-    d.synthesis.source_ohms = d.synthesis.network.source_ohms;
-    if (d.synthesis.load_ohms) d.synthesis.load_ohms = d.synthesis.network.load_ohms;
-    d.masks = band_masks(d.synthesis, *plan, zeros_hz, amin);
-    d.band = band;
+    // Typed zeros without a stop band: the edge they imply.
+    std::optional<Real113> edge_ratio;
+    if (q.stopband) {
+      edge_ratio = *q.stopband / q.edge;
+    } else if (const auto z = zeros_stopband(*r.exact)) {
+      edge_ratio = z->edge_ratio;
+    }
+    d.check = check_ladder(
+        d.synthesis.network, d.masks, req.min_stopband_loss_db,
+        ripple_layout(d.synthesis.order, edge_ratio,
+                      plan && plan->type == FilterType::kBandPass));
+    return d;
+  });
+  return finish(std::move(chosen), l, std::move(data_fil));
+}
+
+const char* precision_choice_name(PrecisionChoice p) {
+  switch (p) {
+    case PrecisionChoice::k56: return "56";
+    case PrecisionChoice::k113: return "113";
+    case PrecisionChoice::kAuto: break;
   }
-  // Typed zeros without a stop band: the edge they imply.
-  std::optional<Real113> edge_ratio;
-  if (q.stopband) {
-    edge_ratio = *q.stopband / q.edge;
-  } else if (const auto z = zeros_stopband(*r.exact)) {
-    edge_ratio = z->edge_ratio;
+  return "auto";
+}
+
+double check_difference_db(const LossCheck& c) {
+  double d = std::max(std::fabs(c.pass_min_db - c.expected_pass_min_db),
+                      std::fabs(c.pass_max_db - c.expected_pass_max_db));
+  if (c.stop_min_db && c.expected_stop_min_db) {
+    d = std::max(d, std::fabs(*c.stop_min_db - *c.expected_stop_min_db));
   }
-  d.check = check_ladder(
-      d.synthesis.network, d.masks, req.min_stopband_loss_db,
-      ripple_layout(d.synthesis.order, edge_ratio,
-                    plan && plan->type == FilterType::kBandPass));
-  return finish(std::move(d), l, std::move(data_fil));
+  return d;
 }
 
 std::string termination_words(const Synthesis& s) {

@@ -485,6 +485,18 @@ Panel loss_panel(const PlotData& d, const PlotAxes& axes) {
   p.xlabel = std::string("frequency (") + u.name + ")";
   p.ylabel = "insertion loss (dB)";
   p.heading = "Insertion loss; shaded: outside the requirements";
+  // A window around a narrow band may end before a stop band begins (its
+  // mask would not show): the heading names those edges.
+  std::string beyond;
+  const double inner = 0.005 * (a.x1 - a.x0);
+  for (const FrequencyBand& b : d.stop_bands) {
+    for (double e : {b.low_hz, b.high_hz}) {
+      if (!(e > 0) || !std::isfinite(e)) continue;
+      if (map(e) > a.x0 + inner && map(e) < a.x1 - inner) continue;
+      beyond += (beyond.empty() ? "" : ", ") + zero_label(e, u);
+    }
+  }
+  if (!beyond.empty()) p.heading += "; stop-band edges at or past the ends: " + beyond;
   return p;
 }
 

@@ -155,6 +155,17 @@ Picture png_of(const fs::path& svg) {
   return read_png(test::read_file(png));
 }
 
+// Text as PLplot's SVG writes it: every character as a numeric reference.
+std::string svg_text(const std::string& text) {
+  std::string encoded;
+  for (char c : text) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "&#x%x;", static_cast<unsigned char>(c));
+    encoded += buf;
+  }
+  return encoded;
+}
+
 // ---- Plot data from closed forms: the equal-ripple low-pass of order n and
 // ripple amax with the given edge, its return loss from the lossless power
 // balance, its group delay from the phase of the all-pole transfer function
@@ -436,6 +447,22 @@ TEST(PlotAxesTest, TheBandTakesAQuarterOfTheResponsePanel) {
   EXPECT_NEAR(moved.response_hz.low, 860, 1e-9);
 }
 
+// A window around a narrow band that ends before the stop bands begin:
+// their masks cannot show, so the heading names their edges; a window that
+// shows them does not.
+TEST(PlotAxesTest, StopBandEdgesPastTheWindowAreNamed) {
+  const std::string note = svg_text("stop-band edges at or past the ends");
+  PlotData far = band_data(BandKind::kPass, 975, 1025, 850, 1150);
+  const PlotAxes a = plot_axes(far);
+  ASSERT_GT(a.response_hz.low, 850);
+  ASSERT_LT(a.response_hz.high, 1150);
+  const std::string text = plot_svg(far);
+  EXPECT_NE(text.find(note + svg_text(": 0.85 kHz, 1.15 kHz")), std::string::npos);
+  EXPECT_EQ(plot_svg(band_data(BandKind::kPass, 975, 1025, 950, 1050)).find(note),
+            std::string::npos);
+  EXPECT_EQ(plot_svg(low_pass_data()).find(note), std::string::npos);
+}
+
 TEST(PlotAxesTest, RefusesWhatPlotSvgRefuses) {
   PlotData d = band_data(BandKind::kPass, 975, 1025, 950, 1050);
   d.nominal.insertion_loss_db.pop_back();
@@ -477,13 +504,7 @@ TEST_F(PlotTest, PictureShowsEveryCurveAndTheRequirements) {
   // Every label is there: title, legend, the zero's frequency, axis units.
   for (const char* label : {"edge 1 kHz", "E24 values", "Q = 100", "3 kHz",
                             "frequency (kHz)", "group delay (ms)"}) {
-    std::string encoded;
-    for (const char* c = label; *c; ++c) {
-      char buf[16];
-      std::snprintf(buf, sizeof buf, "&#x%x;", static_cast<unsigned char>(*c));
-      encoded += buf;
-    }
-    EXPECT_NE(text.find(encoded), std::string::npos) << label;
+    EXPECT_NE(text.find(svg_text(label)), std::string::npos) << label;
   }
 }
 
