@@ -12,6 +12,7 @@
 #include "modes/mode_synthesis.h"
 #include "modes/termination.h"
 #include "realiz/intake.h"
+#include "realiz/realizability.h"
 #include "realiz/realization.h"
 #include "realiz/structure.h"
 
@@ -117,15 +118,20 @@ void check_removal(const std::vector<int>& removal, int NZ) {
   }
 }
 
-void check_structure(const std::vector<int>& codes, int NZ, int M) {
-  const int NSEC = NZ + M;
-  if (codes.size() != static_cast<std::size_t>(NSEC) || NSEC > kCodeSize ||
-      !valid_structure(structure_of(codes), static_cast<Count>(NSEC),
+// Refuses, before anything is extracted, a structure (given or the default)
+// that cannot realize the function so terminated, and a function that no
+// structure realizes (realiz/realizability.h): its ladder's loss would
+// disagree at any precision.
+void check_structure(const std::vector<int>& codes, int NZ, int M,
+                     Termination termination) {
+  if (auto refusal = structure_refusal(
+          NZ, M, termination == Termination::kDouble, codes)) {
+    raise_bad_input(*refusal);
+  }
+  if (NZ + M > kCodeSize ||
+      !valid_structure(structure_of(codes), static_cast<Count>(NZ + M),
                        static_cast<Count>(NZ))) {
-    raise_bad_input(
-        "--structure " + joined(codes) + " does not fit the function: it " +
-        "needs " + std::to_string(NSEC) + " codes, " + std::to_string(NZ) +
-        " of them 1, a 3 after every 2 and a 1 or 2 after every 1 or 3");
+    raise_bad_input("--structure " + joined(codes) + " does not fit the function");
   }
 }
 
@@ -405,9 +411,7 @@ std::vector<int> classical_removal(const Specification& spec) {
 }
 
 std::vector<int> default_structure(int NZ, int M) {
-  std::vector<int> codes(static_cast<std::size_t>(std::max(NZ, 0)), 1);
-  for (int i = 0; i < M; ++i) codes.push_back(i % 2 == 0 ? 2 : 3);
-  return codes;
+  return default_codes(NZ, M);
 }
 
 Network prototype_network(const Synthesis& s) {
@@ -436,7 +440,7 @@ Synthesis synthesize(const SynthesisRequest& req) {
   const std::vector<int> codes = req.structure.empty()
                                      ? default_structure(spec56.NZ, spec56.M)
                                      : req.structure;
-  check_structure(codes, spec56.NZ, spec56.M);
+  check_structure(codes, spec56.NZ, spec56.M, req.termination);
   positive_option<Real>("--impedance", req.impedance);
   if (!edge_unit_factor(req.unit, single_pi<Real>())) {
     raise_bad_input("--unit \"" + req.unit + "\" is none of rad/s, Hz, kHz, MHz, GHz");

@@ -96,7 +96,7 @@ Network prototype_network(const Synthesis& s);
 std::vector<long double> prototype_values(const Synthesis& s);
 
 // Runs the synthesis. A removal given must be a permutation of 1..NZ, a
-// structure given must fit the function (REALIZ's rules), the impedance must
+// structure given must fit the function (realiz/realizability.h), the impedance must
 // be above 0 and the unit one of REALIZ's letters. Without a removal, the
 // classical order is tried first and then every other order (all of them up
 // to seven zeros, the first 5040 beyond) until every element comes out

@@ -40,10 +40,13 @@
 // agrees. Which removal order gives every element above 0 is a separate
 // question that these rules do not decide.
 //
-// The refusals are one line each, worded for the options of the zladder
-// command (--structure, --termination, --infinity), naming the cause and
-// what to give instead. REALIZ's dialogue does not use them: it asks for the
-// structure again on its own terms.
+// The refusals are one line each of at most 150 characters, worded for the
+// options of the zladder command (--structure, --termination, --infinity):
+// the structure as given (its first 6 codes), the cause, and what to give
+// instead (a structure that realizes the function, when the line holds it,
+// else the word to omit --structure, which gives that structure).
+// REALIZ's dialogue does not use them: it asks for the structure again on
+// its own terms.
 #ifndef ZLADDER_REALIZ_REALIZABILITY_H_
 #define ZLADDER_REALIZ_REALIZABILITY_H_
 

@@ -127,6 +127,17 @@ const RefusalCase kCases[] = {
     {"StructureTwoNotFollowedByThree", with(kSynth, {"--structure", "2,1,1"})},
     {"StructureWithoutTanks", with(kSynth, {"--structure", "2,3,2"})},
     {"StructureUnknownCode", with(kSynth, {"--structure", "1,1,4"})},
+    // Structures and functions that no precision realizes, refused before
+    // the extraction: a doubly terminated fifth order ending in a tank, and
+    // an even order with no zero at infinity doubly terminated.
+    {"StructureEndingInATankDoubly", with(kLowpass, {"--structure", "3,1,1"}), true,
+     "--structure 3,1,1: a doubly terminated ladder cannot end in a code-1 section"},
+    {"StructureEndingInATankDoublyFromTheFile", with(kSynth, {"--structure", "3,1,1"}),
+     true, "end in 2 or 3; give e.g. 1,1,2"},
+    {"EvenOrderWithoutZeroAtInfinityDoubly",
+     asked("design", {{"--edge", "1"}, {"--stopband", ""}, {"--loss", ""},
+                      {"--zeros", "1.5,2.5"}, {"--infinity", "0"}}),
+     true, "An even order with no zero at infinity has no doubly terminated ladder"},
     {"TerminationUnknown", with(kSynth, {"--termination", "triple"})},
     {"ImpedanceZero", with(kSynth, {"--impedance", "0"})},
     {"ImpedanceNegative", with(kSynth, {"--impedance", "-50"})},

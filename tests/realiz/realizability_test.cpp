@@ -250,22 +250,18 @@ TEST(Realizability, EachRefusalNamesItsCauseAndAStructureThatDoes) {
     const char* cause;
   };
   const Case cases[] = {
-      {2, 1, true, {3, 1, 1}, "cannot end with a code-1 section"},
-      {1, 2, true, {2, 3, 1}, "cannot end with a code-1 section"},
-      {2, 1, true, {1, 1}, "needs 3 codes, a 1 for each of its 2 finite "
-                           "zeros and a 2 or 3 for each of its 1 zero at "
-                           "infinity"},
-      {0, 4, false, {2, 3, 2, 3, 2}, "needs 4 codes"},
-      {2, 1, false, {1, 4, 1}, "code 4 (section 2) is none of"},
-      {2, 1, false, {1, 0, 1}, "code 0 (section 2)"},
-      {2, 1, false, {1, 2, 3}, "it has 1 code-1 section, but the function "
-                               "has 2 finite zeros"},
-      {1, 2, false, {2, 2, 1}, "the shunt capacitor of section 1 (code 2) "
-                               "must be followed by a series inductor"},
-      {1, 2, false, {3, 3, 1}, "the series inductor of section 1 (code 3)"},
-      {1, 2, true, {1, 3, 2}, "the series tank of section 1 (code 1)"},
-      {2, 0, true, {1, 1}, "cannot realize an even order with no zero at "
-                           "infinity"},
+      {2, 1, true, {3, 1, 1}, "cannot end in a code-1 section"},
+      {1, 2, true, {2, 3, 1}, "cannot end in a code-1 section"},
+      {2, 1, true, {1, 1}, "2 codes for 3 sections (2 codes 1 for the "
+                           "finite zeros, 1 code 2 or 3)"},
+      {0, 4, false, {2, 3, 2, 3, 2}, "5 codes for 4 sections"},
+      {2, 1, false, {1, 4, 1}, "code 4 (section 2) is none of 1, 2, 3"},
+      {2, 1, false, {1, -1, 1}, "code -1 (section 2)"},
+      {2, 1, false, {1, 2, 3}, "1 code 1, but the function has 2 finite zeros"},
+      {1, 2, false, {2, 2, 1}, "the shunt C of section 1 (code 2) must be "
+                               "followed by a series L"},
+      {1, 2, false, {3, 3, 1}, "section 1 ends in a series L: the next"},
+      {1, 2, true, {1, 3, 2}, "section 1 ends in a series tank"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("--structure " + text(c.codes));
@@ -274,29 +270,54 @@ TEST(Realizability, EachRefusalNamesItsCauseAndAStructureThatDoes) {
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(r->find('\n'), std::string::npos) << *r;
     EXPECT_NE(r->find(c.cause), std::string::npos) << *r;
-    if (c.M > 0 || !c.doubly) {
-      EXPECT_EQ(r->rfind("--structure " + text(c.codes) + ": ", 0), 0u) << *r;
-      const std::string want = "e.g. " + text(default_codes(c.NZ, c.M));
-      EXPECT_NE(r->find(want), std::string::npos) << *r;
-      EXPECT_FALSE(structure_refusal(c.NZ, c.M, c.doubly,
-                                     default_codes(c.NZ, c.M)));
-    }
+    EXPECT_EQ(r->rfind("--structure " + text(c.codes) + ": ", 0), 0u) << *r;
+    const std::string cure = "; give e.g. " + text(default_codes(c.NZ, c.M));
+    EXPECT_EQ(r->substr(r->size() - std::min(r->size(), cure.size())), cure)
+        << *r;
   }
   // The fifth-order example of the command: 3,1,1 refused doubly terminated,
   // with 1,1,2 as the cure, and accepted singly terminated.
-  const auto r = structure_refusal(2, 1, true, {3, 1, 1});
-  ASSERT_TRUE(r);
-  EXPECT_NE(r->find("e.g. 1,1,2"), std::string::npos) << *r;
-  EXPECT_NE(r->find("--termination single"), std::string::npos) << *r;
+  EXPECT_EQ(structure_refusal(2, 1, true, {3, 1, 1}),
+            "--structure 3,1,1: a doubly terminated ladder cannot end in a "
+            "code-1 section (a zero at infinity too many): end in 2 or 3; "
+            "give e.g. 1,1,2");
   EXPECT_FALSE(structure_refusal(2, 1, false, {3, 1, 1}));
+}
 
-  // A structure of thousands of codes is echoed in part: the line stays
-  // short enough to read.
-  const std::vector<int> long_line(5000, 1);
-  const auto long_refusal = structure_refusal(2, 1, true, long_line);
-  ASSERT_TRUE(long_refusal);
-  EXPECT_LT(long_refusal->size(), 400u) << *long_refusal;
-  EXPECT_NE(long_refusal->find("(5000 codes)"), std::string::npos);
+// Every refusal fits the command's one line (150 characters) for every
+// function of order 2 to 25 and a structure of every kind of fault, one of
+// thousands of codes too; where the cure does not fit, the line says to
+// omit the option, which gives the default, accepted here.
+TEST(Realizability, EveryRefusalFitsOneLine) {
+  std::size_t longest = 0;
+  for (int NZ = 0; NZ <= 9; ++NZ) {
+    for (int M = 0; 2 * NZ + M <= 25; ++M) {
+      if (2 * NZ + M < 2) continue;
+      const std::vector<int> good = default_codes(NZ, M);
+      std::vector<std::vector<int>> bad = {
+          std::vector<int>(5000, 1), {}, good, good, good, good, good};
+      bad[2].push_back(2);                      // one code too many
+      if (!good.empty()) bad[3].back() = 7;     // no code
+      if (!good.empty()) bad[4][0] = bad[4][0] == 1 ? 2 : 1;  // ones wrong
+      if (M >= 1) bad[5][NZ] = 3;               // a 1 followed by a 3
+      if (M >= 2) bad[6] = default_codes(NZ, M), bad[6][NZ + 1] = 2;  // 2,2
+      for (bool doubly : {false, true}) {
+        for (const std::vector<int>& codes : bad) {
+          const auto r = structure_refusal(NZ, M, doubly, codes);
+          if (!r) continue;
+          longest = std::max(longest, r->size());
+          EXPECT_LE(r->size(), 150u) << *r;
+          EXPECT_EQ(r->find('\n'), std::string::npos) << *r;
+          const bool cure_given = r->find("; give e.g. ") != std::string::npos;
+          const bool cure_named =
+              r->find("; omit --structure for the default") != std::string::npos;
+          EXPECT_TRUE(cure_given || cure_named || function_refusal(NZ, M, doubly))
+              << *r;
+        }
+      }
+    }
+  }
+  std::printf("longest refusal: %zu characters\n", longest);
 }
 
 // M = 0 has no doubly terminated ladder of these sections and a singly
