@@ -31,8 +31,9 @@ struct ResponseArgs {
 // the command.
 ResponseRequest response_request(const ResponseArgs& a, FrequencyUnit unit);
 
-// The table's lines for the extras ("\n" ends), and the JSON members
-// "eseries" and "tolerance" (and "q" under "analysis").
+// The table's lines for the extras ("\n" ends, the warnings last), and the
+// JSON members "eseries" and "tolerance" (and "q" under "analysis"); the
+// caller adds the warnings.
 std::string extras_text(const ResponseExtras& x);
 void add_extras_json(const ResponseExtras& x, nlohmann::ordered_json& j);
 

@@ -35,7 +35,7 @@ struct SynthArgs {
   std::string termination = "double";
   std::string impedance = "50";
   std::string unit;  // "": not given
-  std::string precision = "56";
+  std::string precision = "auto";
   bool json = false;
 };
 
@@ -53,7 +53,8 @@ void add_synth_options(CLI::App& cmd, SynthArgs& a) {
                  "Unit of the edge, of the table and of frequencies typed "
                  "without one: rad/s, Hz, kHz, MHz, GHz (default: the edge's "
                  "own, else Hz)");
-  cmd.add_option("--precision", a.precision, "56 or 113 bits")
+  cmd.add_option("--precision", a.precision,
+                 "auto (56 bits when the check agrees, else 113), 56 or 113")
       ->capture_default_str();
   cmd.add_flag("--json", a.json, "One JSON object on standard output");
   cmd.add_option("--netlist", a.netlist,
@@ -118,12 +119,15 @@ LadderRequest ladder_request(const SynthArgs& a, ResponseRequest responses,
   }
   r.impedance = a.impedance;
   r.unit = edge_unit(command_unit(a.unit, ""));
-  if (a.precision == "56") {
-    r.precision = Precision::k56;
+  if (a.precision == "auto") {
+    r.precision = PrecisionChoice::kAuto;
+  } else if (a.precision == "56") {
+    r.precision = PrecisionChoice::k56;
   } else if (a.precision == "113") {
-    r.precision = Precision::k113;
+    r.precision = PrecisionChoice::k113;
   } else {
-    raise_bad_input("--precision \"" + a.precision + "\" is neither 56 nor 113");
+    raise_bad_input("--precision " + quoted_text(a.precision) +
+                    " is none of auto, 56, 113");
   }
   r.netlist = a.netlist;
   r.command_line = command_line;
@@ -168,6 +172,11 @@ void show_result(const DesignResult& result, bool json, std::ostream& out) {
     if (json) {
       nlohmann::ordered_json j = json_value(result.output);
       add_extras_json(result.extras, j);
+      // The design's warnings, then those of the responses.
+      std::vector<std::string> warnings = result.output.warnings;
+      warnings.insert(warnings.end(), result.extras.warnings.begin(),
+                      result.extras.warnings.end());
+      if (!warnings.empty()) j["warnings"] = warnings;
       out << json_text(j);
     } else {
       out << table_text(result.output) << extras_text(result.extras);

@@ -28,6 +28,15 @@ struct EdgeUnit {
   double hertz_per_unit = 1;
 };
 
+// The arithmetic asked for: 56 bits (the digits of MODES and REALIZ), 113
+// bits, or auto: the 56-bit ladder when its check agrees with the design,
+// else the 113-bit one (a numeric failure of the 56-bit synthesis, a root
+// search that does not converge say, also leads to it).
+enum class PrecisionChoice { kAuto, k56, k113 };
+
+// "auto", "56" or "113".
+const char* precision_choice_name(PrecisionChoice p);
+
 // The answers of MODES and REALIZ, and the files beside the ladder.
 struct LadderRequest {
   std::vector<int> removal;    // zero numbers of the file; empty: the default
@@ -37,7 +46,7 @@ struct LadderRequest {
   // on the text, not only on its value.
   std::string impedance = "50";
   EdgeUnit unit;
-  Precision precision = Precision::k56;
+  PrecisionChoice precision = PrecisionChoice::kAuto;
   std::string netlist;  // path of the SPICE deck; "" for none
   ResponseRequest responses;
   std::string command_line;  // the netlist names what made it
@@ -91,7 +100,14 @@ struct DesignOutput {
   std::optional<DesignRequirements> requirements;
   FilterMasks masks;  // with the title
   LossCheck check;
+  PrecisionChoice precision_requested = PrecisionChoice::kAuto;
+  // What the approximation warns of (a least stop-band loss short of the
+  // one asked for, say); the notes hold them too.
+  std::vector<std::string> warnings;
 };
+
+// The greatest difference of the check's figures from the design's, in dB.
+double check_difference_db(const LossCheck& c);
 
 struct DesignResult {
   DesignOutput output;
@@ -105,7 +121,8 @@ struct DesignResult {
 };
 
 // Runs a design. Refused (bad input, one line) for requirements that
-// approx, the band plan, the synthesis or the responses refuse.
+// approx, the band plan, the synthesis or the responses refuse. With
+// PrecisionChoice::kAuto a note says which precision was used and why.
 DesignResult design_filter(const DesignRequest& request);
 
 // Runs a synthesis of a DATA.FIL, checked against the stop band that its
