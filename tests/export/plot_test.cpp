@@ -542,6 +542,26 @@ TEST_F(PlotTest, BandPassMasksInfiniteAndMissingValues) {
   EXPECT_NE(test::read_file(svg).find("&#x23;&#x32;"), std::string::npos);  // "#2"
 }
 
+// A narrow band-pass (a twentieth of its centre wide) drawn: in the rows of
+// the response panel above the stop-band requirement only the band's mask
+// is shaded, across a quarter of the panel's width (on the whole
+// logarithmic range it would take a hundredth).
+TEST_F(PlotTest, NarrowBandTakesAQuarterOfTheResponsePanel) {
+  const fs::path svg = work_.path() / "narrow.svg";
+  write_plot_svg(svg, band_data(BandKind::kPass, 975, 1025, 950, 1050));
+  const Picture p = png_of(svg);
+  const double panel_width = 0.8 * p.width;  // the panels span 0.1 to 0.9
+  std::size_t narrowest = p.width;
+  for (std::uint32_t y = p.height / 10; y < p.height * 42 / 100; ++y) {
+    const double row = static_cast<double>(y) / p.height;
+    const std::size_t n = count_colour(p, kMask, row, row + 1.0 / p.height);
+    if (n > 20) narrowest = std::min(narrowest, n);
+  }
+  // The curves cross the mask here and there: a few pixels fewer.
+  EXPECT_GT(narrowest, 0.22 * panel_width);
+  EXPECT_LT(narrowest, 0.26 * panel_width);
+}
+
 TEST(PlotDataTest, RefusesWhatCannotBeDrawn) {
   struct Case {
     const char* what;
