@@ -222,7 +222,6 @@ DesignResult finish(DesignOutput d, const LadderRequest& l,
         " ohm: an even order cannot have equal terminations in this form");
   }
   d.masks.title = design_title(d);
-
   result.extras = analyze_extras(d.synthesis.network, d.masks, l.responses);
   if (!l.netlist.empty()) {
     NetlistOptions n;
@@ -232,9 +231,19 @@ DesignResult finish(DesignOutput d, const LadderRequest& l,
       n.comments.push_back(std::string("Elements rounded to ") +
                            eseries_name(result.extras.eseries->series) + " values");
     }
-    n.loss_frequency_hz = d.masks.edge_hz;
     n.start_hz = d.band ? d.masks.plot_min_hz : 0.01 * d.masks.edge_hz;
     n.stop_hz = d.masks.plot_max_hz;
+    // At least kBandPoints points over each pass band, and over each stop
+    // band of the band types (a low-pass or high-pass stop band is the log
+    // sweep's already), beside the log sweep.
+    for (const FrequencyBand& b : d.masks.pass_bands) {
+      n.dense_bands.push_back({b.low_hz, b.high_hz});
+    }
+    if (d.band) {
+      for (const FrequencyBand& b : d.masks.stop_bands) {
+        n.dense_bands.push_back({b.low_hz, b.high_hz});
+      }
+    }
     // A deck on the standard output names its data file as a deck
     // "zladder.cir" would.
     const std::string deck =

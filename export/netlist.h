@@ -26,9 +26,8 @@ inline constexpr int kBandPoints = 200;
 struct NetlistOptions {
   std::string title;                  // the deck's first line
   std::vector<std::string> comments;  // design lines, each written as "* ..."
-  // Not read: the loss of a finite Q is the model each element holds
-  // (Element::q and Element::loss_w).
-  double loss_frequency_hz = 0;
+  // (The loss of a finite Q is the model each element holds: Element::q
+  // and Element::loss_w.)
   // The sweep: points per decade from start_hz to stop_hz, and within each
   // band of dense_bands (clipped to the sweep; no two overlap or touch) at
   // least band_points points.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -75,8 +76,12 @@ inline nlohmann::json parsed_json(const std::string& text) {
 // ---- ngspice.
 
 // Runs ngspice in batch mode on a copy of `deck` (a deck that zladder wrote)
-// whose .ac line is replaced by `ac` and whose data file is one in `dir`;
-// returns the (frequency, insertion loss) rows that wrdata wrote.
+// whose sweep is the one analysis `ac` (an `ac` command of the control
+// language, a leading '.' dropped) in place of the deck's pieces, and whose
+// data file is one in `dir`; returns the (frequency, insertion loss) rows
+// that wrdata wrote. The copy keeps the deck up to its first piece (the
+// circuit, the settings, the data file), then runs `ac`, the deck's own
+// loss expression, wrdata and the deck's status test.
 inline std::vector<LossRow> spice_loss(const std::filesystem::path& dir,
                                          const std::string& deck,
                                          const std::string& ac) {
@@ -84,13 +89,18 @@ inline std::vector<LossRow> spice_loss(const std::filesystem::path& dir,
   const std::string stem = "variant" + std::to_string(++serial);
   const std::filesystem::path data = dir / (stem + ".txt");
   std::istringstream in(deck);
-  std::string line, text;
-  int ac_lines = 0, outfile_lines = 0;
+  std::string line, text, loss, status;
+  int outfile_lines = 0;
+  bool in_pieces = false;
   while (std::getline(in, line)) {
-    if (line.rfind(".ac ", 0) == 0) {
-      line = ac;
-      ++ac_lines;
-    } else if (line.rfind("set outfile", 0) == 0) {
+    const std::string trimmed = line.substr(std::min(line.find_first_not_of(' '), line.size()));
+    if (trimmed == "destroy all") in_pieces = true;
+    if (in_pieces) {
+      if (loss.empty() && trimmed.rfind("let il_db = ", 0) == 0) loss = trimmed;
+      if (status.empty() && trimmed.rfind("if vecmin(", 0) == 0) status = trimmed;
+      continue;
+    }
+    if (line.rfind("set outfile", 0) == 0) {
       // ngspice folds the case of the deck's text, a quoted path's too;
       // $inputdir is the deck's folder as it was named.
       line = "set outfile = \"$inputdir/" + stem + ".txt\"";
@@ -98,8 +108,12 @@ inline std::vector<LossRow> spice_loss(const std::filesystem::path& dir,
     }
     text += line + "\n";
   }
-  EXPECT_EQ(ac_lines, 1) << deck;
+  EXPECT_TRUE(in_pieces) << deck;
+  EXPECT_FALSE(loss.empty()) << deck;
+  EXPECT_FALSE(status.empty()) << deck;
   EXPECT_EQ(outfile_lines, 1) << deck;
+  text += (ac.rfind(".", 0) == 0 ? ac.substr(1) : ac) + "\n" + loss +
+          "\nwrdata $outfile il_db\n" + status + "\n  quit 0\nend\nquit 1\n.endc\n.end\n";
   const std::filesystem::path cir = dir / (stem + ".cir");
   std::ofstream(cir, std::ios::binary) << text;
   return run_ngspice(dir, cir, data).rows;
