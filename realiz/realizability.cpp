@@ -117,8 +117,8 @@ std::optional<std::string> structure_refusal(int NZ, int M,
   }
   if (doubly_terminated && codes.back() == 1) {
     return refusal_of(codes,
-                      "a doubly terminated ladder cannot end in a code-1 "
-                      "section (a zero at infinity too many): end in 2 or 3",
+                      "doubly terminated it must end in 2 or 3 (a last code 1 "
+                      "adds a zero at infinity)",
                       cure);
   }
   return std::nullopt;

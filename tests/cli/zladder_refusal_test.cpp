@@ -131,9 +131,9 @@ const RefusalCase kCases[] = {
     // the extraction: a doubly terminated fifth order ending in a tank, and
     // an even order with no zero at infinity doubly terminated.
     {"StructureEndingInATankDoubly", with(kLowpass, {"--structure", "3,1,1"}), true,
-     "--structure 3,1,1: a doubly terminated ladder cannot end in a code-1 section"},
+     "--structure 3,1,1: doubly terminated it must end in 2 or 3 (a last code 1 adds"},
     {"StructureEndingInATankDoublyFromTheFile", with(kSynth, {"--structure", "3,1,1"}),
-     true, "end in 2 or 3; give e.g. 1,1,2"},
+     true, "zero at infinity); give e.g. 1,1,2"},
     {"EvenOrderWithoutZeroAtInfinityDoubly",
      asked("design", {{"--edge", "1"}, {"--stopband", ""}, {"--loss", ""},
                       {"--zeros", "1.5,2.5"}, {"--infinity", "0"}}),

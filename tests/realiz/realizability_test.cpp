@@ -250,8 +250,8 @@ TEST(Realizability, EachRefusalNamesItsCauseAndAStructureThatDoes) {
     const char* cause;
   };
   const Case cases[] = {
-      {2, 1, true, {3, 1, 1}, "cannot end in a code-1 section"},
-      {1, 2, true, {2, 3, 1}, "cannot end in a code-1 section"},
+      {2, 1, true, {3, 1, 1}, "doubly terminated it must end in 2 or 3"},
+      {1, 2, true, {2, 3, 1}, "doubly terminated it must end in 2 or 3"},
       {2, 1, true, {1, 1}, "2 codes for 3 sections (2 codes 1 for the "
                            "finite zeros, 1 code 2 or 3)"},
       {0, 4, false, {2, 3, 2, 3, 2}, "5 codes for 4 sections"},
@@ -278,9 +278,8 @@ TEST(Realizability, EachRefusalNamesItsCauseAndAStructureThatDoes) {
   // The fifth-order example of the command: 3,1,1 refused doubly terminated,
   // with 1,1,2 as the cure, and accepted singly terminated.
   EXPECT_EQ(structure_refusal(2, 1, true, {3, 1, 1}),
-            "--structure 3,1,1: a doubly terminated ladder cannot end in a "
-            "code-1 section (a zero at infinity too many): end in 2 or 3; "
-            "give e.g. 1,1,2");
+            "--structure 3,1,1: doubly terminated it must end in 2 or 3 (a "
+            "last code 1 adds a zero at infinity); give e.g. 1,1,2");
   EXPECT_FALSE(structure_refusal(2, 1, false, {3, 1, 1}));
 }
 
@@ -300,7 +299,13 @@ TEST(Realizability, EveryRefusalFitsOneLine) {
       if (!good.empty()) bad[3].back() = 7;     // no code
       if (!good.empty()) bad[4][0] = bad[4][0] == 1 ? 2 : 1;  // ones wrong
       if (M >= 1) bad[5][NZ] = 3;               // a 1 followed by a 3
-      if (M >= 2) bad[6] = default_codes(NZ, M), bad[6][NZ + 1] = 2;  // 2,2
+      if (M >= 2) bad[6][NZ + 1] = 2;           // a 2 followed by a 2
+      // The single elements first, ending in a 3, then the code-1 sections:
+      // a tank at the load end.
+      std::vector<int> tank_last;
+      for (int i = 0; i < M; ++i) tank_last.push_back((M - i) % 2 == 1 ? 3 : 2);
+      tank_last.insert(tank_last.end(), static_cast<std::size_t>(NZ), 1);
+      bad.push_back(tank_last);
       for (bool doubly : {false, true}) {
         for (const std::vector<int>& codes : bad) {
           const auto r = structure_refusal(NZ, M, doubly, codes);
