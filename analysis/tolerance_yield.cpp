@@ -43,12 +43,7 @@ void check_spec(const YieldSpec& spec) {
   if (evaluations > kMaxYieldEvaluations) {
     raise_bad_input("A yield of more than 10^9 loss evaluations (trials times points)");
   }
-  if (!(std::isfinite(spec.amax_db) && std::isfinite(spec.margin_db) &&
-        std::isfinite(spec.amin_db))) {
-    raise_bad_input("Yield mask figures not finite");
-  }
-  if ((spec.max_pass_loss_db && !std::isfinite(*spec.max_pass_loss_db)) ||
-      (spec.min_stop_loss_db && !std::isfinite(*spec.min_stop_loss_db))) {
+  if (!(std::isfinite(spec.max_pass_loss_db) && std::isfinite(spec.min_stop_loss_db))) {
     raise_bad_input("Yield limits not finite");
   }
   check_grid(spec.pass_w, "Pass-band");
@@ -151,12 +146,10 @@ YieldReport tolerance_yield(const Network& net, const YieldSpec& spec) {
   YieldReport r;
   r.trials = spec.trials;
   r.seed = spec.seed;
-  const double max_pass =
-      spec.max_pass_loss_db ? *spec.max_pass_loss_db : spec.amax_db + spec.margin_db;
-  const double min_stop = spec.min_stop_loss_db ? *spec.min_stop_loss_db : spec.amin_db;
   std::vector<double> pass, stop;
   for (const Trial& t : trials) {
-    r.passed += t.pass_loss <= max_pass && t.stop_loss >= min_stop;
+    r.passed += t.pass_loss <= spec.max_pass_loss_db &&
+                t.stop_loss >= spec.min_stop_loss_db;
     pass.push_back(t.pass_loss);
     stop.push_back(t.stop_loss);
   }

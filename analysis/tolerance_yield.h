@@ -3,8 +3,11 @@
 // Each trial draws every element independently and uniformly within
 // +-tolerance_percent % of its value and evaluates the insertion loss on
 // the pass-band and stop-band grids. A trial passes when its loss is at most
-// amax_db + margin_db at every pass-band point and at least amin_db at every
-// stop-band point. Trial t draws from SplitMix64::for_trial(seed, t), and the
+// max_pass_loss_db at every pass-band point and at least min_stop_loss_db at
+// every stop-band point. With real parts the pass-band limit is not the
+// ripple: a lossy ladder loses more than AMAX towards its edges however
+// exact its values, so default_max_pass_loss takes the nominal lossy
+// ladder's own greatest loss. Trial t draws from SplitMix64::for_trial(seed, t), and the
 // figures are combined in trial order, so that the same seed gives the same
 // report whatever the number of threads.
 #ifndef ZLADDER_ANALYSIS_TOLERANCE_YIELD_H_
@@ -34,13 +37,11 @@ struct YieldSpec {
   std::vector<double> pass_w;  // finite, >= 0; may be empty
   std::vector<double> stop_w;  // finite, >= 0; may be empty
   // The limits of a passing trial: its pass-band loss at most
-  // max_pass_loss_db, its stop-band loss at least min_stop_loss_db. Unset,
-  // they are amax_db + margin_db and amin_db.
-  std::optional<double> max_pass_loss_db;
-  std::optional<double> min_stop_loss_db;
-  double amax_db = 0;
-  double margin_db = 0;
-  double amin_db = 0;
+  // max_pass_loss_db (AMAX + a margin for lossless parts, see
+  // default_max_pass_loss), its stop-band loss at least min_stop_loss_db
+  // (AMIN).
+  double max_pass_loss_db = 0;
+  double min_stop_loss_db = 0;
   double tolerance_percent = 0;  // 0 <= t < 100
   std::size_t trials = 1000;     // 1 to kMaxYieldTrials
   std::uint64_t seed = 1;

@@ -56,8 +56,8 @@ void BM_Yield(benchmark::State& state) {
   YieldSpec spec;
   spec.pass_w = log_grid(0.01, 1, 501);
   spec.stop_w = log_grid(1.5, 10, 500);
-  spec.amax_db = 3;
-  spec.amin_db = 60;
+  spec.max_pass_loss_db = 3;
+  spec.min_stop_loss_db = 60;
   spec.tolerance_percent = 5;
   spec.trials = 1000;
   spec.threads = static_cast<unsigned>(state.range(0));

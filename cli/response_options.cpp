@@ -46,6 +46,60 @@ std::uint64_t seed_option(const std::string& text) {
   return std::stoull(text);
 }
 
+// "0.35 dB at 2e+08 Hz (the pass band's centre)"; every band's, for two.
+std::string centres_words(const PassBandFigures& f) {
+  std::string t;
+  for (std::size_t k = 0; k < f.centres.size(); ++k) {
+    if (k > 0) t += " and ";
+    t += figure(f.centres[k].loss_db, 6) + " dB at " + figure(f.centres[k].f_hz, 6) + " Hz";
+  }
+  return t + (f.centres.size() == 1 ? " (the pass band's centre)"
+                                    : " (the pass bands' centres)");
+}
+
+// "pass-band loss 0.3 to 1.2 dB, least stop-band loss 40.1 dB"
+std::string range_words(const PassBandFigures& f) {
+  std::string t = "pass-band loss " + figure(f.pass_min_db, 6) + " to " +
+                  figure(f.pass_max_db, 6) + " dB";
+  if (f.stop_min_db) t += ", least stop-band loss " + figure(*f.stop_min_db, 6) + " dB";
+  return t;
+}
+
+nlohmann::ordered_json centres_json(const PassBandFigures& f) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const CentreLoss& c : f.centres) {
+    list.push_back({{"frequency_hz", c.f_hz}, {"loss_db", c.loss_db}});
+  }
+  return list;
+}
+
+// Where the yield's pass-band limit comes from, for the table and the JSON.
+std::string limit_words(const YieldLimit& l) {
+  const std::string margin = " + the margin " + figure(l.margin_db, 6) + " dB";
+  switch (l.from) {
+    case YieldLimit::From::kGiven:
+      return "--max-loss";
+    case YieldLimit::From::kRipple:
+      return "the ripple " + figure(l.max_pass_loss_db - l.margin_db, 6) + " dB" + margin;
+    case YieldLimit::From::kLossyNominal:
+      return "the nominal lossy ladder's greatest pass-band loss " +
+             figure(l.max_pass_loss_db - l.margin_db, 6) + " dB" + margin;
+  }
+  return "";
+}
+
+const char* limit_from_name(YieldLimit::From from) {
+  switch (from) {
+    case YieldLimit::From::kGiven:
+      return "max_loss";
+    case YieldLimit::From::kRipple:
+      return "ripple";
+    case YieldLimit::From::kLossyNominal:
+      return "lossy_nominal";
+  }
+  return "";
+}
+
 }  // namespace
 
 ResponseRequest response_request(const ResponseArgs& a, FrequencyUnit unit) {
@@ -54,6 +108,11 @@ ResponseRequest response_request(const ResponseArgs& a, FrequencyUnit unit) {
   r.csv = a.csv;
   r.q_inductor = q_option("--q-inductor", a.q_inductor);
   r.q_capacitor = q_option("--q-capacitor", a.q_capacitor);
+  if (!a.q_at.empty()) {
+    // In --unit unless the value names its own ("2.4GHz"), as --frequencies.
+    r.q_at_hz = frequencies_hz("--q-at", {frequency_option("--q-at", a.q_at)}, unit)
+                    .front();
+  }
   if (!a.eseries.empty()) r.eseries = parse_eseries(a.eseries);
   if (!a.tolerance.empty()) r.tolerance_percent = double_option("--tolerance", a.tolerance);
   r.trials = whole_option("--trials", a.trials);
@@ -67,6 +126,12 @@ ResponseRequest response_request(const ResponseArgs& a, FrequencyUnit unit) {
     }
   }
   r.ripple_margin_db = double_option("--ripple-margin", a.ripple_margin);
+  if (!a.max_loss.empty()) {
+    r.max_loss_db = double_option("--max-loss", a.max_loss);
+    if (!std::isfinite(*r.max_loss_db)) {
+      raise_bad_input("--max-loss: \"" + a.max_loss + "\" is beyond the range of a double");
+    }
+  }
   check_response_request(r);
   return r;
 }
@@ -76,13 +141,10 @@ std::string extras_text(const ResponseExtras& x) {
   if (x.q) {
     const QFigures& q = *x.q;
     t += "With Q_L = " + q_words(q.q_inductor) + ", Q_C = " +
-         q_words(q.q_capacitor) + ": loss " + figure(q.low_loss_db, 6) +
-         " dB at " + figure(q.low_hz, 6) + " Hz, " + figure(q.edge_loss_db, 6) +
-         " dB at the edge";
-    if (q.stop_min_db) {
-      t += ", least stop-band loss " + figure(*q.stop_min_db, 6) + " dB";
-    }
-    t += "\n";
+         q_words(q.q_capacitor) +
+         (q.q_at_hz > 0 ? " (loss fixed at " + figure(q.q_at_hz, 6) + " Hz)" : "") +
+         ": loss " + centres_words(q.figures) + ", " + figure(q.edge_loss_db, 6) +
+         " dB at the edge; " + range_words(q.figures) + "\n";
   }
   if (x.eseries) {
     const EseriesFigures& e = *x.eseries;
@@ -99,16 +161,22 @@ std::string extras_text(const ResponseExtras& x) {
       t += row;
     }
     t += "With " + std::string(eseries_name(e.series)) + " values" +
-         (x.q ? " and the Q above" : "") + ": pass-band loss " +
-         figure(e.pass_min_db, 6) + " to " + figure(e.pass_max_db, 6) + " dB";
-    if (e.stop_min_db) t += ", least stop-band loss " + figure(*e.stop_min_db, 6) + " dB";
-    t += "\n";
+         (x.q ? " and the Q above" : "") + ": loss " + centres_words(e.figures) +
+         "; " + range_words(e.figures) + "\n";
   }
   if (x.yield) {
     const YieldReport& y = *x.yield;
     t += "Tolerance +-" + figure(x.yield_spec->tolerance_percent, 6) + " % (" +
          std::to_string(y.trials) + " trials, seed " + std::to_string(y.seed) +
          "): yield " + figure(100 * y.yield, 6) + " %";
+    if (x.yield_limit) {
+      const YieldLimit& l = *x.yield_limit;
+      t += " of trials with a pass-band loss at most " + figure(l.max_pass_loss_db, 6) +
+           " dB (" + limit_words(l) + ")";
+      if (l.min_stop_loss_db) {
+        t += " and a stop-band loss at least " + figure(*l.min_stop_loss_db, 6) + " dB";
+      }
+    }
     if (y.median_pass_loss_db) {
       t += "; greatest pass-band loss median " + figure(*y.median_pass_loss_db, 6) +
            " dB, worst " + figure(*y.worst_pass_loss_db, 6) + " dB";
@@ -133,10 +201,14 @@ void add_extras_json(const ResponseExtras& x, nlohmann::ordered_json& j) {
   if (x.q) {
     j["analysis"]["q"] = {{"q_inductor", q_json(x.q->q_inductor)},
                           {"q_capacitor", q_json(x.q->q_capacitor)},
-                          {"low_frequency_hz", x.q->low_hz},
-                          {"low_frequency_loss_db", x.q->low_loss_db},
+                          {"q_at_hz", x.q->q_at_hz > 0
+                                          ? nlohmann::ordered_json(x.q->q_at_hz)
+                                          : nlohmann::ordered_json(nullptr)},
+                          {"centres", centres_json(x.q->figures)},
                           {"edge_loss_db", x.q->edge_loss_db},
-                          {"min_stopband_loss_db", opt(x.q->stop_min_db)}};
+                          {"pass_band_loss_db",
+                           {x.q->figures.pass_min_db, x.q->figures.pass_max_db}},
+                          {"min_stopband_loss_db", opt(x.q->figures.stop_min_db)}};
   }
   if (x.eseries) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
@@ -148,8 +220,10 @@ void add_extras_json(const ResponseExtras& x, nlohmann::ordered_json& j) {
     j["eseries"] = list;
     j["analysis"]["eseries"] = {
         {"series", eseries_name(x.eseries->series)},
-        {"pass_band_loss_db", {x.eseries->pass_min_db, x.eseries->pass_max_db}},
-        {"min_stopband_loss_db", opt(x.eseries->stop_min_db)},
+        {"centres", centres_json(x.eseries->figures)},
+        {"pass_band_loss_db",
+         {x.eseries->figures.pass_min_db, x.eseries->figures.pass_max_db}},
+        {"min_stopband_loss_db", opt(x.eseries->figures.stop_min_db)},
         {"meets_requirements", x.eseries->meets}};
   }
   if (x.yield) {
@@ -157,14 +231,16 @@ void add_extras_json(const ResponseExtras& x, nlohmann::ordered_json& j) {
     j["tolerance"] = {{"percent", x.yield_spec->tolerance_percent},
                       {"trials", y.trials},
                       {"seed", y.seed},
-                      {"ripple_margin_db", x.yield_spec->margin_db},
+                      {"ripple_margin_db", x.yield_limit->margin_db},
+                      {"max_loss_db", x.yield_limit->max_pass_loss_db},
+                      {"max_loss_from", limit_from_name(x.yield_limit->from)},
+                      {"min_loss_db", opt(x.yield_limit->min_stop_loss_db)},
                       {"yield", y.yield},
                       {"median_pass_band_loss_db", opt(y.median_pass_loss_db)},
                       {"worst_pass_band_loss_db", opt(y.worst_pass_loss_db)},
                       {"median_min_stopband_loss_db", opt(y.median_stop_loss_db)},
                       {"worst_min_stopband_loss_db", opt(y.worst_stop_loss_db)}};
   }
-  if (!x.warnings.empty()) j["warnings"] = x.warnings;
 }
 
 }  // namespace zl

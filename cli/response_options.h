@@ -17,11 +17,13 @@ struct ResponseArgs {
   std::string plot, csv, frequencies;
   std::string points = "1001";
   std::string q_inductor, q_capacitor;
+  std::string q_at;  // where the loss of the Q is fixed; "": constant Q
   std::string eseries;
   std::string tolerance;
   std::string trials = "1000";
   std::string seed = "1";
   std::string ripple_margin = "0.1";
+  std::string max_loss;  // "": the default limit
 };
 
 // The options read as numbers (refused, bad input, when one is not a number

@@ -73,6 +73,8 @@ void add_response_options(CLI::App& cmd, ResponseArgs& a) {
   cmd.add_option("--q-inductor", a.q_inductor, "Quality factor of the inductors");
   cmd.add_option("--q-capacitor", a.q_capacitor,
                  "Quality factor of the capacitors");
+  cmd.add_option("--q-at", a.q_at,
+                 "Fix the loss of the Q at this frequency (default: constant Q)");
   cmd.add_option("--eseries", a.eseries,
                  "Round every element to E6, E12, E24, E48, E96 or E192");
   cmd.add_option("--tolerance", a.tolerance,
@@ -83,6 +85,10 @@ void add_response_options(CLI::App& cmd, ResponseArgs& a) {
   cmd.add_option("--ripple-margin", a.ripple_margin,
                  "Pass-band loss allowed above the ripple in the yield run (dB)")
       ->capture_default_str();
+  cmd.add_option("--max-loss", a.max_loss,
+                 "Greatest pass-band loss of a passing yield trial (dB; default: "
+                 "the ripple, or with a Q the nominal lossy ladder's greatest "
+                 "pass-band loss, plus --ripple-margin)");
 }
 
 // The specification file, refused past the size of the largest data file

@@ -57,25 +57,17 @@ std::string shown(double x) { return figure(x, 9); }
 
 double rad(double hz) { return kTwoPi * hz; }
 
-// The least loss over every stop band; empty without one.
-std::optional<double> least_stop_loss(const Network& net, const FilterMasks& m) {
-  std::optional<double> least;
-  for (const FrequencyBand& b : m.stop_bands) {
-    const double x = least_loss(net, rad(b.low_hz), rad(b.high_hz)).loss_db;
-    least = least ? std::min(*least, x) : x;
-  }
-  return least;
+std::vector<FrequencyInterval> intervals_of(const std::vector<FrequencyBand>& bands) {
+  std::vector<FrequencyInterval> out;
+  for (const FrequencyBand& b : bands) out.push_back({b.low_hz, b.high_hz});
+  return out;
 }
 
-void pass_range(const Network& net, const FilterMasks& m, double& lo,
-                double& hi) {
-  lo = kInf;
-  hi = -kInf;
-  for (const FrequencyBand& b : m.pass_bands) {
-    const LossRange r = loss_range(net, rad(b.low_hz), rad(b.high_hz));
-    lo = std::min(lo, r.least.loss_db);
-    hi = std::max(hi, r.greatest.loss_db);
-  }
+// The loss at every pass band's centre, the pass-band range and the least
+// stop-band loss of `net` against the masks.
+PassBandFigures figures_of(const Network& net, const FilterMasks& m) {
+  return pass_band_figures(net, intervals_of(m.pass_bands), intervals_of(m.stop_bands),
+                           m.plot_min_hz, m.plot_max_hz);
 }
 
 // A grid of `points` over the bands, in rad/s: evenly over a band that starts
@@ -191,6 +183,16 @@ void check_response_request(const ResponseRequest& a) {
       raise_bad_input(std::string(option) + ": " + shown(*q) + " is not above 0");
     }
   }
+  if (a.q_at_hz) {
+    if (!(*a.q_at_hz > 0 && std::isfinite(*a.q_at_hz))) {
+      raise_bad_input("--q-at: " + shown(*a.q_at_hz) +
+                      " Hz is not a frequency above 0");
+    }
+    if (!a.q_inductor && !a.q_capacitor) {
+      raise_bad_input("--q-at needs --q-inductor or --q-capacitor: it says "
+                      "where their loss is fixed");
+    }
+  }
   if (a.tolerance_percent &&
       !(*a.tolerance_percent >= 0 && *a.tolerance_percent < 100)) {
     raise_bad_input("--tolerance: " + shown(*a.tolerance_percent) +
@@ -219,6 +221,15 @@ void check_response_request(const ResponseRequest& a) {
     raise_bad_input("--ripple-margin: " + shown(a.ripple_margin_db) +
                     " is not 0 or above");
   }
+  if (a.max_loss_db) {
+    if (!(*a.max_loss_db >= 0) || !std::isfinite(*a.max_loss_db)) {
+      raise_bad_input("--max-loss: " + shown(*a.max_loss_db) + " dB is not 0 or above");
+    }
+    if (!a.tolerance_percent) {
+      raise_bad_input("--max-loss needs --tolerance: it is the pass-band limit of "
+                      "the yield's trials");
+    }
+  }
   // The plot's curves hold the points and the pass band's dense ones.
   if (!a.plot.empty() && points + kDetailPoints > kMaxPlotPoints) {
     raise_bad_input("--points " + std::to_string(a.points) +
@@ -243,26 +254,35 @@ ResponseExtras analyze_extras(const Network& nominal, const FilterMasks& m,
     x.modified = with_standard_values(nominal, e->series, e->values);
   }
   const bool lossy = std::isfinite(qL) || std::isfinite(qC);
-  if (lossy) set_quality(x.modified, qL, qC);
+  // The elements' loss model: constant Q, or fixed at --q-at.
+  const double loss_w = a.q_at_hz ? rad(*a.q_at_hz) : 0;
+  if (lossy) set_quality(x.modified, qL, qC, loss_w);
   if (lossy) {
     Network q = nominal;
-    set_quality(q, qL, qC);
+    set_quality(q, qL, qC, loss_w);
     QFigures f;
     f.q_inductor = qL;
     f.q_capacitor = qC;
-    f.low_hz = m.plot_min_hz;
-    f.low_loss_db = insertion_loss_db(q, rad(m.plot_min_hz));
+    f.q_at_hz = a.q_at_hz.value_or(0);
     f.edge_loss_db = insertion_loss_db(q, rad(m.edge_hz));
-    f.stop_min_db = least_stop_loss(q, m);
+    f.figures = figures_of(q, m);
+    // Lossy notches are shallower: the least stop-band loss may fall below
+    // what was asked, which no tolerance of the parts then mends.
+    if (m.amin_db && f.figures.stop_min_db &&
+        *f.figures.stop_min_db < *m.amin_db - m.offset_db) {
+      x.warnings.push_back("with the Q the least stop-band loss " +
+                           figure(*f.figures.stop_min_db, 6) + " dB is below the " +
+                           figure(*m.amin_db - m.offset_db, 6) +
+                           " dB asked: no yield trial can pass");
+    }
     x.q = f;
   }
   if (e) {
     // The figures of the standard values, with the Q when one is given.
-    pass_range(x.modified, m, e->pass_min_db, e->pass_max_db);
-    e->stop_min_db = least_stop_loss(x.modified, m);
-    e->meets = e->pass_max_db <= m.amax_db - m.offset_db + 1e-9 &&
-               (!m.amin_db || !e->stop_min_db ||
-                *e->stop_min_db >= *m.amin_db - m.offset_db);
+    e->figures = figures_of(x.modified, m);
+    const std::optional<double>& stop_min = e->figures.stop_min_db;
+    e->meets = e->figures.pass_max_db <= m.amax_db - m.offset_db + 1e-9 &&
+               (!m.amin_db || !stop_min || *stop_min >= *m.amin_db - m.offset_db);
     if (!e->meets) {
       x.warnings.push_back(std::string("with ") + eseries_name(e->series) +
                            " values the requirements are no longer met");
@@ -274,14 +294,31 @@ ResponseExtras analyze_extras(const Network& nominal, const FilterMasks& m,
     const std::size_t points = static_cast<std::size_t>(a.points);
     y.pass_w = mask_grid(m.pass_bands, m.plot_max_hz, points / 2);
     if (m.amin_db) y.stop_w = mask_grid(m.stop_bands, m.plot_max_hz, points - points / 2);
-    y.amax_db = m.amax_db - m.offset_db;
-    y.margin_db = a.ripple_margin_db;
-    y.amin_db = m.amin_db ? *m.amin_db - m.offset_db : 0;
+    YieldLimit limit;
+    limit.margin_db = a.ripple_margin_db;
+    if (m.amin_db) limit.min_stop_loss_db = *m.amin_db - m.offset_db;
+    if (a.max_loss_db) {
+      limit.from = YieldLimit::From::kGiven;
+      limit.max_pass_loss_db = *a.max_loss_db;
+    } else {
+      // The nominal values with the parts' Q (no standard values): what the
+      // design itself loses, which no choice of parts betters.
+      Network q = nominal;
+      if (lossy) set_quality(q, qL, qC, loss_w);
+      std::vector<Band> bands;
+      for (const FrequencyBand& b : m.pass_bands) bands.push_back({rad(b.low_hz), rad(b.high_hz)});
+      limit.from = lossy ? YieldLimit::From::kLossyNominal : YieldLimit::From::kRipple;
+      limit.max_pass_loss_db = default_max_pass_loss(q, bands, y.pass_w,
+                                                     m.amax_db - m.offset_db, limit.margin_db);
+    }
+    y.max_pass_loss_db = limit.max_pass_loss_db;
+    y.min_stop_loss_db = limit.min_stop_loss_db.value_or(0);
     y.tolerance_percent = *a.tolerance_percent;
     y.trials = static_cast<std::size_t>(a.trials);
     y.seed = a.seed;
     x.yield = tolerance_yield(x.modified, y);
     x.yield_spec = y;
+    x.yield_limit = limit;
   }
   return x;
 }
@@ -322,9 +359,13 @@ std::vector<FileText> response_files(const Network& nominal,
     p.nominal = curve_of(nominal, "nominal", f);
     if (x.q) {
       Network q = nominal;
-      set_quality(q, x.q->q_inductor, x.q->q_capacitor);
+      set_quality(q, x.q->q_inductor, x.q->q_capacitor, rad(x.q->q_at_hz));
       p.extras.push_back(curve_of(q, "Q_L " + q_words(x.q->q_inductor) +
-                                         ", Q_C " + q_words(x.q->q_capacitor), f));
+                                         ", Q_C " + q_words(x.q->q_capacitor) +
+                                         (x.q->q_at_hz > 0
+                                              ? " at " + figure(x.q->q_at_hz, 6) + " Hz"
+                                              : ""),
+                                  f));
     }
     if (x.eseries) {
       p.extras.push_back(curve_of(x.modified,

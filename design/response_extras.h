@@ -10,6 +10,7 @@
 
 #include "analysis/eseries.h"
 #include "analysis/network.h"
+#include "analysis/pass_band_figures.h"
 #include "analysis/tolerance_yield.h"
 #include "design/filter_masks.h"
 #include "common/file_writer.h"
@@ -24,18 +25,25 @@ struct ResponseRequest {
   std::vector<double> frequencies;   // the CSV's, in hertz; empty: the grid
   long points = 1001;                // of the CSV's grid and the plot
   std::optional<double> q_inductor, q_capacitor;  // none: lossless
+  // The loss of a finite Q fixed at this frequency (a resistor of one value,
+  // as measured there); none: the Q is constant at every frequency.
+  std::optional<double> q_at_hz;
   std::optional<ESeries> eseries;
   std::optional<double> tolerance_percent;  // the yield run, when given
   long trials = 1000;
   std::uint64_t seed = 1;
   double ripple_margin_db = 0.1;
+  // The yield's pass-band limit (--max-loss); none: YieldLimit's default.
+  std::optional<double> max_loss_db;
 };
 
 struct QFigures {
   double q_inductor = 0, q_capacitor = 0;  // infinity: lossless
-  double low_hz = 0, low_loss_db = 0;      // at the lowest plotted frequency
-  double edge_loss_db = 0;                 // at the edge
-  std::optional<double> stop_min_db;       // least over the stop bands
+  double q_at_hz = 0;  // where the loss is fixed; 0: a constant Q
+  double edge_loss_db = 0;                 // at the (first) edge
+  // The nominal values with the Q: the loss at each pass band's centre, the
+  // pass-band range, the least stop-band loss (analysis/pass_band_figures.h).
+  PassBandFigures figures;
 };
 
 struct StandardValue {
@@ -47,15 +55,27 @@ struct StandardValue {
 struct EseriesFigures {
   ESeries series = ESeries::kE24;
   std::vector<StandardValue> values;  // in the order of the elements
-  double pass_min_db = 0, pass_max_db = 0;
-  std::optional<double> stop_min_db;
+  PassBandFigures figures;  // of the standard values, with the Q if any
   bool meets = true;  // pass band within AMAX, stop band at least AMIN
+};
+
+// The limits a yield trial is judged by, and where the pass-band one comes
+// from: --max-loss; AMAX + the margin for lossless parts; with a Q, the
+// nominal lossy ladder's greatest pass-band loss + the margin (a lossy
+// ladder cannot keep AMAX however exact its parts).
+struct YieldLimit {
+  enum class From { kGiven, kRipple, kLossyNominal };
+  From from = From::kRipple;
+  double max_pass_loss_db = 0;
+  std::optional<double> min_stop_loss_db;  // AMIN; none without a stop band
+  double margin_db = 0;
 };
 
 struct ResponseExtras {
   std::optional<QFigures> q;
   std::optional<EseriesFigures> eseries;
   std::optional<YieldSpec> yield_spec;
+  std::optional<YieldLimit> yield_limit;
   std::optional<YieldReport> yield;
   std::vector<std::string> warnings;
   // The ladder the CSV and the netlist describe: the nominal one with the
@@ -64,9 +84,11 @@ struct ResponseExtras {
 };
 
 // Checks the request before anything is computed or written.
-// Refused (bad input): Q not above 0, a tolerance < 0 or >= 100 %, trials
+// Refused (bad input): Q not above 0, a --q-at frequency not finite and
+// above 0 or given without a finite Q, a tolerance < 0 or >= 100 %, trials
 // outside 1 to kMaxYieldTrials, a point count outside 2 to 10^6,
-// frequencies not above 0 or more than 10^6 of them, a margin below 0; a plot
+// frequencies not above 0 or more than 10^6 of them, a margin below 0, a
+// --max-loss not finite and at least 0 or given without a tolerance; a plot
 // of more points than its curves hold (kMaxPlotPoints with the pass band's
 // dense points); and responses whose work (the yield run's trials times its
 // points, the plot's curves times its points, the table's rows) would take

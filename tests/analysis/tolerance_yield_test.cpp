@@ -17,9 +17,8 @@ class ToleranceYield : public ::testing::Test {
   ToleranceYield() : net_(test::realize_design(test::elliptic5())) {
     spec_.pass_w = linear_grid(0, 1, 101);
     spec_.stop_w = band_grid({{1.3, 10}}, 101);
-    spec_.amax_db = 0.1;
-    spec_.margin_db = 1e-6;
-    spec_.amin_db = 25;
+    spec_.max_pass_loss_db = 0.1 + 1e-6;
+    spec_.min_stop_loss_db = 25;
     spec_.trials = 300;
     spec_.seed = 12345;
   }
@@ -29,7 +28,7 @@ class ToleranceYield : public ::testing::Test {
 
 TEST_F(ToleranceYield, SameSeedSameFiguresWhateverTheThreads) {
   spec_.tolerance_percent = 2;
-  spec_.margin_db = 0.2;  // so that some trials pass and some fail
+  spec_.max_pass_loss_db = 0.1 + 0.2;  // so that some trials pass and some fail
   YieldReport first;
   for (unsigned threads : {1u, 2u, 7u, 0u}) {
     spec_.threads = threads;
@@ -166,7 +165,7 @@ TEST_F(ToleranceYield, DefaultLimitWithQIsTheNominalLossyLadders) {
             limit - 0.1);
 
   spec_.trials = 100;
-  spec_.margin_db = 0.1;
+  spec_.max_pass_loss_db = 0.1 + 0.1;
   EXPECT_EQ(tolerance_yield(lossy, spec_).passed, 0u);  // AMAX + margin
   spec_.max_pass_loss_db = limit;
   for (double pct : {0.0, 1e-9, 1e-4}) {
@@ -199,10 +198,10 @@ TEST_F(ToleranceYield, RefusesBadInput) {
   EXPECT_THROW(refused([](YieldSpec& s) { s.trials = 0; })(), Failure);
   EXPECT_THROW(refused([](YieldSpec& s) { s.pass_w.push_back(-1); })(), Failure);
   EXPECT_THROW(refused([](YieldSpec& s) { s.stop_w.push_back(HUGE_VAL); })(), Failure);
-  EXPECT_THROW(refused([](YieldSpec& s) { s.amin_db = NAN; })(), Failure);
   EXPECT_THROW(refused([](YieldSpec& s) { s.max_pass_loss_db = NAN; })(), Failure);
   EXPECT_THROW(refused([](YieldSpec& s) { s.max_pass_loss_db = HUGE_VAL; })(), Failure);
   EXPECT_THROW(refused([](YieldSpec& s) { s.min_stop_loss_db = -HUGE_VAL; })(), Failure);
+  EXPECT_THROW(refused([](YieldSpec& s) { s.min_stop_loss_db = NAN; })(), Failure);
   const std::vector<Band> band = {{0, 1}};
   EXPECT_THROW(default_max_pass_loss(net_, band, spec_.pass_w, NAN, 0.1), Failure);
   EXPECT_THROW(default_max_pass_loss(net_, band, spec_.pass_w, 0.1, -0.1), Failure);
