@@ -130,9 +130,20 @@ void expect_figures_of_the_deck(const WorkFolder& work, const Designed& r,
   EXPECT_LT(lowest_centre_loss, stop_min - 20);
 }
 
+// Both loss models: a constant Q, and (--q-at) resistors fixed at the first
+// pass-band edge.
 TEST_P(FiguresTest, WithQTheCentresRangeAndStopLossAreNgspicesOnTheDeck) {
   if (!have_ngspice()) GTEST_SKIP() << "ngspice is not installed";
   const FigureCase& c = GetParam();
+  Args fixed = c.args;
+  fixed.insert(fixed.end(), {"--q-inductor", "80", "--q-capacitor", "400", "--q-at",
+                             std::to_string(numbers_of(*option_of(c.args, "--edge")).front()) +
+                                 "Hz"});
+  WorkFolder fixed_work;
+  const Designed f = design_in(fixed_work, fixed);
+  ASSERT_TRUE(f.json.is_object()) << f.run.out;
+  expect_figures_of_the_deck(fixed_work, f, f.json.at("analysis").at("q"), c);
+
   Args args = c.args;
   args.insert(args.end(), {"--q-inductor", "80", "--q-capacitor", "400"});
   WorkFolder work;
