@@ -48,12 +48,14 @@ double prototype_omega(FilterType type, const std::vector<double>& edges,
 
 // The transducer loss of a ladder by the chain (ABCD) matrices of its arms,
 // each arm's impedance from its tree: an independent judge of the lossy
-// ladder (inductor jwL + wL/Q in series, capacitor jwC + wC/Q across).
+// ladder (inductor jwL + wL/Q in series, capacitor jwC + wC/Q across; with
+// the loss fixed at loss_w, loss_w in place of w in the loss terms).
 using Cx = std::complex<double>;
 Cx arm_impedance(const Network& net, const Arm& a, double w) {
   if (a.form == Arm::Form::kElement) {
     const Element& e = net.elements[a.element];
-    const double loss = std::isfinite(e.q) ? w * e.value / e.q : 0;
+    const double at = e.loss_w > 0 ? e.loss_w : w;
+    const double loss = std::isfinite(e.q) ? at * e.value / e.q : 0;
     return e.kind == ElementKind::kInductor ? Cx(loss, w * e.value)
                                             : 1.0 / Cx(loss, w * e.value);
   }
@@ -101,11 +103,12 @@ const std::vector<TypeCase>& type_cases() {
   return cases;
 }
 
-Network ladder_of(const TypeCase& c, double q_inductor, double q_capacitor) {
+Network ladder_of(const TypeCase& c, double q_inductor, double q_capacitor,
+                  double loss_w = 0) {
   const auto p = test::doubly_terminated_prototype<long double>(kOrder, kRipple);
   const Network prototype = test::prototype_network(p.g, kOrder, true);
   Network net = transform_prototype(prototype, plan_band(c.type, c.edges, c.stop_edges), 50);
-  set_quality(net, q_inductor, q_capacitor);
+  set_quality(net, q_inductor, q_capacitor, loss_w);
   return net;
 }
 
@@ -143,52 +146,56 @@ TEST(PassBandFigures, LosslessLadderOfEveryTypeMatchesTheClosedForm) {
   }
 }
 
-// Lossy parts: the loss at each centre is the lossy ladder's there, judged
-// by chain matrices; the range holds every judged point of the bands, and
-// the least stop-band loss lies at or below every judged stop-band point.
+// Lossy parts, a constant Q and one whose loss is fixed at the first edge:
+// the loss at each centre is the lossy ladder's there, judged by chain
+// matrices; the range holds every judged point of the bands, and the least
+// stop-band loss lies at or below every judged stop-band point.
 TEST(PassBandFigures, LossyLadderOfEveryTypeMatchesAChainMatrixJudge) {
   for (const TypeCase& c : type_cases()) {
-    const std::string type = filter_type_name(c.type);
-    const Network net = ladder_of(c, 60, 300);
-    const auto pass = intervals(c, true), stop = intervals(c, false);
-    const PassBandFigures f =
-        pass_band_figures(net, pass, stop, c.plot_min_hz, c.plot_max_hz);
-    ASSERT_EQ(f.centres.size(), c.centres_hz.size()) << type;
-    for (std::size_t k = 0; k < c.centres_hz.size(); ++k) {
-      const double judged = judged_loss_db(net, kTwoPi * c.centres_hz[k]);
-      EXPECT_NEAR(f.centres[k].loss_db, judged, 1e-9 * std::max(1.0, judged)) << type;
-      // Lossy parts lose something everywhere, but far less at a centre
-      // than the ripple plus their loss at the edges.
-      EXPECT_GT(f.centres[k].loss_db, 1e-4) << type;
-      EXPECT_LT(f.centres[k].loss_db, f.pass_max_db) << type;
-    }
-    double judged_min = kInf, judged_max = -kInf;
-    for (const FrequencyInterval& b : pass) {
-      // The whole band, 0 Hz included; a band reaching up to 10^4 times
-      // its edge, where the loss has long settled.
-      const double lo = static_cast<double>(b.low_hz);
-      const double hi = std::isfinite(static_cast<double>(b.high_hz))
-                            ? static_cast<double>(b.high_hz)
-                            : 1e4 * lo;
-      for (int i = 0; i <= 4000; ++i) {
-        const double even = lo + (hi - lo) * i / 4000;
-        const double logs = lo > 0 ? lo * std::pow(hi / lo, i / 4000.0) : even;
-        for (double f : {even, logs}) {
-          const double x = judged_loss_db(net, kTwoPi * f);
-          judged_min = std::min(judged_min, x);
-          judged_max = std::max(judged_max, x);
+    for (const bool fixed : {false, true}) {
+      const std::string type =
+          std::string(filter_type_name(c.type)) + (fixed ? " fixed at the edge" : "");
+      const Network net = ladder_of(c, 60, 300, fixed ? kTwoPi * c.edges[0] : 0);
+      const auto pass = intervals(c, true), stop = intervals(c, false);
+      const PassBandFigures f =
+          pass_band_figures(net, pass, stop, c.plot_min_hz, c.plot_max_hz);
+      ASSERT_EQ(f.centres.size(), c.centres_hz.size()) << type;
+      for (std::size_t k = 0; k < c.centres_hz.size(); ++k) {
+        const double judged = judged_loss_db(net, kTwoPi * c.centres_hz[k]);
+        EXPECT_NEAR(f.centres[k].loss_db, judged, 1e-9 * std::max(1.0, judged)) << type;
+        // Lossy parts lose something everywhere, but far less at a centre
+        // than the ripple plus their loss at the edges.
+        EXPECT_GT(f.centres[k].loss_db, 1e-4) << type;
+        EXPECT_LT(f.centres[k].loss_db, f.pass_max_db) << type;
+      }
+      double judged_min = kInf, judged_max = -kInf;
+      for (const FrequencyInterval& b : pass) {
+        // The whole band, 0 Hz included; a band reaching up to 10^4 times
+        // its edge, where the loss has long settled.
+        const double lo = static_cast<double>(b.low_hz);
+        const double hi = std::isfinite(static_cast<double>(b.high_hz))
+                              ? static_cast<double>(b.high_hz)
+                              : 1e4 * lo;
+        for (int i = 0; i <= 4000; ++i) {
+          const double even = lo + (hi - lo) * i / 4000;
+          const double logs = lo > 0 ? lo * std::pow(hi / lo, i / 4000.0) : even;
+          for (double f : {even, logs}) {
+            const double x = judged_loss_db(net, kTwoPi * f);
+            judged_min = std::min(judged_min, x);
+            judged_max = std::max(judged_max, x);
+          }
         }
       }
-    }
-    EXPECT_LE(f.pass_min_db, judged_min + 1e-9) << type;
-    EXPECT_GE(f.pass_max_db, judged_max - 1e-9) << type;
-    // The search finds the extremes the dense judge brackets, not others.
-    EXPECT_NEAR(f.pass_max_db, judged_max, 0.01) << type;
-    EXPECT_NEAR(f.pass_min_db, judged_min, 0.01) << type;
-    EXPECT_GT(f.pass_max_db, kRipple) << type;
-    ASSERT_TRUE(f.stop_min_db) << type;
-    for (double e : c.stop_edges) {
-      EXPECT_LE(*f.stop_min_db, judged_loss_db(net, kTwoPi * e) + 1e-9) << type;
+      EXPECT_LE(f.pass_min_db, judged_min + 1e-9) << type;
+      EXPECT_GE(f.pass_max_db, judged_max - 1e-9) << type;
+      // The search finds the extremes the dense judge brackets, not others.
+      EXPECT_NEAR(f.pass_max_db, judged_max, 0.01) << type;
+      EXPECT_NEAR(f.pass_min_db, judged_min, 0.01) << type;
+      EXPECT_GT(f.pass_max_db, kRipple) << type;
+      ASSERT_TRUE(f.stop_min_db) << type;
+      for (double e : c.stop_edges) {
+        EXPECT_LE(*f.stop_min_db, judged_loss_db(net, kTwoPi * e) + 1e-9) << type;
+      }
     }
   }
 }
