@@ -122,6 +122,25 @@ TEST(ZladderUnitsTest, SynthTakesTheEdgeInGigahertz) {
   expect_same_elements(g, m, 1e-3, 1e-15, "synth --unit GHz");
 }
 
+// --q-at, like every frequency: in the command's unit unless it names its own.
+TEST(ZladderUnitsTest, LossFrequencyIsInTheUnitOfTheCommand) {
+  const Args lossy = {"design", "--ripple", "0.5", "--loss", "60", "--q-inductor", "50"};
+  struct Case {
+    Args more;
+    double hz;
+  };
+  const Case cases[] = {
+      {{"--edge", "1GHz", "--stopband", "2GHz", "--q-at", "1.5"}, 1.5e9},
+      {{"--edge", "1GHz", "--stopband", "2GHz", "--q-at", "1500MHz"}, 1.5e9},
+      {{"--edge", "1", "--stopband", "2", "--unit", "kHz", "--q-at", "0.5"}, 500},
+      {{"--edge", "1000", "--stopband", "2000", "--q-at", "0.5kHz"}, 500},
+  };
+  for (const Case& c : cases) {
+    const nlohmann::json j = json_of(with(lossy, c.more));
+    EXPECT_EQ(j["analysis"]["q"]["q_at_hz"], c.hz) << c.more.back();
+  }
+}
+
 std::vector<std::string> csv_frequencies(const std::string& csv) {
   std::vector<std::string> f;
   std::istringstream in(csv);
@@ -215,6 +234,12 @@ TEST(ZladderUnitsTest, UnreadableUnitsAreRefusedInOneLine) {
        "--frequencies: \"1kHz,2\" names the unit of some values only"},
       {with(lp, {"--edge", "1", "--stopband", "2", "--frequencies", "1,2mhz"}),
        "--frequencies: \"2mhz\" has the unit \"mhz\": write 2MHz"},
+      {with(lp, {"--edge", "1GHz", "--stopband", "2GHz", "--q-inductor", "50", "--q-at",
+                 "1.5G"}),
+       "--q-at: \"1.5G\" has no unit: write 1.5GHz"},
+      {with(lp, {"--edge", "1GHz", "--stopband", "2GHz", "--q-inductor", "50", "--q-at",
+                 "1.5Ghz"}),
+       "--q-at: \"1.5Ghz\" has the unit \"Ghz\": write 1.5GHz"},
       {{"synth", "DATA.FIL", "--frequencies", "5e3 Hz,1.2G"},
        "--frequencies: \"1.2G\" has no unit: write 1.2GHz"},
       {{"approx", "--ripple", "0.5", "--edge", "2.4G", "--stopband", "5GHz", "--loss", "40"},
