@@ -1,11 +1,13 @@
 // Speed of `zladder design` in process, from the requirements to the checked
 // ladder and its JSON text: elliptic orders 5, 11 and 19 and Chebyshev 25, at
-// 56 and 113 bits; and a band-pass design of order 19 to its netlist against
+// 56 and 113 bits and at auto (the 56-bit run when its check agrees, else
+// the 113-bit one after it); and a band-pass design of order 19 to its netlist against
 // the low-pass of the same order, each alone and the two in turn.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
@@ -52,20 +54,24 @@ void run(benchmark::State& state, const std::vector<std::string>& args) {
   state.counters["check_ok"] = status == 0 ? 1 : 0;
 }
 
+// The --precision of a case: bits 56 or 113, 0 for auto.
+std::string precision_arg(std::int64_t bits) {
+  return bits == 0 ? std::string("auto") : std::to_string(bits);
+}
+
 void BM_Elliptic(benchmark::State& state) {
-  const bool wide = state.range(1) != 0;
   run(state, design_args(static_cast<int>(state.range(0)), false,
-                         wide ? "113" : "56"));
+                         precision_arg(state.range(1))));
 }
 BENCHMARK(BM_Elliptic)
-    ->ArgsProduct({{5, 11, 19}, {0, 1}})
-    ->ArgNames({"order", "113bit"})
+    ->ArgsProduct({{5, 11, 19}, {56, 113, 0}})
+    ->ArgNames({"order", "bits"})
     ->Unit(benchmark::kMicrosecond);
 
 void BM_Chebyshev25(benchmark::State& state) {
-  run(state, design_args(25, true, state.range(0) != 0 ? "113" : "56"));
+  run(state, design_args(25, true, precision_arg(state.range(0))));
 }
-BENCHMARK(BM_Chebyshev25)->Arg(0)->Arg(1)->ArgName("113bit")->Unit(
+BENCHMARK(BM_Chebyshev25)->Arg(56)->Arg(113)->Arg(0)->ArgName("bits")->Unit(
     benchmark::kMicrosecond);
 
 // Order 19 to a netlist (at 113 bits, where both designs pass their check

@@ -146,12 +146,19 @@ std::string joined(const std::vector<int>& v) {
   return s;
 }
 
+// The share of the removal search's work bound that one synthesis spends:
+// auto's two runs share one bound, so that a run stays within its time.
+double search_share(PrecisionChoice choice) {
+  return choice == PrecisionChoice::kAuto ? 0.5 : 1.0;
+}
+
 // The ladder at the precision asked for: `at` synthesizes, transforms,
 // masks and checks at one precision. Auto takes the 56-bit ladder when its
 // check agrees and costs nothing more then; otherwise, or when the 56-bit
-// synthesis fails in a numeric step, the 113-bit one, and its note says
-// why. A refusal of the input (bad input) is the same at both precisions
-// and is raised as it is.
+// synthesis fails in a numeric step or gives an element not above 0 (the
+// rounding of a steep design can), the 113-bit one, and its note says
+// why. Any other refusal of the input is the same at both precisions and is
+// raised as it is.
 template <class At>
 DesignOutput at_chosen_precision(PrecisionChoice choice, At at) {
   if (choice != PrecisionChoice::kAuto) {
@@ -171,6 +178,8 @@ DesignOutput at_chosen_precision(PrecisionChoice choice, At at) {
     }
     why = "the 56-bit check disagreed by " + figure(check_difference_db(d.check), 3) +
           " dB";
+  } catch (const NoPositiveLadder&) {
+    why = "at 56 bits an element came out not above 0";
   } catch (const Failure& f) {
     if (f.kind() == FailureKind::kBadInput) throw;
     why = "the 56-bit synthesis failed (" + f.line() + ")";
@@ -278,6 +287,7 @@ DesignResult synthesize_specification(const SynthRequest& request) {
   DesignOutput chosen = at_chosen_precision(request.ladder.precision, [&](Precision p) {
     SynthesisRequest rp = r;
     rp.precision = p;
+    rp.search_share = search_share(request.ladder.precision);
     DesignOutput d;
     d.command = "synth";
     d.command_line = request.ladder.command_line;
@@ -342,6 +352,7 @@ DesignResult design_filter(const DesignRequest& request) {
     d.command_line = l.command_line;
     SynthesisRequest rp = r;
     rp.precision = p;
+    rp.search_share = search_share(l.precision);
     d.synthesis = synthesize(rp);
     d.unit_name = unit_name;
     d.synthesis.notes.insert(d.synthesis.notes.end(), design.warnings.begin(),

@@ -332,7 +332,7 @@ Synthesis synthesize_as(const BasicSpecification<T>& file_spec,
   if (!req.removal.empty() || spec56.NZ == 0) {
     Attempt a = attempt(file_spec, req.removal, req, codes, fixed);
     if (!a.bad_element.empty()) {
-      raise_bad_input("Element " + a.bad_element +
+      throw NoPositiveLadder("Element " + a.bad_element +
                       " is not above 0 with the removal order " +
                       joined(req.removal) + ": no ladder of this structure");
     }
@@ -371,15 +371,17 @@ Synthesis synthesize_as(const BasicSpecification<T>& file_spec,
   if (auto s = works(classical)) return std::move(*s);
   std::vector<int> p(static_cast<std::size_t>(spec56.NZ));
   std::iota(p.begin(), p.end(), 1);
+  const long bound = static_cast<long>(
+      static_cast<double>(kMaxRemovalWork) * std::clamp(req.search_share, 0.0, 1.0));
   bool more = true;
   do {
     if (p != classical) {
       if (auto s = works(p)) return std::move(*s);
     }
     more = std::next_permutation(p.begin(), p.end());
-  } while (more && tried < kMaxRemovalTries && work < kMaxRemovalWork);
+  } while (more && tried < kMaxRemovalTries && work < bound);
   const bool bounded = more && tried < kMaxRemovalTries;
-  raise_bad_input("No removal order of the " + std::to_string(tried) +
+  throw NoPositiveLadder("No removal order of the " + std::to_string(tried) +
                   " tried" +
                   (bounded ? " (the work bound of the search)" : "") +
                   " gives every element above 0 (the first: " + first_bad +

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "analysis/network.h"
+#include "common/failure.h"
 #include "common/real.h"
 #include "modes/intake.h"
 #include "realiz/report.h"
@@ -37,6 +38,9 @@ struct SynthesisRequest {
   std::string impedance = "50";  // ohms, as typed
   std::string unit = "H";        // R, H, K or M, as REALIZ takes them; G: GHz
   Precision precision = Precision::k56;
+  // The share of the removal search's work bound this synthesis may spend:
+  // two runs (56 bits, then 113) share one bound.
+  double search_share = 1;
 };
 
 struct ModeValue {
@@ -109,6 +113,15 @@ std::vector<long double> prototype_values(const Synthesis& s);
 // at once, with the name of their step and their kind, whatever order
 // they came from: the caller may retry at 113 bits.
 Synthesis synthesize(const SynthesisRequest& request);
+
+// The refusal of a ladder with an element not above 0 for the removal order
+// given or for every order tried (bad input): at 56 bits this can be the
+// rounding of a steep design, which the caller may retry at 113 bits.
+class NoPositiveLadder : public Failure {
+ public:
+  explicit NoPositiveLadder(std::string message)
+      : Failure(FailureKind::kBadInput, std::move(message)) {}
+};
 
 }  // namespace zl
 
