@@ -1,12 +1,14 @@
 // `zladder design ... --netlist` proved in ngspice: the deck's insertion
 // loss against the requirements that were typed (ripple, edges, least
 // stop-band loss), the notch at every transmission zero the JSON names, the
-// closed-form Chebyshev loss, and the figures of a finite Q.
+// closed-form Chebyshev loss, and with a finite Q the run's CSV at every
+// point of the deck's own sweep, for both loss models.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -340,55 +342,145 @@ const SpiceCase kBands[] = {
 
 INSTANTIATE_TEST_SUITE_P(Designs, BandSpiceTest, testing::ValuesIn(kBands), case_name);
 
-// ---- Finite Q: the JSON's loss at the edge is ngspice's loss of the deck's
-// lossy ladder there.
+// ---- Finite Q and the deck's own sweep: ngspice's loss of the deck that
+// zladder writes, run as it stands, is the loss of zladder's own CSV at
+// every frequency of the deck's sweep, across the pass and stop bands, for
+// the constant Q and for the loss fixed by --q-at; and the sweep holds at
+// least kBandPoints points over each pass band (and over each stop band of
+// a band-pass), in one file sorted by frequency.
+//
+// The tolerance, 1e-6 dB (relative above 1 dB): the deck holds every value
+// and loss coefficient to 15 significant digits and ngspice solves in
+// double, which moves the loss of these ladders by well under 1e-9 dB; the
+// CSV's 12 digits are 1e-12 relative. A model off by what the two models
+// differ by (0.1 dB and more near the band edges) fails it by five orders.
 
 class FiniteQSpiceTest : public testing::TestWithParam<SpiceCase> {};
 
-// The frequency of the deck's loss resistors, from its comment line.
-double loss_frequency(const std::string& deck) {
-  const std::string mark = "* Loss resistors of the finite Q values at ";
-  const std::size_t at = deck.find(mark);
-  if (at == std::string::npos) {
-    ADD_FAILURE() << "no loss resistors in\n" << deck;
-    return std::nan("");
+struct CsvLoss {
+  double hz = 0, db = 0;
+};
+
+// The rows of zladder's CSV: frequency and insertion loss.
+std::vector<CsvLoss> csv_loss(const std::string& text) {
+  std::istringstream in(text);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "frequency_hz,insertion_loss_db,return_loss_db,group_delay_s");
+  std::vector<CsvLoss> rows;
+  while (std::getline(in, line)) {
+    CsvLoss r;
+    char comma = 0;
+    std::istringstream fields(line);
+    fields >> r.hz >> comma >> r.db;
+    EXPECT_FALSE(fields.fail()) << line;
+    rows.push_back(r);
   }
-  return std::stod(deck.substr(at + mark.size()));
+  return rows;
 }
 
-TEST_P(FiniteQSpiceTest, EdgeLossIsNgspices) {
-  if (!have_ngspice()) GTEST_SKIP() << "ngspice is not installed";
-  Args args = GetParam().args;
-  args.insert(args.end(), {"--q-inductor", "80", "--q-capacitor", "400"});
+// ngspice's loss of the deck zladder writes with `q`, at the deck's own
+// sweep, beside zladder's CSV at those frequencies.
+struct Compared {
+  std::vector<LossRow> spice;
+  std::vector<CsvLoss> csv;
+  std::string deck;
+  nlohmann::json q;  // the JSON's analysis.q
+};
+
+Compared spice_and_csv(const Args& design_args, const Args& q) {
   WorkFolder work;
-  const Designed d = design_with_deck(work, args);
-  ASSERT_TRUE(d.json.is_object());
-  const nlohmann::json& q = d.json.at("analysis").at("q");
-  EXPECT_EQ(q.at("q_inductor"), 80.0);
-  EXPECT_EQ(q.at("q_capacitor"), 400.0);
+  Args args = design_args;
+  args.insert(args.end(), q.begin(), q.end());
+  Designed d = design_with_deck(work, args);
+  Compared c;
+  c.deck = d.deck;
+  c.q = d.json.at("analysis").at("q");
+  c.spice = run_deck_as_is(work.path(), "deck.cir");
+  std::string list;
+  char f[40];
+  for (const LossRow& r : c.spice) {
+    std::snprintf(f, sizeof f, "%s%.17g", list.empty() ? "" : ",", r.hz);
+    list += f;
+  }
+  Args csv = {"design"};
+  csv.insert(csv.end(), args.begin(), args.end());
+  csv.insert(csv.end(), {"--csv", "table.csv", "--frequencies", list});
+  const ProcessResult r = run_zladder_in(work.path(), csv);
+  EXPECT_EQ(r.status, 0) << r.err;
+  c.csv = csv_loss(work.read("table.csv"));
+  EXPECT_EQ(c.csv.size(), c.spice.size());
+  return c;
+}
 
-  // The loss resistors belong to the (first) pass-band edge typed.
-  const double per = hertz_per(option_of(args, "--unit").value_or("Hz"));
-  const double edge = numbers_of(*option_of(args, "--edge")).front() * per;
-  const double f = loss_frequency(d.deck);
-  EXPECT_NEAR(f / edge, 1, 1e-6);
-  EXPECT_NE(d.deck.find("RQ_L"), std::string::npos) << d.deck;
-  EXPECT_NE(d.deck.find("RQ_C"), std::string::npos);
+double greatest_difference(const Compared& a, const Compared& b) {
+  double d = 0;
+  for (std::size_t i = 0; i < a.spice.size() && i < b.csv.size(); ++i) {
+    d = std::max(d, std::fabs(a.spice[i].db - b.csv[i].db));
+  }
+  return d;
+}
 
-  // Only at the edge: the deck's loss resistors hold the Q there, while the
-  // product's figures elsewhere are those of a constant Q.
-  const double at_edge = spice_loss_at(work.path(), d.deck, f);
-  EXPECT_NEAR(q.at("edge_loss_db").get<double>(), at_edge, kTol);
-  // A dissipative ladder loses more than nothing at the edge.
-  EXPECT_GT(at_edge, 0);
+TEST_P(FiniteQSpiceTest, DeckAndCsvAgreeAcrossTheBandsForBothModels) {
+  if (!have_ngspice()) GTEST_SKIP() << "ngspice is not installed";
+  const Args& args = GetParam().args;
+  const Args q = {"--q-inductor", "80", "--q-capacitor", "400"};
+  const std::vector<double> edges = numbers_of(*option_of(args, "--edge"));
+  const std::vector<double> stops = numbers_of(*option_of(args, "--stopband"));
+  // The loss fixed at the upper pass-band edge, written with its unit.
+  char at[40];
+  std::snprintf(at, sizeof at, "%.17gHz", edges.back());
+  Args fixed = q;
+  fixed.insert(fixed.end(), {"--q-at", at});
+  const Compared constant_q = spice_and_csv(args, q);
+  const Compared fixed_q = spice_and_csv(args, fixed);
+  for (const Compared* c : {&constant_q, &fixed_q}) {
+    SCOPED_TRACE(c == &constant_q ? "constant Q" : "loss fixed at the edge");
+    ASSERT_EQ(c->spice.size(), c->csv.size());
+    ASSERT_FALSE(c->spice.empty());
+    for (std::size_t i = 0; i < c->spice.size(); ++i) {
+      EXPECT_NEAR(c->csv[i].hz / c->spice[i].hz, 1, 1e-11);
+      EXPECT_NEAR(c->spice[i].db, c->csv[i].db, 1e-6 * std::max(1.0, std::fabs(c->csv[i].db)))
+          << c->spice[i].hz << " Hz";
+      // A lossy ladder loses more than nothing everywhere.
+      EXPECT_GT(c->spice[i].db, 0) << c->spice[i].hz << " Hz";
+    }
+    // The sweep: one file, strictly ascending; every pass band (and every
+    // stop band of a band-pass, clipped to the sweep) at least kBandPoints
+    // points.
+    std::vector<Band> dense;
+    if (edges.size() == 1) {
+      dense = {{c->spice.front().hz, edges[0]}};
+    } else {
+      dense = {{c->spice.front().hz, stops[0]}, {edges[0], edges[1]},
+               {stops[1], c->spice.back().hz}};
+    }
+    for (std::size_t i = 1; i < c->spice.size(); ++i) {
+      ASSERT_GT(c->spice[i].hz, c->spice[i - 1].hz) << i;
+    }
+    for (const Band& b : dense) {
+      EXPECT_GE(within(c->spice, b).size(), static_cast<std::size_t>(kBandPoints))
+          << b.lo << " to " << b.hi << " Hz";
+    }
+  }
+  // The two models are two circuits: the deck of one is not the CSV of the
+  // other (five orders above the tolerance somewhere in the sweep).
+  EXPECT_GT(greatest_difference(constant_q, fixed_q), 0.1);
+  EXPECT_GT(greatest_difference(fixed_q, constant_q), 0.1);
+  EXPECT_NE(fixed_q.deck.find("fixed series loss resistor"), std::string::npos);
+  EXPECT_NE(constant_q.deck.find("r={"), std::string::npos);
+  EXPECT_EQ(fixed_q.deck.find("r={"), std::string::npos);
+  // The JSON says which model its figures are of.
+  EXPECT_TRUE(constant_q.q.at("q_at_hz").is_null());
+  EXPECT_DOUBLE_EQ(fixed_q.q.at("q_at_hz").get<double>(), edges.back());
 }
 
 const SpiceCase kFiniteQ[] = {
     {"LowpassElliptic",
      {"--ripple", "0.5", "--edge", "1000", "--stopband", "2000", "--loss", "60"}},
     {"Bandpass",
-     {"--type", "bandpass", "--ripple", "0.5", "--edge", "1800,2200", "--stopband",
-      "1600,2500", "--loss", "40", "--unit", "MHz"}},
+     {"--type", "bandpass", "--ripple", "0.5", "--edge", "1.8e9,2.2e9", "--stopband",
+      "1.6e9,2.5e9", "--loss", "40"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Designs, FiniteQSpiceTest, testing::ValuesIn(kFiniteQ),
