@@ -190,27 +190,28 @@ DesignOutput at_chosen_precision(PrecisionChoice choice, At at) {
   return d;
 }
 
-// The one line that refuses a ladder whose check disagrees: at 56 bits
-// asked for, the precision; at 113 bits, what no precision mends: the
-// structure given or the function itself.
-std::string disagreement_refusal(const DesignOutput& d, const LadderRequest& l) {
+}  // namespace
+
+std::string disagreement_refusal(const DesignOutput& d, bool structure_given) {
   const Synthesis& s = d.synthesis;
   if (s.precision == Precision::k56) {
     return "The loss of the realized ladder disagrees with the design by more "
            "than 1e-06 dB (the 56-bit arithmetic is not enough for this "
            "design: --precision 113)";
   }
-  const std::string off = "The realized ladder's loss is off the design by " +
+  const std::string off = "The ladder's loss is off the design by " +
                           figure(check_difference_db(d.check), 3) +
                           " dB at 113 bits: ";
-  if (!l.structure.empty()) {
+  if (structure_given) {
     return off + "structure " + joined(s.structure) +
-           " does not realize this function; give another --structure";
+           " cannot realize this function; give another --structure";
   }
-  return off + "the function (order " + std::to_string(s.order) + ", " +
-         std::to_string(s.M) +
-         " at infinity) is beyond this ladder form; change --zeros or --infinity";
+  return off + "this form cannot realize the function (order " +
+         std::to_string(s.order) + ", M = " + std::to_string(s.M) +
+         "); change --zeros or --infinity";
 }
+
+namespace {
 
 const char* open_end_words(FarEnd end) {
   return end == FarEnd::kShort ? "far end shorted" : "far end open";
@@ -263,7 +264,7 @@ DesignResult finish(DesignOutput d, const LadderRequest& l,
                                     l.responses)) {
     files.push_back(std::move(f));
   }
-  if (!d.check.agrees) result.refusal = disagreement_refusal(d, l);
+  if (!d.check.agrees) result.refusal = disagreement_refusal(d, !l.structure.empty());
   result.output = std::move(d);
   result.files = std::move(files);
   return result;

@@ -136,6 +136,12 @@ std::string termination_words(const Synthesis& s);
 // 2.2 kHz; 1 at infinity" (a band type's in hertz, without the count).
 std::string zeros_words(const DesignOutput& d);
 
+// The line that refuses a ladder whose check disagrees: at 56 bits, that
+// the precision falls short (--precision 113); at 113 bits, by how much
+// and what no precision mends: the structure when one was given, else the
+// function in this ladder form. At most 150 characters.
+std::string disagreement_refusal(const DesignOutput& d, bool structure_given);
+
 // The one-line title of a design (the plot's, the netlist's).
 std::string design_title(const DesignOutput& d);
 
