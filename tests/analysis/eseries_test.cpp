@@ -36,7 +36,9 @@ TEST(ESeries, TablesHaveTheSeriesProperties) {
     for (std::size_t i = 0; i < f.size(); ++i) {
       const int formula = static_cast<int>(std::lround(scale * std::pow(10.0, double(i) / f.size())));
       if (formula != f[i]) differing.insert(static_cast<int>(i));
-      if (i > 0) EXPECT_LT(f[i - 1], f[i]);
+      if (i > 0) {
+        EXPECT_LT(f[i - 1], f[i]);
+      }
     }
     EXPECT_EQ(differing, exceptions.at(series)) << eseries_name(series);
     EXPECT_EQ(f.front(), scale);

@@ -66,7 +66,9 @@ TEST_P(BoundedWorkTest, EndsWithItsOutcome) {
   for (const std::string& part : c.says) {
     EXPECT_NE(text.find(part), std::string::npos) << part << " not in:\n" << text;
   }
-  if (!c.never.empty()) EXPECT_EQ(text.find(c.never), std::string::npos) << text;
+  if (!c.never.empty()) {
+    EXPECT_EQ(text.find(c.never), std::string::npos) << text;
+  }
   if (c.status != 0) {
     EXPECT_EQ(r.out, "");
     // A refused run writes none of the files it was asked for.

@@ -45,7 +45,9 @@ TEST(ReportTest, UnitLettersInBothCases) {
   for (const Case& k : cases) {
     ASSERT_TRUE(unit_factor(k.upper)) << k.upper;
     EXPECT_EQ(*unit_factor(k.upper), *unit_factor(k.lower));
-    if (k.factor != 0) EXPECT_EQ(*unit_factor(k.upper), Real(k.factor));
+    if (k.factor != 0) {
+      EXPECT_EQ(*unit_factor(k.upper), Real(k.factor));
+    }
   }
   for (const char* bad : {"", "Hz", "HZ", "x", " H", "RAD"}) {
     EXPECT_FALSE(unit_factor(bad)) << bad;
