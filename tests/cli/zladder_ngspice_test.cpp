@@ -255,6 +255,10 @@ const SpiceCase kLowpass[] = {
     {"ChebyshevOdd113BitSingly",
      {"--chebyshev", "--ripple", "0.1", "--edge", "2450", "--order", "7", "--unit", "MHz",
       "--precision", "113", "--termination", "single", "--impedance", "75"}},
+    // Order 19 at the default precision: the 56-bit check disagrees, so the
+    // 113-bit ladder is the one the deck holds.
+    {"SteepOrder19AtTheDefaultPrecision",
+     {"--ripple", "0.1", "--edge", "1e6", "--stopband", "1.05e6", "--loss", "130"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Designs, LowpassSpiceTest, testing::ValuesIn(kLowpass),
@@ -338,6 +342,10 @@ const SpiceCase kBands[] = {
     {"BandstopSingly",
      {"--type", "bandstop", "--ripple", "0.25", "--edge", "900,1100", "--stopband",
       "980,1020", "--loss", "30", "--termination", "single"}},
+    // An order-18 prototype at the default precision, made at 113 bits.
+    {"SteepHighpassOrder18AtTheDefaultPrecision",
+     {"--type", "highpass", "--ripple", "0.1", "--edge", "1e6", "--stopband", "0.95e6",
+      "--loss", "120"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Designs, BandSpiceTest, testing::ValuesIn(kBands), case_name);
