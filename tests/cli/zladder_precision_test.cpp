@@ -95,6 +95,10 @@ TEST(PrecisionAutoTest, Takes113BitsWhereThe56BitLadderFails) {
     Args design;
     std::string why;      // the note's start after "113-bit arithmetic: "
     std::string refusal;  // a part of the 56-bit refusal
+    // Runs the 56-bit removal search to its work bound, seconds in an
+    // optimized build and minutes at the sanitizers' -O0: there it is left
+    // out.
+    bool optimized_only = false;
   };
   const std::vector<Case> cases = {
       {{"design", "--ripple", "0.1", "--edge", "1e6", "--stopband", "1.05e6", "--loss",
@@ -103,10 +107,13 @@ TEST(PrecisionAutoTest, Takes113BitsWhereThe56BitLadderFails) {
       {{"design", "--type", "bandstop", "--ripple", "0.0014", "--edge",
         "760558.488,1314823.27", "--stopband", "796858.258,1254928.33", "--order", "20",
         "--infinity", "2"},
-       "at 56 bits an element came out not above 0", "not above 0"},
+       "at 56 bits an element came out not above 0", "not above 0", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
+#if !defined(__OPTIMIZE__)
+    if (c.optimized_only) continue;
+#endif
     const RunResult refused = run(with(c.design, {"--precision", "56"}));
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.err.find(c.refusal), std::string::npos) << refused.err;
