@@ -144,6 +144,10 @@ const RefusalCase kCases[] = {
     {"ImpedanceNotANumber", with(kSynth, {"--impedance", "50ohm"})},
     {"UnitUnknown", with(kSynth, {"--unit", "THz"})},
     {"PrecisionUnknown", with(kSynth, {"--precision", "64"})},
+    {"PrecisionInCapitals", with(kLowpass, {"--precision", "AUTO"}), true,
+     "--precision \"AUTO\" is none of auto, 56, 113"},
+    {"PrecisionEmpty", with(kLowpass, {"--precision", ""}), true,
+     "--precision \"\" is none of auto, 56, 113"},
     {"SpecificationMissing", {"synth", "NONE.FIL"}, true, "Cannot read \"NONE.FIL\""},
     {"SpecificationIsAFolder", {"synth", "."}, true, "Cannot read \".\""},
     // REALIZ prints C1 below 0 for this removal when singly terminated.
