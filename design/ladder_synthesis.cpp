@@ -380,7 +380,15 @@ Synthesis synthesize_as(const BasicSpecification<T>& file_spec,
     }
     more = std::next_permutation(p.begin(), p.end());
   } while (more && tried < kMaxRemovalTries && work < bound);
-  const bool bounded = more && tried < kMaxRemovalTries;
+  if (!more) {
+    // Every order was tried: none that the user could give does better.
+    throw NoPositiveLadder(
+        "Every removal order (" + std::to_string(tried) +
+        ") gives an element not above 0 (the first: " + first_bad +
+        "): no ladder of this structure; ask for a larger ripple or a wider "
+        "transition band");
+  }
+  const bool bounded = tried < kMaxRemovalTries;
   throw NoPositiveLadder("No removal order of the " + std::to_string(tried) +
                   " tried" +
                   (bounded ? " (the work bound of the search)" : "") +

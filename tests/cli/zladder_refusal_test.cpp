@@ -150,6 +150,15 @@ const RefusalCase kCases[] = {
      "--precision \"\" is none of auto, 56, 113"},
     {"SpecificationMissing", {"synth", "NONE.FIL"}, true, "Cannot read \"NONE.FIL\""},
     {"SpecificationIsAFolder", {"synth", "."}, true, "Cannot read \".\""},
+    // A steep, nearly flat high-pass whose one zero leaves C1 below 0 at
+    // both precisions: with every removal order tried, the refusal asks
+    // for gentler requirements, not for a removal order.
+    {"EveryRemovalOrderTried",
+     {"design", "--type", "highpass", "--ripple", "0.028", "--edge", "1000000",
+      "--stopband", "934579.439", "--order", "4", "--infinity", "2"},
+     true,
+     "Every removal order (1) gives an element not above 0 (the first: C1): no "
+     "ladder of this structure; ask for a larger ripple or a wider transition band"},
     // REALIZ prints C1 below 0 for this removal when singly terminated.
     {"ElementBelowZero", {"synth", "DATA.FIL", "--removal", "2,1", "--termination", "single"}},
     // Files that cannot be written.

@@ -242,7 +242,9 @@ TEST(DesignSweepTest, EveryFeasibleRequirementSetDesignsAtTheDefaults) {
           << s.words << " (order " << a->order << "): " << r.refusal;
       if (r.output.synthesis.precision == Precision::k113) ++at113;
     } catch (const Failure& f) {
-      if (starts_with(f.line(), "No removal order of the ") && !designs_at_113(s)) {
+      if ((starts_with(f.line(), "No removal order of the ") ||
+           starts_with(f.line(), "Every removal order (")) &&
+          !designs_at_113(s)) {
         ++no_ladder;
         continue;
       }
