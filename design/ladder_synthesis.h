@@ -108,7 +108,8 @@ std::vector<long double> prototype_values(const Synthesis& s);
 // gives an element not above 0, and ends, refused with a word on --removal,
 // when its work (root-search iterations and a share for the rest of each
 // attempt) reaches a fixed bound: a few seconds at most. A ladder with an
-// element not above 0 is refused. Failures of the numeric steps (a root
+// element not above 0 is refused; when every order was tried, the refusal
+// asks for gentler requirements instead. Failures of the numeric steps (a root
 // search that does not converge, a division by zero) are raised as they are,
 // at once, with the name of their step and their kind, whatever order
 // they came from: the caller may retry at 113 bits.
