@@ -8,6 +8,7 @@
 #include "approx/implied_stopband.h"
 #include "approx/loss_function.h"
 #include "approx/loss_minima.h"
+#include "approx/order_bound.h"
 #include "common/failure.h"
 
 namespace zl {
@@ -145,22 +146,71 @@ std::vector<Shape> search_shapes(Kind kind, std::optional<int> M) {
   return shapes;
 }
 
+// The closed-form bound on the least loss of every design of the shape
+// (order_bound.h).
+double loss_bound_db(Kind kind, const Shape& s, const Band& b) {
+  const double k = b.k->convert_to<double>();
+  const double kprime = b.z_s->convert_to<double>();
+  const double amax = b.ripple_db.convert_to<double>();
+  return kind == Kind::kChebyshev
+             ? chebyshev_loss_bound_db(k, kprime, amax, s.order)
+             : elliptic_loss_bound_db(k, kprime, amax, s.order);
+}
+
+// The lowest order whose least loss reaches AMIN, as designing every order
+// from the lowest on would find it, but designing only the orders whose
+// bound may reach AMIN. When none does, the refusal names the design of the
+// largest least loss (the lowest order of them on a tie), found by designing
+// the orders in descending bound until no bound may beat the best so far.
 Solution lowest_order(Kind kind, std::optional<int> M, const Band& b,
                       const Quad& amin, const Real113& amin_shown) {
-  std::optional<Solution> best;
   const std::vector<Shape> shapes = search_shapes(kind, M);
-  for (const Shape& s : shapes) {
-    Solution sol = kind == Kind::kChebyshev ? chebyshev_solution(s.order, b)
-                                            : elliptic_solution(s, b);
-    if (*sol.loss_db >= amin) return sol;
-    if (!best || *sol.loss_db > *best->loss_db) best = std::move(sol);
+  const std::size_t count = shapes.size();
+  std::vector<double> bound(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    bound[i] = loss_bound_db(kind, shapes[i], b);
+  }
+  const double amin_d = amin.convert_to<double>();
+  std::vector<std::optional<Solution>> solved(count);
+  auto solution = [&](std::size_t i) -> const Solution& {
+    if (!solved[i]) {
+      solved[i] = kind == Kind::kChebyshev
+                      ? chebyshev_solution(shapes[i].order, b)
+                      : elliptic_solution(shapes[i], b);
+    }
+    return *solved[i];
+  };
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!may_reach(bound[i], amin_d)) continue;
+    if (*solution(i).loss_db >= amin) return std::move(*solved[i]);
+  }
+  std::vector<std::size_t> by_bound(count);
+  for (std::size_t i = 0; i < count; ++i) by_bound[i] = i;
+  std::stable_sort(by_bound.begin(), by_bound.end(),
+                   [&](std::size_t x, std::size_t y) {
+                     return bound[x] > bound[y];
+                   });
+  std::optional<std::size_t> best;
+  for (std::size_t i : by_bound) {
+    if (best && !may_reach(bound[i],
+                           solved[*best]->loss_db->convert_to<double>())) {
+      break;  // every later bound is lower still
+    }
+    const Quad& loss = *solution(i).loss_db;
+    if (!best) {
+      best = i;
+      continue;
+    }
+    const Quad& best_loss = *solved[*best]->loss_db;
+    if (loss > best_loss || (loss == best_loss && i < *best)) best = i;
   }
   // search_shapes is never empty: n = M + 2 (or n = M for M >= 2) has NZ <= 1.
+  const Solution& top = *solved[*best];
   raise_bad_input("No order up to " + std::to_string(shapes.back().order) +
                   " reaches " + "AMIN = " + figure_text(amin_shown) +
-                  " dB: the best allowed design, " + shape_words(best->shape) +
+                  " dB: the best allowed design, " + shape_words(top.shape) +
                   ", reaches " +
-                  fixed_text(Real113::from_backend(*best->loss_db), 4) + " dB");
+                  fixed_text(Real113::from_backend(*top.loss_db), 4) + " dB");
 }
 
 Real113 exact(const Quad& q) { return Real113::from_backend(q); }
