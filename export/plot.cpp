@@ -1,13 +1,12 @@
 #include "export/plot.h"
 
-#include <plplot.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <cerrno>
@@ -22,6 +21,7 @@
 
 #include "common/failure.h"
 #include "common/file_writer.h"
+#include "export/plot_scene.h"
 
 namespace zl {
 
@@ -119,74 +119,8 @@ void check_plot_data(const PlotData& d) {
 // drawing itself creates no C++ objects (a PLplot failure leaves it by
 // longjmp).
 
-// Colour map 0: the indices of the scene's colours.
-enum Colour : int {
-  kWhite = 0,
-  kBlack = 1,
-  kGrid = 2,
-  kMask = 3,
-  kZeroMark = 4,
-  kFirstCurve = 5,  // the nominal curve, then the extras
-  kLabelBox = 17,   // white, mostly opaque: behind a label over the curves
-};
-struct Rgb {
-  int r, g, b;
-};
-constexpr Rgb kPalette[] = {
-    {255, 255, 255}, {0, 0, 0},       {215, 215, 215}, {255, 200, 200},
-    {100, 100, 100}, {0, 80, 200},    {220, 30, 30},   {20, 150, 60},
-    {240, 140, 0},   {130, 50, 180},  {140, 80, 20},   {0, 170, 180},
-    {230, 0, 150},   {120, 120, 0},   {70, 70, 70},    {0, 0, 120},
-    {200, 160, 0},    {255, 255, 255},
-};
-constexpr double kLabelBoxOpacity = 0.8;
-constexpr int kColours = static_cast<int>(std::size(kPalette));
-static_assert(kFirstCurve + 1 + static_cast<int>(kMaxExtraCurves) <= kLabelBox &&
-                  kLabelBox < kColours,
-              "one colour for every curve, and one for the labels' boxes");
+using namespace plot_scene;
 
-constexpr int kSolid = 1;
-constexpr int kDashed = 3;  // PLplot's line style 3: long dashes
-constexpr double kCurveWidth = 2.5;
-
-struct Polyline {
-  std::vector<double> x, y;
-  int colour = kBlack;
-  int style = kSolid;
-  double width = kCurveWidth;
-};
-struct Area {
-  std::vector<double> x, y;
-  int colour = kMask;
-};
-struct Text {
-  double x = 0, y = 0, dx = 1, dy = 0, just = 0, scale = 1;
-  int colour = kBlack;
-  std::string text;
-  bool boxed = false;  // on a box that hides the curves under it
-};
-// One window of world coordinates with its axes.
-struct Axes {
-  double x0 = 0, x1 = 1, y0 = 0, y1 = 1;
-  std::string xopt, yopt;            // plbox options of the axes
-  std::string grid_xopt, grid_yopt;  // and of the grid under the curves
-  std::vector<Area> areas;
-  std::vector<Polyline> lines;
-  std::vector<Area> boxes;  // over the lines, under the texts
-  std::vector<Text> texts;
-};
-struct Panel {
-  double vx0 = 0, vx1 = 1, vy0 = 0, vy1 = 1;  // viewport, page fraction
-  Axes main;
-  bool has_right = false;
-  Axes right;  // a second y axis on the right, same x
-  std::string xlabel, ylabel, rlabel, heading;
-};
-struct Scene {
-  std::vector<Text> page_texts;
-  std::vector<Polyline> page_lines;
-  std::vector<Panel> panels;
-};
 
 // PLplot reads '#' as the start of an escape sequence; control characters
 // would break the line.
@@ -609,8 +543,6 @@ void add_title_and_legend(Scene& s, const PlotData& d) {
   }
 }
 
-constexpr int kPageWidth = 1000;
-constexpr int kPageHeight = 1400;
 // A character of the standard height, in the page's units (one of
 // kPageWidth across), as PLplot's SVG writes it: its font size, and the
 // advance of a digit (wide in a sans-serif font) with room to spare.
@@ -668,172 +600,6 @@ Scene scene_of(const PlotData& d) {
   return s;
 }
 
-// ---- Drawing. Only PLplot calls on the finished scene: a failure inside
-// PLplot jumps out of here.
-
-constexpr double kCharMm = 3.2;  // default character height
-
-void draw_text(const Text& t) {
-  plcol0(t.colour);
-  plschr(kCharMm, t.scale);
-  plptex(t.x, t.y, t.dx, t.dy, t.just, t.text.c_str());
-  plschr(kCharMm, 1);
-}
-
-void draw_line(const Polyline& l) {
-  plcol0(l.colour);
-  pllsty(l.style);
-  plwidth(l.width);
-  plline(static_cast<PLINT>(l.x.size()), l.x.data(), l.y.data());
-  pllsty(kSolid);
-  plwidth(1);
-}
-
-void draw_axes_content(const Axes& a) {
-  plwind(a.x0, a.x1, a.y0, a.y1);
-  for (const Area& area : a.areas) {
-    plcol0(area.colour);
-    plfill(static_cast<PLINT>(area.x.size()), area.x.data(), area.y.data());
-  }
-  // The grid first, light, under the curves.
-  plcol0(kGrid);
-  plwidth(1);
-  plbox(a.grid_xopt.c_str(), 0, 0, a.grid_yopt.c_str(), 0, 0);
-  for (const Polyline& l : a.lines) draw_line(l);
-  for (const Area& box : a.boxes) {
-    plcol0(box.colour);
-    plfill(static_cast<PLINT>(box.x.size()), box.x.data(), box.y.data());
-  }
-  for (const Text& t : a.texts) draw_text(t);
-}
-
-void draw_panel(const Panel& p) {
-  plvpor(p.vx0, p.vx1, p.vy0, p.vy1);
-  draw_axes_content(p.main);
-  plcol0(kBlack);
-  plwidth(1);
-  plbox(p.main.xopt.c_str(), 0, 0, p.main.yopt.c_str(), 0, 0);
-  plmtex("b", 3.0, 0.5, 0.5, p.xlabel.c_str());
-  plmtex("l", 4.5, 0.5, 0.5, p.ylabel.c_str());
-  plmtex("t", 1.2, 0.0, 0.0, p.heading.c_str());
-  if (p.has_right) {
-    const Axes& r = p.right;
-    plwind(r.x0, r.x1, r.y0, r.y1);
-    for (const Polyline& l : r.lines) draw_line(l);
-    plcol0(kBlack);
-    plbox("", 0, 0, r.yopt.c_str(), 0, 0);
-    plmtex("r", 4.0, 0.5, 0.5, p.rlabel.c_str());
-  }
-}
-
-void draw_scene(const Scene& s) {
-  pladv(0);
-  plvpor(0, 1, 0, 1);
-  plwind(0, 1, 0, 1);
-  for (const Polyline& l : s.page_lines) draw_line(l);
-  for (const Text& t : s.page_texts) draw_text(t);
-  for (const Panel& p : s.panels) draw_panel(p);
-}
-
-void start_page(const char* file) {
-  plsdev("svg");
-  plsfnam(file);
-  plspage(0, 0, kPageWidth, kPageHeight, 0, 0);
-  plspause(0);
-  plscmap0n(kColours);
-  for (int k = 0; k < kColours; ++k) {
-    plscol0(k, kPalette[k].r, kPalette[k].g, kPalette[k].b);
-  }
-  plscol0a(kLabelBox, kPalette[kLabelBox].r, kPalette[kLabelBox].g,
-           kPalette[kLabelBox].b, kLabelBoxOpacity);
-  plinit();
-  plschr(kCharMm, 1);
-}
-
-// PLplot's failure hooks. PLplot goes on after an aborted operation (and
-// may then crash: an aborted plinit leaves a half-built stream), and ends the
-// process when plexit's handler returns; so both handlers keep the first
-// message and jump back out of PLplot, which then only gets plend.
-std::jmp_buf g_jump;
-std::string g_failure;
-// With plsError set, PLplot does not print the message of an aborted
-// operation (the abort handler keeps its own copy, and jumps out before
-// anything reads this buffer).
-char g_plplot_message[1024];
-PLINT g_plplot_code = 0;
-// Set once plinit has returned. (A global: a local changed between setjmp
-// and longjmp would have no defined value after the jump.)
-bool g_page_started = false;
-bool g_plplot_broken = false;
-
-void keep_failure(const char* message) {
-  if (g_failure.empty()) {
-    g_failure = message && *message ? message : "PLplot failed";
-  }
-}
-extern "C" int on_plplot_exit(const char* message) {
-  keep_failure(message);
-  std::longjmp(g_jump, 1);
-}
-extern "C" void on_plplot_abort(const char* message) {
-  keep_failure(message);
-  std::longjmp(g_jump, 1);
-}
-
-// Standard error sent to /dev/null while PLplot runs: its warnings (plwarn)
-// have no handler. A failure still reaches the caller through the hooks.
-class QuietStandardError {
- public:
-  QuietStandardError() {
-    const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null_fd < 0) return;
-    std::fflush(stderr);
-    saved_ = ::dup(2);
-    if (saved_ >= 0) ::dup2(null_fd, 2);
-    ::close(null_fd);
-  }
-  ~QuietStandardError() {
-    if (saved_ < 0) return;
-    std::fflush(stderr);
-    ::dup2(saved_, 2);
-    ::close(saved_);
-  }
-  QuietStandardError(const QuietStandardError&) = delete;
-  QuietStandardError& operator=(const QuietStandardError&) = delete;
-
- private:
-  int saved_ = -1;
-};
-
-std::mutex g_plplot_mutex;
-
-// Draws the scene into `file`; the first PLplot failure, or empty.
-std::string render(const Scene& scene, const std::string& file) {
-  g_failure.clear();
-  const QuietStandardError quiet;
-  plsexit(on_plplot_exit);
-  plsabort(on_plplot_abort);
-  g_page_started = false;
-  if (setjmp(g_jump) == 0) {
-    plsError(&g_plplot_code, g_plplot_message);
-    start_page(file.c_str());
-    g_page_started = true;
-    draw_scene(scene);
-    plend();
-  } else if (!g_page_started) {
-    // An aborted plinit leaves PLplot's driver table half built: plend, and
-    // every later plinit, would crash.
-    g_plplot_broken = true;
-  } else if (setjmp(g_jump) == 0) {
-    plend();  // leave PLplot ready for the next picture
-  } else {
-    // plend failed too: PLplot is half ended, and no later picture may
-    // start on it.
-    g_plplot_broken = true;
-  }
-  return g_failure;
-}
-
 // PLplot writes only to a named file: a name of its own in the temporary
 // folder, created here so that PLplot's own opening of it cannot fail for
 // want of a folder or a permission. The file goes with the returned object,
@@ -874,6 +640,51 @@ void check_free_descriptors() {
   }
 }
 
+// The renderer module, loaded from the folder of the running program (never
+// from the search path or the working folder) the first time a picture is
+// drawn, and kept for the rest of the process. A module that cannot be
+// loaded is refused each time, with the loader's reason; a later picture
+// tries again.
+struct PlplotModule {
+  BrokenFunction broken = nullptr;
+  RenderFunction render = nullptr;
+};
+
+std::mutex g_plplot_mutex;
+std::optional<PlplotModule> g_plplot_module;  // under g_plplot_mutex
+
+fs::path module_path() {
+  std::error_code ec;
+  const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) refuse("cannot find the running program's folder: " + ec.message());
+  return program.parent_path() / kModuleFile;
+}
+
+// Called with g_plplot_mutex held.
+const PlplotModule& plplot_module() {
+  if (g_plplot_module) return *g_plplot_module;
+  const fs::path path = module_path();
+  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    const char* why = ::dlerror();
+    // The loader's reason names the file.
+    refuse("cannot load the drawing module: " +
+           plplot_text(why ? why : path.string()));
+  }
+  const auto interface = reinterpret_cast<InterfaceFunction>(
+      ::dlsym(handle, kInterfaceSymbol));
+  PlplotModule m;
+  m.broken = reinterpret_cast<BrokenFunction>(::dlsym(handle, kBrokenSymbol));
+  m.render = reinterpret_cast<RenderFunction>(::dlsym(handle, kRenderSymbol));
+  if (!interface || !m.broken || !m.render || interface() != kInterface) {
+    ::dlclose(handle);
+    refuse("the drawing module " + path.string() +
+           " is not the one built with this program");
+  }
+  g_plplot_module = m;
+  return *g_plplot_module;
+}
+
 std::string read_picture(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in),
@@ -893,10 +704,14 @@ std::string plot_svg(const PlotData& data) {
   std::string failure, svg;
   {
     std::lock_guard<std::mutex> lock(g_plplot_mutex);
-    if (g_plplot_broken) refuse("PLplot failed to start earlier in this process");
+    const PlplotModule& module = plplot_module();
+    if (module.broken()) refuse("PLplot failed to start earlier in this process");
     check_free_descriptors();
     const std::unique_ptr<ScratchFile> file = temporary_svg();
-    failure = render(scene, file->path().string());
+    char message[1024] = "";
+    if (module.render(&scene, file->path().c_str(), message, sizeof message) != 0) {
+      failure = message[0] ? message : "PLplot failed";
+    }
     svg = read_picture(file->path());
   }
   if (!failure.empty()) refuse("PLplot: " + plplot_text(failure));
