@@ -146,15 +146,11 @@ std::vector<Shape> search_shapes(Kind kind, std::optional<int> M) {
   return shapes;
 }
 
-// The closed-form bound on the least loss of every design of the shape
+// The closed-form bounds on the least loss of the designs of every order
 // (order_bound.h).
-double loss_bound_db(Kind kind, const Shape& s, const Band& b) {
-  const double k = b.k->convert_to<double>();
-  const double kprime = b.z_s->convert_to<double>();
-  const double amax = b.ripple_db.convert_to<double>();
-  return kind == Kind::kChebyshev
-             ? chebyshev_loss_bound_db(k, kprime, amax, s.order)
-             : elliptic_loss_bound_db(k, kprime, amax, s.order);
+OrderBounds order_bounds(const Band& b) {
+  return OrderBounds(b.k->convert_to<double>(), b.z_s->convert_to<double>(),
+                     b.ripple_db.convert_to<double>());
 }
 
 // The lowest order whose least loss reaches AMIN, as designing every order
@@ -166,9 +162,11 @@ Solution lowest_order(Kind kind, std::optional<int> M, const Band& b,
                       const Quad& amin, const Real113& amin_shown) {
   const std::vector<Shape> shapes = search_shapes(kind, M);
   const std::size_t count = shapes.size();
+  const OrderBounds bounds = order_bounds(b);
   std::vector<double> bound(count);
   for (std::size_t i = 0; i < count; ++i) {
-    bound[i] = loss_bound_db(kind, shapes[i], b);
+    bound[i] = kind == Kind::kChebyshev ? bounds.chebyshev_db(shapes[i].order)
+                                        : bounds.elliptic_db(shapes[i].order);
   }
   const double amin_d = amin.convert_to<double>();
   std::vector<std::optional<Solution>> solved(count);

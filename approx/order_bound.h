@@ -64,37 +64,49 @@ inline double agm(double a, double b) {
 
 }  // namespace order_bound_detail
 
-// The bound for order n >= 1: `k` = WP/WS and `kprime` = sqrt(1 - k^2), both
-// in (0, 1) and passed separately so that k' keeps its digits near k = 1.
-inline double elliptic_loss_bound_db(double k, double kprime, double amax_db,
-                                     int n) {
-  using namespace order_bound_detail;
-  // ln q = -pi K'/K, K = pi / (2 agm(1, k')), K' = pi / (2 agm(1, k)).
-  const double pi = 3.14159265358979323846;
-  const double log_q1 = -pi * agm(1, kprime) / agm(1, k) * n;
-  const double q1 = std::exp(log_q1);  // 0 once below the double range
-  // k1 = (theta2/theta3)^2, theta2 = 2 q1^(1/4) sum_{m>=0} q1^(m(m+1)),
-  // theta3 = 1 + 2 sum_{m>=1} q1^(m^2); q1 < 0.3 even at n = 2 for
-  // WS/WP >= 1 + 10^-6, so twenty terms leave the sums exact in double.
-  double s2 = 0, s3 = 1;
-  for (int m = 0; m < 20; ++m) {
-    s2 += std::pow(q1, m * (m + 1));
-    if (m > 0) s3 += 2 * std::pow(q1, m * m);
-  }
-  const double log_k1 =
-      std::log(4.0) + log_q1 / 2 + 2 * std::log(s2) - 2 * std::log(s3);
-  return loss_of_log(log_ripple_factor_squared(amax_db) - 2 * log_k1);
-}
+// The bounds for the orders n >= 1 of one requirement set: `k` = WP/WS and
+// `kprime` = sqrt(1 - k^2), both in (0, 1) and passed separately so that k'
+// keeps its digits near k = 1. What does not depend on n is formed once.
+class OrderBounds {
+ public:
+  OrderBounds(double k, double kprime, double amax_db)
+      : log_eps2_(order_bound_detail::log_ripple_factor_squared(amax_db)),
+        // ln q = -pi K'/K, K = pi / (2 agm(1, k')), K' = pi / (2 agm(1, k)).
+        log_q_(-3.14159265358979323846 * order_bound_detail::agm(1, kprime) /
+               order_bound_detail::agm(1, k)),
+        // acosh(1/k) = ln((1 + k')/k).
+        acosh_(std::log1p(kprime) - std::log(k)) {}
 
-// The Chebyshev loss at the edge, the same variables.
-inline double chebyshev_loss_bound_db(double k, double kprime, double amax_db,
-                                      int n) {
-  using namespace order_bound_detail;
-  // acosh(1/k) = ln((1 + k')/k).
-  const double x = n * (std::log1p(kprime) - std::log(k));
-  const double log_cosh = x + std::log1p(std::exp(-2 * x)) - std::log(2.0);
-  return loss_of_log(log_ripple_factor_squared(amax_db) + 2 * log_cosh);
-}
+  // The elliptic bound: 10 log10(1 + eps^2/k1^2), q1 = q^n.
+  double elliptic_db(int n) const {
+    const double log_q1 = log_q_ * n;
+    // k1 = (theta2/theta3)^2, theta2 = 2 q1^(1/4) sum_{m>=0} q1^(m(m+1)),
+    // theta3 = 1 + 2 sum_{m>=1} q1^(m^2); q1 < 0.3 even at n = 2 for
+    // WS/WP >= 1 + 10^-6, so the terms fall below 2^-60 of the sums by
+    // m = 6; twelve are allowed. exp of the exponent never overflows (it is
+    // negative) and underflows to 0 harmlessly.
+    double s2 = 1, s3 = 1;
+    for (int m = 1; m <= 12; ++m) {
+      const double t3 = std::exp(log_q1 * m * m);
+      s3 += 2 * t3;
+      s2 += std::exp(log_q1 * m * (m + 1));
+      if (t3 < 1e-18) break;
+    }
+    const double log_k1 =
+        std::log(4.0) + log_q1 / 2 + 2 * std::log(s2) - 2 * std::log(s3);
+    return order_bound_detail::loss_of_log(log_eps2_ - 2 * log_k1);
+  }
+
+  // The Chebyshev loss at the edge: 10 log10(1 + eps^2 cosh^2(n acosh(1/k))).
+  double chebyshev_db(int n) const {
+    const double x = n * acosh_;
+    const double log_cosh = x + std::log1p(std::exp(-2 * x)) - std::log(2.0);
+    return order_bound_detail::loss_of_log(log_eps2_ + 2 * log_cosh);
+  }
+
+ private:
+  double log_eps2_, log_q_, acosh_;
+};
 
 // Whether a design bounded by `bound_db` may reach `target_db`, with the
 // margin the error of the bounds needs (see above).

@@ -145,9 +145,9 @@ TEST(OrderSearchTest, BoundsMatchTheDesignsTheyBound) {
       r.order = n;
       const double k = to_d(R("1") / *r.stopband);
       const double kp = std::sqrt((1 - k) * (1 + k));
-      const double amax = to_d(r.ripple_db);
-      const double ell = elliptic_loss_bound_db(k, kp, amax, n);
-      const double cheb = chebyshev_loss_bound_db(k, kp, amax, n);
+      const OrderBounds bounds(k, kp, to_d(r.ripple_db));
+      const double ell = bounds.elliptic_db(n);
+      const double cheb = bounds.chebyshev_db(n);
       const std::string what = std::string(c.amax) + " dB, WS " + c.ws +
                                ", n = " + std::to_string(n);
       // Double k' from a double k is off by 1e-11 relative at 1 + 10^-5;
