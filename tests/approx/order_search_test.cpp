@@ -124,15 +124,16 @@ void expect_same(const Outcome& got, const Outcome& want,
 
 double to_d(const Real113& x) { return x.to_double(); }
 
-// The bound is the loss of the elliptic function itself (M = 1 for an odd
-// order, M = 0 for an even one) and of the Chebyshev filter, to far inside
-// the margin of may_reach; every M = 2 design and every Chebyshev one stays
-// at most at the elliptic bound.
+// The bounds against the 113-bit designs, from the steepest edge allowed to
+// the widest: the elliptic function itself (M = 1 for an odd order, M = 0
+// for an even one) reaches its bound to 1e-10 of it and within the margin
+// of may_reach, and so does the Chebyshev filter its closed form; every
+// M = 2 design and every Chebyshev one stays within the elliptic bound.
 TEST(OrderSearchTest, BoundsMatchTheDesignsTheyBound) {
   struct Case {
     const char *amax, *ws;
   };
-  const Case cases[] = {{"0.001", "1.00001"}, {"0.01", "1.001"},
+  const Case cases[] = {{"0.001", "1.0000011"}, {"0.01", "1.001"},
                         {"0.5", "1.05"},       {"0.5", "2"},
                         {"3", "10"},           {"1", "1000000"},
                         {"100", "1.5"}};
@@ -143,21 +144,26 @@ TEST(OrderSearchTest, BoundsMatchTheDesignsTheyBound) {
       r.edge = R("1");
       r.stopband = R(c.ws);
       r.order = n;
-      const double k = to_d(R("1") / *r.stopband);
-      const double kp = std::sqrt((1 - k) * (1 + k));
+      // k and k' as the library forms them, k' at 113 bits.
+      const Real113 kq = R("1") / *r.stopband;
+      const double k = to_d(kq);
+      const double kp =
+          boost::multiprecision::sqrt((1 - kq.backend()) * (1 + kq.backend()))
+              .convert_to<double>();
       const OrderBounds bounds(k, kp, to_d(r.ripple_db));
       const double ell = bounds.elliptic_db(n);
       const double cheb = bounds.chebyshev_db(n);
       const std::string what = std::string(c.amax) + " dB, WS " + c.ws +
                                ", n = " + std::to_string(n);
-      // Double k' from a double k is off by 1e-11 relative at 1 + 10^-5;
-      // the library forms it at 113 bits, hence the looser tolerance here.
-      const double tol = 1e-7 * (1 + ell);
+      // The elliptic function of order n reaches its bound: within the
+      // margin of may_reach above, and far inside it either way.
+      const double tol = 1e-10 * (1 + ell);
       ApproxRequirements e = r;
       e.infinity = n % 2;
       if (n / 2 <= kMaxDesignZeros) {
-        EXPECT_NEAR(to_d(*approximate(e).min_stopband_loss_db), ell, tol)
-            << what;
+        const double loss = to_d(*approximate(e).min_stopband_loss_db);
+        EXPECT_NEAR(loss, ell, tol) << what;
+        EXPECT_TRUE(may_reach(ell, loss)) << what;
       }
       if (n % 2 == 0 && (n - 2) / 2 <= kMaxDesignZeros) {
         e.infinity = 2;
@@ -167,7 +173,8 @@ TEST(OrderSearchTest, BoundsMatchTheDesignsTheyBound) {
       ApproxRequirements ch = r;
       ch.chebyshev = true;
       const double cheb_loss = to_d(*approximate(ch).min_stopband_loss_db);
-      EXPECT_NEAR(cheb_loss, cheb, 1e-7 * (1 + cheb)) << what;
+      EXPECT_NEAR(cheb_loss, cheb, 1e-10 * (1 + cheb)) << what;
+      EXPECT_TRUE(may_reach(cheb, cheb_loss)) << what;
       EXPECT_TRUE(may_reach(ell, cheb_loss)) << what;
     }
   }
@@ -215,6 +222,8 @@ TEST(OrderSearchTest, SameResultsAsDesigningEveryOrder) {
                              .count();
   std::printf("%d sets: %d designed, %d refused, %.1f s\n", samples, designed,
               refused, seconds);
+  if (::testing::Test::HasFailure()) return;
+  // The sweep covers both outcomes (it holds some 23 % refusals).
   EXPECT_GT(designed, samples / 4);
   EXPECT_GT(refused, 0);
 }
