@@ -1,6 +1,7 @@
 #include "common/number_text.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zl {
 
@@ -103,8 +104,23 @@ bool parse_whole_text(std::string_view text, NumberText& out) {
 
 namespace {
 
-// The number of decimal digits of x > 0.
-std::size_t decimal_digits(const mp::cpp_int& x) { return x.str().size(); }
+// The number of decimal digits of x > 0, the least d with x < 10^d. From
+// 2^(b-1) <= x, b the bit length, d starts at a count that x reaches and
+// rises by exact comparisons, one or two: far cheaper than writing x in
+// decimal, which is quadratic in its length (2 ms at process start for the
+// Real113's 11565 digits).
+std::size_t decimal_digits(const mp::cpp_int& x) {
+  const double bits_below = static_cast<double>(mp::msb(x));  // b - 1
+  // The margin keeps d - 1 <= (b - 1) log10(2) under the product's rounding.
+  const double low = std::floor(bits_below * 0.30102999566398120 - 1e-6);
+  std::size_t d = low > 0 ? static_cast<std::size_t>(low) + 1 : 0;
+  mp::cpp_int power = mp::pow(mp::cpp_int(10), static_cast<unsigned>(d));
+  while (x >= power) {
+    power *= 10;
+    ++d;
+  }
+  return d;
+}
 
 }  // namespace
 
