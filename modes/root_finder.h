@@ -14,6 +14,13 @@
 // last place of a 56-bit real: far below anything the results show, far
 // above the rounding noise). A search still running after 10000 iterations
 // raises "No convergence".
+//
+// The next iterate of either search depends on its current one alone, so
+// once an iterate recurs exactly the search repeats that cycle until one of
+// the ends above is met. A search that meets a recurrence of period up to 7
+// therefore ends at once with the iterate and the iteration count at which
+// the rules above would have ended it (or fails as they would): the same
+// bits, without running the cycle out to the 1000th iteration.
 #ifndef ZLADDER_MODES_ROOT_FINDER_H_
 #define ZLADDER_MODES_ROOT_FINDER_H_
 
@@ -59,6 +66,56 @@ struct DeflationWork {
 };
 
 namespace detail {
+
+// The longest period of a recurring iterate that a search recognises, plus 1.
+constexpr int kCycleWindow = 8;
+
+// The last kCycleWindow iterates of a search, each with whether its
+// iteration passes the relative stall test, indexed by iteration number.
+template <class S>
+struct IterateRing {
+  std::array<S, kCycleWindow> value{};
+  std::array<bool, kCycleWindow> stalled{};
+
+  static int slot(int it) { return it % kCycleWindow; }
+
+  void put(int it, const S& s, bool stall) {
+    value[slot(it)] = s;
+    stalled[slot(it)] = stall;
+  }
+
+  // The least p in 1..kCycleWindow-1 with iterate `it` exactly iterate
+  // it - p (both held), 0 for none.
+  int period(int it) const {
+    for (int p = 1; p < kCycleWindow && it - p >= 1; ++p) {
+      if (value[slot(it - p)] == value[slot(it)]) return p;
+    }
+    return 0;
+  }
+
+  // Of a search whose iterate `it` recurs with period p: the iteration m
+  // of iterate m, m > it, equals the held iteration j in it-p+1..it with
+  // j = m (mod p).
+  static int representative(int it, int p, int m) {
+    const int d = (m - it) % p;
+    return it - (p - d) % p;
+  }
+
+  // The iteration at which such a search ends on the relative stall test:
+  // the first m > it, m >= kStallFrom, whose representative passes it; 0
+  // when none of the cycle passes (the search runs to kMaxIterations).
+  int stall_exit(int it, int p) const {
+    const int from = it + 1 > kStallFrom ? it + 1 : kStallFrom;
+    for (int m = from; m < from + p && m <= kMaxIterations; ++m) {
+      if (stalled[slot(representative(it, p, m))]) return m;
+    }
+    return 0;
+  }
+
+  const S& iterate(int it, int p, int m) const {
+    return value[slot(representative(it, p, m))];
+  }
+};
 
 inline void check_degree(int deg, int lowest) {
   if (deg < lowest || deg > kModesSize - 1) {
@@ -107,6 +164,7 @@ T newton_root(const std::array<T, kModesSize>& MP, Count ORDER,
       if (++moves > kMaxStartMoves) raise(FailureKind::kNoConvergence);
       x = x - T(1);
     }
+    detail::IterateRing<T> ring;
     for (int it = 1;; ++it) {
       const T S0 = detail::newton_value(MP, ORDER, x);
       const T S1 = detail::newton_slope(MP, ORDER, x);
@@ -114,10 +172,19 @@ T newton_root(const std::array<T, kModesSize>& MP, Count ORDER,
       x = x - step;
       iterations = it;
       if (abs(step) < TOL) break;
-      if (it >= kStallFrom && abs(step) <= ldexp(abs(x), kStallExponent)) {
-        break;
-      }
+      const bool stall = abs(step) <= ldexp(abs(x), kStallExponent);
+      if (it >= kStallFrom && stall) break;
       if (it >= kMaxIterations) raise(FailureKind::kNoConvergence);
+      ring.put(it, x, stall);
+      if (const int p = ring.period(it)) {
+        const int m = ring.stall_exit(it, p);
+        if (m == 0) {
+          iterations = kMaxIterations;
+          raise(FailureKind::kNoConvergence);
+        }
+        iterations = m;
+        return ring.iterate(it, p, m);
+      }
     }
     return x;
   });
@@ -174,6 +241,7 @@ void bairstow_factor(const DeflationWork<T>& w, T& p, T& q, int& iterations) {
     p = T(1);
     q = T(1);
     std::array<T, kModesSize> b{}, c{};
+    detail::IterateRing<std::array<T, 2>> ring;
     for (int it = 1;; ++it) {
       b[0] = T(1);
       b[1] = DP[1] - p;
@@ -191,11 +259,22 @@ void bairstow_factor(const DeflationWork<T>& w, T& p, T& q, int& iterations) {
       q = q + dq;
       iterations = it;
       if (abs(dp) <= TOL && abs(dq) <= TOL) break;
-      if (it >= kStallFrom && abs(dp) <= ldexp(abs(p), kStallExponent) &&
-          abs(dq) <= ldexp(abs(q), kStallExponent)) {
+      const bool stall = abs(dp) <= ldexp(abs(p), kStallExponent) &&
+                         abs(dq) <= ldexp(abs(q), kStallExponent);
+      if (it >= kStallFrom && stall) break;
+      if (it >= kMaxIterations) raise(FailureKind::kNoConvergence);
+      ring.put(it, {p, q}, stall);
+      if (const int r = ring.period(it)) {
+        const int m = ring.stall_exit(it, r);
+        if (m == 0) {
+          iterations = kMaxIterations;
+          raise(FailureKind::kNoConvergence);
+        }
+        iterations = m;
+        p = ring.iterate(it, r, m)[0];
+        q = ring.iterate(it, r, m)[1];
         break;
       }
-      if (it >= kMaxIterations) raise(FailureKind::kNoConvergence);
     }
   });
 }
