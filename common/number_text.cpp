@@ -107,8 +107,7 @@ namespace {
 // The number of decimal digits of x > 0, the least d with x < 10^d. From
 // 2^(b-1) <= x, b the bit length, d starts at a count that x reaches and
 // rises by exact comparisons, one or two: far cheaper than writing x in
-// decimal, which is quadratic in its length (2 ms at process start for the
-// Real113's 11565 digits).
+// decimal, which is quadratic in its length.
 std::size_t decimal_digits(const mp::cpp_int& x) {
   const double bits_below = static_cast<double>(mp::msb(x));  // b - 1
   // The margin keeps d - 1 <= (b - 1) log10(2) under the product's rounding.
@@ -122,17 +121,31 @@ std::size_t decimal_digits(const mp::cpp_int& x) {
   return d;
 }
 
+// The decimal digits of m * 2^j * 5^k (m >= 1, m below 2^1000): floor of its
+// logarithm + 1. The logarithm in double is off by less than 1e-11 for
+// exponents up to 2^20; when it lies further than 1e-6 from an integer its
+// floor is exact, else the number is built and counted exactly. (Building
+// the Real113's 5^16496 alone costs as much as a fifth-order design: this
+// runs at the first number read in a process.)
+std::size_t digits_of(const mp::cpp_int& m, unsigned j, unsigned k) {
+  const double l = std::log10(static_cast<double>(m)) + j * std::log10(2.0) +
+                   k * std::log10(5.0);
+  const double below = std::floor(l);
+  if (j < (1u << 20) && k < (1u << 20) && l - below > 1e-6 && l - below < 1 - 1e-6) {
+    return static_cast<std::size_t>(below) + 1;
+  }
+  return decimal_digits((m << j) * mp::pow(mp::cpp_int(5), k));
+}
+
 }  // namespace
 
 std::size_t deciding_digits(unsigned bits, int min_exp, int max_exp) {
   const mp::cpp_int odd_top = (mp::cpp_int(1) << (bits + 1)) - 1;
   const long k = static_cast<long>(bits) + 1 - static_cast<long>(min_exp);
   const std::size_t fractional =
-      k > 0 ? decimal_digits(odd_top * mp::pow(mp::cpp_int(5),
-                                               static_cast<unsigned>(k)))
-            : 0;
-  const std::size_t whole = decimal_digits(
-      mp::cpp_int(1) << static_cast<unsigned>(std::max(0, max_exp + 1)));
+      k > 0 ? digits_of(odd_top, 0, static_cast<unsigned>(k)) : 0;
+  const std::size_t whole =
+      digits_of(1, static_cast<unsigned>(std::max(0, max_exp + 1)), 0);
   return std::max(fractional, whole);
 }
 
