@@ -668,8 +668,7 @@ const PlplotModule& plplot_module() {
   if (!handle) {
     const char* why = ::dlerror();
     // The loader's reason names the file.
-    refuse("cannot load the drawing module: " +
-           plplot_text(why ? why : path.string()));
+    refuse("cannot load the drawing module: " + std::string(why ? why : path.c_str()));
   }
   const auto interface = reinterpret_cast<InterfaceFunction>(
       ::dlsym(handle, kInterfaceSymbol));

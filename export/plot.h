@@ -115,7 +115,10 @@ inline constexpr std::size_t kMaxPlotLabel = 200;
 // descriptors are free for PLplot to start (an aborted start would leave it
 // unusable: should one happen all the same, every later picture of the
 // process is refused). Callers in several threads are served one at a time
-// (PLplot's state is global).
+// (PLplot's state is global). PLplot is reached through the module
+// libzl_plplot.so in the folder of the running program, loaded at the first
+// picture (export/plot_scene.h); when it cannot be loaded, or is of another
+// build, the picture is refused and a later one tries again.
 std::string plot_svg(const PlotData& data);
 
 // plot_svg written to `path` by the writer of every file
