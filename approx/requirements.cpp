@@ -5,6 +5,7 @@
 #include "approx/figures.h"
 #include "common/data_file.h"
 #include "common/failure.h"
+#include "common/ripple_factor.h"
 #include "common/number_text.h"
 
 namespace zl {
@@ -52,7 +53,7 @@ void check_ripple(const Real113& ripple_db) {
   }
   // The test of MODES on the value it reads back.
   const Real amax = *read_back(ripple_db);
-  if (sqrt(pow10(amax / Real(10))) == Real(1)) {
+  if (ripple_factor(amax) == Real(1)) {
     raise_bad_input(shown + " is too small to be told from 0");
   }
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/failure.h"
+#include "common/ripple_factor.h"
 
 namespace zl {
 
@@ -64,7 +65,7 @@ BasicSpecification<T> read_specification_as(DataReader& in) {
     raise_bad_input("Pass-band ripple AMAX = " + trimmed_text(s.AMAX) +
                     " dB is not above 0");
   }
-  if (sqrt(pow10(s.AMAX / T(10))) == T(1)) {
+  if (ripple_factor(s.AMAX) == T(1)) {
     raise_bad_input("Pass-band ripple AMAX = " + trimmed_text(s.AMAX) +
                     " dB is too small to be told from 0");
   }

@@ -15,6 +15,7 @@
 
 #include "common/failure.h"
 #include "common/real.h"
+#include "common/ripple_factor.h"
 
 namespace zl {
 
@@ -81,7 +82,7 @@ ModePolynomial<T> build_mode_polynomial(const std::array<T, kModesSize>& ZEROS,
 
     for (int i = 0; i <= n / 2; ++i) r.EEVEN[i] = E[2 * i];
 
-    r.RIPFAC = sqrt(pow10(AMAX / T(10)));
+    r.RIPFAC = ripple_factor(AMAX);
     r.EVEN = static_cast<Count>(1 - (n - 2 * (n / 2)));
 
     r.MP = E;
