@@ -1,0 +1,80 @@
+#!/usr/bin/env python3
+"""Requirements -> result in process, side by side on one core: the elliptic
+order search and the design of the transfer-function library
+(ellipord + ellip, analog, double precision) against zladder's
+design_filter (order search, zeros, natural modes, ladder and its check).
+
+Usage: compare.py DESIGN_PROGRAM [--core N] [--seconds S]
+DESIGN_PROGRAM is the scipy_compare_design program of a build. The library
+must be importable (PYTHONPATH); it is only used here, never by zladder.
+Prints the time per run of each side and the ratio zladder / library.
+"""
+import argparse
+import os
+import subprocess
+import sys
+import time
+
+# (order, ripple dB, stop-band edge over the edge, least loss dB): the loss
+# is one for which both sides find that lowest order.
+CASES = [(5, "0.5", "2", "50"), (19, "0.5", "1.05", "135")]
+
+
+def time_library(signal, ripple, ws, loss, output, seconds):
+    rp, wsf, a = float(ripple), float(ws), float(loss)
+
+    def once():
+        n, wn = signal.ellipord(1.0, wsf, rp, a, analog=True)
+        return n, signal.ellip(n, rp, a, wn, analog=True, output=output)
+
+    n, _ = once()
+    runs = 0
+    start = time.perf_counter()
+    while True:
+        once()
+        runs += 1
+        elapsed = time.perf_counter() - start
+        if elapsed >= seconds:
+            return n, elapsed / runs * 1e6
+
+
+def time_zladder(program, ripple, ws, loss, precision, seconds):
+    out = subprocess.run([program, ripple, ws, loss, precision, str(seconds)],
+                         check=True, capture_output=True, text=True).stdout
+    fields = dict(f.split("=") for f in out.split())
+    return int(fields["order"]), int(fields["precision"]), float(fields["us_per_run"])
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("program")
+    ap.add_argument("--core", type=int, default=2)
+    ap.add_argument("--seconds", type=float, default=1.0)
+    args = ap.parse_args()
+    # One core for this process and the timing program it starts.
+    os.sched_setaffinity(0, {args.core})
+    from scipy import signal
+    import scipy
+
+    print(f"one core ({args.core}), library {scipy.__version__}, "
+          f"{args.seconds} s per figure")
+    print(f"{'n':>3} {'side':<34} {'us/run':>10} {'ratio':>7}")
+    for order, ripple, ws, loss in CASES:
+        n_zpk, t_zpk = time_library(signal, ripple, ws, loss, "zpk", args.seconds)
+        n_ba, t_ba = time_library(signal, ripple, ws, loss, "ba", args.seconds)
+        if n_zpk != order:
+            sys.exit(f"the library finds order {n_zpk}, not {order}")
+        print(f"{order:>3} {'ellipord + ellip (zpk)':<34} {t_zpk:>10.1f} {'1.00':>7}")
+        print(f"{order:>3} {'ellipord + ellip (ba)':<34} {t_ba:>10.1f} "
+              f"{t_ba / t_zpk:>7.2f}")
+        for precision in ("auto", "56", "113"):
+            n, bits, t = time_zladder(args.program, ripple, ws, loss,
+                                      precision, args.seconds)
+            if n != order:
+                sys.exit(f"zladder finds order {n}, not {order}")
+            side = f"design_filter --precision {precision} ({bits} bits)"
+            print(f"{order:>3} {side:<34} {t:>10.1f} {t / t_zpk:>7.2f}")
+
+
+if __name__ == "__main__":
+    main()
