@@ -4,7 +4,7 @@
 // Usage: startup_bench [runs [zladder]]; zladder defaults to the one beside
 // this program. The process runs are interleaved with those of /bin/true so
 // that a drift of the machine's load falls on both alike; the figures are
-// medians.
+// medians (the first run in process is also shown).
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -102,11 +102,16 @@ int main(int argc, char** argv) {
   std::vector<std::string> args = {"zladder"};
   args.insert(args.end(), kDesign.begin(), kDesign.end());
   std::size_t printed_in_process = 0;
+  // The first run in this process pays what a process pays once (the
+  // constants computed at first use, the code paged in); the later ones not.
+  double first = 0;
   for (int k = 0; k < runs; ++k) {
     std::ostringstream out, err;
     const Clock::time_point start = Clock::now();
     const int status = zl::run_zladder(args, out, err);
-    in_process.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (k == 0) first = seconds;
+    in_process.push_back(seconds);
     if (status != 0) {
       std::fprintf(stderr, "startup_bench: in process: %s", err.str().c_str());
       return 1;
@@ -122,7 +127,7 @@ int main(int argc, char** argv) {
   std::printf("zladder design (fifth order, %zu bytes), %d runs, medians:\n", printed, runs);
   std::printf("  process     %8.3f ms\n", p * 1e3);
   std::printf("  /bin/true   %8.3f ms\n", e * 1e3);
-  std::printf("  in process  %8.3f ms\n", i * 1e3);
+  std::printf("  in process  %8.3f ms (the first run %.3f ms)\n", i * 1e3, first * 1e3);
   std::printf("  process / /bin/true   %6.2fx (target at most 3x)\n", p / e);
   std::printf("  process / in process  %6.2fx\n", p / i);
   return 0;
