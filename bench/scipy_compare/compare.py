@@ -58,14 +58,14 @@ def main():
 
     print(f"one core ({args.core}), library {scipy.__version__}, "
           f"{args.seconds} s per figure")
-    print(f"{'n':>3} {'side':<34} {'us/run':>10} {'ratio':>7}")
+    print(f"{'n':>3} {'side':<42} {'us/run':>10} {'ratio':>7}")
     for order, ripple, ws, loss in CASES:
         n_zpk, t_zpk = time_library(signal, ripple, ws, loss, "zpk", args.seconds)
         n_ba, t_ba = time_library(signal, ripple, ws, loss, "ba", args.seconds)
         if n_zpk != order:
             sys.exit(f"the library finds order {n_zpk}, not {order}")
-        print(f"{order:>3} {'ellipord + ellip (zpk)':<34} {t_zpk:>10.1f} {'1.00':>7}")
-        print(f"{order:>3} {'ellipord + ellip (ba)':<34} {t_ba:>10.1f} "
+        print(f"{order:>3} {'ellipord + ellip (zpk)':<42} {t_zpk:>10.1f} {'1.00':>7}")
+        print(f"{order:>3} {'ellipord + ellip (ba)':<42} {t_ba:>10.1f} "
               f"{t_ba / t_zpk:>7.2f}")
         for precision in ("auto", "56", "113"):
             n, bits, t = time_zladder(args.program, ripple, ws, loss,
@@ -73,7 +73,7 @@ def main():
             if n != order:
                 sys.exit(f"zladder finds order {n}, not {order}")
             side = f"design_filter --precision {precision} ({bits} bits)"
-            print(f"{order:>3} {side:<34} {t:>10.1f} {t / t_zpk:>7.2f}")
+            print(f"{order:>3} {side:<42} {t:>10.1f} {t / t_zpk:>7.2f}")
 
 
 if __name__ == "__main__":
