@@ -1,10 +1,12 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Requirements -> result in process, side by side on one core: the elliptic
 order search and the design of the transfer-function library
 (ellipord + ellip, analog, double precision) against zladder's
 design_filter (order search, zeros, natural modes, ladder and its check).
 
-Usage: compare.py DESIGN_PROGRAM [--core N] [--seconds S]
+Usage: /usr/bin/python3 compare.py DESIGN_PROGRAM [--core N] [--seconds S]
+(Debian's interpreter, named explicitly: another python3 may come first on
+the PATH.)
 DESIGN_PROGRAM is the scipy_compare_design program of a build. The library
 must be importable (PYTHONPATH); it is only used here, never by zladder.
 Prints the time per run of each side and the ratio zladder / library.
