@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "cli/si_value.h"
+#include "common/data_file.h"
 #include "export/netlist.h"
 
 namespace zl {
@@ -14,14 +15,6 @@ std::string figure(double x, int digits = 9) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.*g", digits, x);
   return buf;
-}
-
-std::string joined(const std::vector<int>& v) {
-  std::string s;
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    s += (i > 0 ? "," : "") + std::to_string(v[i]);
-  }
-  return s;
 }
 
 const char* termination_name(Termination t) {
@@ -99,8 +92,8 @@ std::string table_text(const DesignOutput& d) {
                  : "from " + figure(*d.requirements->stopband_edge) + " " + unit) +
          "\n";
   }
-  t += "Removal " + (s.removal.empty() ? std::string("-") : joined(s.removal)) +
-       ", structure " + joined(s.structure) + ", " +
+  t += "Removal " + (s.removal.empty() ? std::string("-") : comma_list(s.removal)) +
+       ", structure " + comma_list(s.structure) + ", " +
        std::to_string(static_cast<int>(s.precision)) + "-bit arithmetic\n";
   for (const std::string& note : s.notes) t += "Note: " + note + "\n";
   const std::string range_note = ngspice_range_note(s.network);

@@ -182,6 +182,15 @@ std::string quoted_text(std::string_view text) {
   return "\"" + shown + "\"";
 }
 
+std::string comma_list(const std::vector<int>& numbers) {
+  std::string s;
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    if (i > 0) s += ',';
+    s += std::to_string(numbers[i]);
+  }
+  return s;
+}
+
 void DataWriter::write_count(Count c) { text_ += count_text(c) + "\r\n"; }
 
 template <class T>

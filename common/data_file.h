@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/real.h"
 
@@ -129,6 +130,9 @@ std::string trimmed_real_text(const Real113& x);
 // characters followed by "..." when longer, and with every byte outside
 // printable ASCII shown as '?'.
 std::string quoted_text(std::string_view text);
+
+// Whole numbers as a message lists them: "5,3,1,2,4" (no blanks).
+std::string comma_list(const std::vector<int>& numbers);
 
 }  // namespace zl
 

@@ -138,14 +138,6 @@ SynthesisRequest synthesis_request(const LadderRequest& l) {
   return r;
 }
 
-std::string joined(const std::vector<int>& v) {
-  std::string s;
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    s += (i > 0 ? "," : "") + std::to_string(v[i]);
-  }
-  return s;
-}
-
 // The share of the removal search's work bound that one synthesis spends:
 // auto's two runs share one bound, so that a run stays within its time.
 double search_share(PrecisionChoice choice) {
@@ -203,7 +195,7 @@ std::string disagreement_refusal(const DesignOutput& d, bool structure_given) {
                           figure(check_difference_db(d.check), 3) +
                           " dB at 113 bits: ";
   if (structure_given) {
-    return off + "structure " + joined(s.structure) +
+    return off + "structure " + comma_list(s.structure) +
            " cannot realize this function; give another --structure";
   }
   return off + "this form cannot realize the function (order " +

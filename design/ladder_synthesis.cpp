@@ -43,15 +43,6 @@ constexpr std::size_t kMaxRemovalTries = 5040;
 constexpr long kAttemptOverhead = 300;
 constexpr long kMaxRemovalWork = 900000;
 
-std::string joined(const std::vector<int>& v) {
-  std::string s;
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    if (i > 0) s += ',';
-    s += std::to_string(v[i]);
-  }
-  return s;
-}
-
 // The pi of the frequency scale: REALIZ's own at 56 bits, so that the
 // values are the printed ones; the true pi at 113 bits.
 Real scale_pi(const Real&) { return single_pi<Real>(); }
@@ -112,7 +103,7 @@ void check_removal(const std::vector<int>& removal, int NZ) {
   std::vector<int> wanted(static_cast<std::size_t>(NZ));
   std::iota(wanted.begin(), wanted.end(), 1);
   if (sorted != wanted) {
-    raise_bad_input("--removal " + joined(removal) +
+    raise_bad_input("--removal " + comma_list(removal) +
                     " is not an order of the zeros 1 to " +
                     std::to_string(NZ));
   }
@@ -131,7 +122,7 @@ void check_structure(const std::vector<int>& codes, int NZ, int M,
   if (NZ + M > kCodeSize ||
       !valid_structure(structure_of(codes), static_cast<Count>(NZ + M),
                        static_cast<Count>(NZ))) {
-    raise_bad_input("--structure " + joined(codes) + " does not fit the function");
+    raise_bad_input("--structure " + comma_list(codes) + " does not fit the function");
   }
 }
 
@@ -334,7 +325,7 @@ Synthesis synthesize_as(const BasicSpecification<T>& file_spec,
     if (!a.bad_element.empty()) {
       throw NoPositiveLadder("Element " + a.bad_element +
                       " is not above 0 with the removal order " +
-                      joined(req.removal) + ": no ladder of this structure");
+                      comma_list(req.removal) + ": no ladder of this structure");
     }
     return a.result;
   }
@@ -359,8 +350,8 @@ Synthesis synthesize_as(const BasicSpecification<T>& file_spec,
     work += a.work;
     if (a.bad_element.empty()) {
       if (tried > 1) {
-        a.result.notes.push_back("removal order " + joined(removal) +
-                                 " chosen: the classical " + joined(classical) +
+        a.result.notes.push_back("removal order " + comma_list(removal) +
+                                 " chosen: the classical " + comma_list(classical) +
                                  " gives an element not above 0");
       }
       return std::optional<Synthesis>(std::move(a.result));

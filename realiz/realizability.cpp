@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "common/data_file.h"
+
 namespace zl {
 
 namespace {
@@ -15,13 +17,8 @@ constexpr std::size_t kMaxRefusal = 150;
 constexpr std::size_t kEchoedCodes = 6;
 
 std::string joined(const std::vector<int>& codes, std::size_t limit) {
-  std::string s;
-  for (std::size_t i = 0; i < codes.size() && i < limit; ++i) {
-    if (i > 0) s += ',';
-    s += std::to_string(codes[i]);
-  }
-  if (codes.size() > limit) s += ",...";
-  return s;
+  if (codes.size() <= limit) return comma_list(codes);
+  return comma_list(std::vector<int>(codes.begin(), codes.begin() + limit)) + ",...";
 }
 
 bool is_code(int c) { return c == 1 || c == 2 || c == 3; }

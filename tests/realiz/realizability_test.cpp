@@ -14,6 +14,7 @@
 #include "analysis/assign_nodes.h"
 #include "analysis/response.h"
 #include "approx/elliptic_zeros.h"
+#include "common/data_file.h"
 #include "common/failure.h"
 #include "modes/mode_synthesis.h"
 #include "realiz/intake.h"
@@ -32,15 +33,6 @@ using T = Real113;
 // closed form everywhere on the grid: the tolerance of zladder's check. The
 // ladders that disagree do so by a decibel or more.
 constexpr long double kAgreeDb = 1e-6L;
-
-std::string text(const std::vector<int>& codes) {
-  std::string s;
-  for (std::size_t i = 0; i < codes.size(); ++i) {
-    if (i > 0) s += ',';
-    s += std::to_string(codes[i]);
-  }
-  return s;
-}
 
 // The images of the elliptic function's finite zeros of order n, modulus k,
 // as decimal text (17 digits: the closed form then has the same function as
@@ -224,11 +216,11 @@ TEST(Realizability, RefusesExactlyTheStructuresWhoseLadderDisagrees) {
         const std::optional<bool> agrees = realizer.agrees(codes);
         if (agrees == std::optional<bool>(false)) ++disagreeing;
         EXPECT_EQ(agrees == std::optional<bool>(true), !refusal)
-            << "--structure " << text(codes) << ": "
+            << "--structure " << comma_list(codes) << ": "
             << (agrees ? (*agrees ? "agrees" : "disagrees")
                        : "no removal order gives every element above 0")
             << "; " << refusal.value_or("accepted");
-        if (!refusal) realizing += " " + text(codes);
+        if (!refusal) realizing += " " + comma_list(codes);
       }
       EXPECT_EQ(realizing.empty(), function_refusal(NZ, f.M, doubly).has_value());
       std::printf("%-3d %-2d %-6s%s\n", NZ, f.M, doubly ? "double" : "single",
@@ -264,14 +256,14 @@ TEST(Realizability, EachRefusalNamesItsCauseAndAStructureThatDoes) {
       {1, 2, true, {1, 3, 2}, "section 1 ends in a series tank"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("--structure " + text(c.codes));
+    SCOPED_TRACE("--structure " + comma_list(c.codes));
     const std::optional<std::string> r =
         structure_refusal(c.NZ, c.M, c.doubly, c.codes);
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(r->find('\n'), std::string::npos) << *r;
     EXPECT_NE(r->find(c.cause), std::string::npos) << *r;
-    EXPECT_EQ(r->rfind("--structure " + text(c.codes) + ": ", 0), 0u) << *r;
-    const std::string cure = "; give e.g. " + text(default_codes(c.NZ, c.M));
+    EXPECT_EQ(r->rfind("--structure " + comma_list(c.codes) + ": ", 0), 0u) << *r;
+    const std::string cure = "; give e.g. " + comma_list(default_codes(c.NZ, c.M));
     EXPECT_EQ(r->substr(r->size() - std::min(r->size(), cure.size())), cure)
         << *r;
   }
@@ -360,7 +352,7 @@ TEST(Realizability, FunctionRefusalAndTheDefaultStructure) {
         if (s.items <= kCodeSize) {
           EXPECT_TRUE(valid_structure(s, static_cast<Count>(NZ + M),
                                       static_cast<Count>(NZ)))
-              << text(codes);
+              << comma_list(codes);
         }
       }
     }
