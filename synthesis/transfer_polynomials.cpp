@@ -68,11 +68,24 @@ TransferPolynomials from_transmission(const Polynomial<Real113>& E,
   for (const Complex<Real113>& r : roots(E)) {
     if (!(r.re < Real113(0))) raise_bad_input("E has a root with real part not below 0: not Hurwitz");
   }
-  const Polynomial<Real113> r =
-      in_frequency_squared(times_conjugate(E) - times_conjugate(P));
+  const Polynomial<Real113> X =
+      spectral_factor(times_conjugate(E) - times_conjugate(P), choice);
+  TransferPolynomials tf{E, E.lead().is_negative() ? -X : X, P};
+  tf.E.trim();
+  tf.P.trim();
+  return tf;
+}
+
+Polynomial<Real113> spectral_factor(const Polynomial<Real113>& Q, RootChoice choice) {
+  if (Q.is_zero()) raise_bad_input("the polynomial to factor is zero");
+  for (std::size_t k = 1; k < Q.c.size(); k += 2) {
+    if (!Q.c[k].is_zero()) raise_bad_input("the polynomial to factor is not even");
+  }
+  const Polynomial<Real113> r = in_frequency_squared(Q);
   if (!(r.lead() > Real113(0)) || r.at(0).is_negative()) {
     raise_bad_input("E E* - P P* is negative on the j-omega axis: |S21| above 1");
   }
+  if (r.degree() == 0) return Polynomial<Real113>::constant(sqrt(r.c[0]));
   std::vector<Complex<Real113>> x = roots(r);
   // Roots on the positive real axis of w^2 are zeros of F on the j-omega
   // axis: double in F F*, they go into F once each, as +j w and -j w.
@@ -95,11 +108,7 @@ TransferPolynomials from_transmission(const Polynomial<Real113>& E,
     s.push_back(Complex<Real113>(Real113(0), w));
     s.push_back(Complex<Real113>(Real113(0), -w));
   }
-  const Real113 lead = sqrt(r.lead());
-  TransferPolynomials tf{E, from_roots(s, E.lead().is_negative() ? -lead : lead), P};
-  tf.E.trim();
-  tf.P.trim();
-  return tf;
+  return from_roots(s, sqrt(r.lead()));
 }
 
 Real113 insertion_loss_db(const TransferPolynomials& tf, const Real113& w) {

@@ -50,6 +50,14 @@ TransferPolynomials from_transmission(const Polynomial<Real113>& E,
                                       const Polynomial<Real113>& P,
                                       RootChoice choice = RootChoice::kMinimumPhase);
 
+// A spectral factor X of an even polynomial Q = X X* that is not negative
+// on the j-omega axis (F from F F*, for a response given by |K|^2 alone):
+// its roots chosen as `choice` says (those on the axis, double in Q, once
+// each), its leading coefficient above 0. Refused (bad input): Q zero, not
+// even, or negative somewhere on the axis.
+Polynomial<Real113> spectral_factor(const Polynomial<Real113>& Q,
+                                    RootChoice choice = RootChoice::kMinimumPhase);
+
 // |S21(jw)|^2 = |P(jw)|^2 / |E(jw)|^2, the transducer gain of the doubly
 // terminated ladder; and the loss 10 log10 of its inverse, in dB (as
 // 10/ln 10 times the natural logarithm at the precision of R).
