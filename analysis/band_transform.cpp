@@ -143,8 +143,11 @@ class Transformer {
 
   Network run() {
     Network out;
-    out.source_ohms = checked_double(scale_.r * prototype_.source_ohms,
-                                     "the source resistance");
+    // An ideal voltage source (0 ohm) stays one.
+    out.source_ohms = prototype_.source_ohms == 0
+                          ? 0.0
+                          : checked_double(scale_.r * prototype_.source_ohms,
+                                           "the source resistance");
     out.far_end = prototype_.far_end;
     out.load_ohms = prototype_.far_end == FarEnd::kLoad
                         ? checked_double(scale_.r * prototype_.load_ohms,

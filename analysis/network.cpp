@@ -39,8 +39,12 @@ void check_arm(const Arm& arm, int depth, std::vector<int>& uses) {
 }  // namespace
 
 void check_network(const Network& net) {
-  if (!finite_positive(net.source_ohms)) {
-    raise_bad_input("Source resistance not finite and above 0");
+  const bool ideal_source =
+      net.source_ohms == 0 && net.far_end == FarEnd::kLoad;
+  if (!ideal_source && !finite_positive(net.source_ohms)) {
+    raise_bad_input(net.source_ohms == 0
+                        ? "An ideal voltage source (0 ohm) needs a load resistance"
+                        : "Source resistance not finite and above 0");
   }
   if (net.far_end == FarEnd::kLoad && !finite_positive(net.load_ohms)) {
     raise_bad_input("Load resistance not finite and above 0");

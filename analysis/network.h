@@ -86,18 +86,23 @@ struct Branch {
 //   kShort  a short circuit: 20*log10(|Vs/Rs|/|I2|), I2 the current in it.
 // kOpen and kShort (a singly terminated ladder) give the loss against the
 // source connected straight to the open or short end: 0 at w = 0.
+// A source resistance of 0 is an ideal voltage source, with kLoad only (the
+// singly terminated ladder driven from a voltage source): the loss is then
+// 20*log10(|Vs|/|V2|), V2 the voltage across the load, which is 0 at w = 0
+// when the load is reached through inductors only.
 enum class FarEnd { kLoad, kOpen, kShort };
 
 struct Network {
   std::vector<Element> elements;  // ladder order
   std::vector<Branch> branches;   // from the source end
-  double source_ohms = 1;         // above 0
+  double source_ohms = 1;         // above 0; 0: ideal voltage source (kLoad)
   FarEnd far_end = FarEnd::kLoad;
   double load_ohms = 1;  // kLoad only; above 0
 };
 
 // Refuses (bad input) a network that cannot be analysed: a source
-// resistance, or with kLoad a load resistance, not finite and above 0; an
+// resistance not finite and above 0 (0 is taken with kLoad: an ideal voltage
+// source), with kLoad a load resistance not finite and above 0; an
 // element value not finite and above 0, or a Q not above 0 (NaN included;
 // infinity is lossless), a loss_w not finite and at least 0; an arm that
 // refers to an element outside the list, a series or parallel arm without

@@ -21,9 +21,18 @@ R source_power_db(const LadderChain& chain, const ChainEnd<R>& end) {
   return db_of_power(std::norm(vs) / end.sigma_norm) + log2 * db_of_power(R(2));
 }
 
+// The resistance that the return loss is taken against: the source's, or
+// for an ideal voltage source (0 ohm) the load's, the ladder's impedance
+// level then (a 0-ohm reference would reflect everything).
+template <class R>
+R reference_ohms(const LadderChain& chain) {
+  return chain.source_ohms() > 0 ? R(chain.source_ohms())
+                                 : R(chain.load_ohms());
+}
+
 template <class R>
 R return_loss_of(const LadderChain& chain, const ChainEnd<R>& end) {
-  const R rs = R(chain.source_ohms());
+  const R rs = reference_ohms<R>(chain);
   const R forward = std::norm(end.v + rs * end.i);
   const R reflected = std::norm(end.v - rs * end.i);
   if (reflected == 0) return std::numeric_limits<R>::infinity();
@@ -62,6 +71,8 @@ R loss_of(const LadderChain& chain, const ChainEnd<R>& end) {
   const R rs = R(chain.source_ohms());
   switch (chain.far_end()) {
     case FarEnd::kLoad:
+      // An ideal voltage source has no available power: |Vs|/|V2|, V2 = 1.
+      if (rs == 0) return vs_db;
       // Pmax/PL = (|Vs|^2/(4 Rs)) / (|V2|^2/RL), V2 = 1.
       return vs_db + db_of_power(R(chain.load_ohms()) / (R(4) * rs));
     case FarEnd::kOpen:

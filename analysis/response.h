@@ -2,8 +2,10 @@
 //
 // Insertion loss as network.h's FarEnd defines it (transducer loss into a
 // load; against the source straight at the open or short end of a singly
-// terminated ladder). Return loss at the input -20*log10|rho|, rho =
-// (Zin - Rs)/(Zin + Rs). Group delay -d(arg H)/dw of the transfer function
+// terminated ladder; the voltage ratio into the load from an ideal voltage
+// source). Return loss at the input -20*log10|rho|, rho =
+// (Zin - Rs)/(Zin + Rs), with an ideal voltage source taken against the
+// load resistance RL in place of Rs. Group delay -d(arg H)/dw of the transfer function
 // (output voltage, or current into a short, over the source voltage), in
 // seconds when w is in rad/s, from the analytic derivative of the chain.
 //

@@ -10,6 +10,7 @@
 #include "approx/data_fil.h"
 #include "common/data_file.h"
 #include "common/failure.h"
+#include "design/ladder_form.h"
 #include "design/option_values.h"
 #include "export/netlist.h"
 
@@ -217,7 +218,7 @@ DesignResult finish(DesignOutput d, const LadderRequest& l,
   const Synthesis& s = d.synthesis;
   // A doubly terminated even order of these sections ends in a load that
   // differs from the source (the loss at w = 0 is the ripple).
-  if (s.order % 2 == 0 && s.load_ohms &&
+  if (s.order % 2 == 0 && s.termination == Termination::kDouble && s.load_ohms &&
       std::fabs(*s.load_ohms - s.source_ohms) > 1e-9 * s.source_ohms) {
     d.synthesis.notes.push_back(
         "load " + figure(*s.load_ohms, 4) +
@@ -285,6 +286,7 @@ DesignResult synthesize_specification(const SynthRequest& request) {
     d.command = "synth";
     d.command_line = request.ladder.command_line;
     d.synthesis = synthesize(rp);
+    set_ladder_form(d.synthesis, request.ladder.form);
     d.unit_name = request.ladder.unit.name;
     // The stop band that the file's zeros imply, checked like a design's.
     const std::optional<ZerosStopband> zeros = zeros_stopband(
@@ -347,6 +349,7 @@ DesignResult design_filter(const DesignRequest& request) {
     rp.precision = p;
     rp.search_share = search_share(l.precision);
     d.synthesis = synthesize(rp);
+    if (!plan) set_ladder_form(d.synthesis, l.form);
     d.unit_name = unit_name;
     d.synthesis.notes.insert(d.synthesis.notes.end(), design.warnings.begin(),
                              design.warnings.end());
@@ -379,14 +382,27 @@ DesignResult design_filter(const DesignRequest& request) {
       std::sort(band.zeros.begin(), band.zeros.end(),
                 [](const ZeroValue& x, const ZeroValue& y) { return x.frequency < y.frequency; });
       for (const ZeroValue& z : band.zeros) zeros_hz.push_back(z.frequency);
+      // The prototype in the form asked for, then transformed.
+      Network prototype = prototype_network(d.synthesis);
+      std::vector<long double> values = prototype_values(d.synthesis);
+      if (l.form == LadderForm::kTee) {
+        TeeLadder tee = tee_ladder(prototype, values);
+        prototype = std::move(tee.network);
+        values = std::move(tee.values);
+        if (d.synthesis.load_ratio) d.synthesis.load_ratio = 1 / *d.synthesis.load_ratio;
+      }
+      d.synthesis.form = l.form;
       d.synthesis.network = transform_prototype(
-          prototype_network(d.synthesis), prototype_values(d.synthesis), *plan,
+          prototype, values, *plan,
           positive_option<Real113>("--impedance", l.impedance)
               .backend()
               .convert_to<long double>());
       d.synthesis.slots.clear();  // they describe the prototype, not this ladder
-      d.synthesis.source_ohms = d.synthesis.network.source_ohms;
-      if (d.synthesis.load_ohms) d.synthesis.load_ohms = d.synthesis.network.load_ohms;
+      const Network& net = d.synthesis.network;
+      d.synthesis.source_ohms = net.source_ohms;
+      d.synthesis.load_ohms = net.far_end == FarEnd::kLoad
+                                  ? std::optional<double>(net.load_ohms)
+                                  : std::nullopt;
       d.masks = band_masks(d.synthesis, *plan, zeros_hz, amin);
       d.band = band;
     }
@@ -442,6 +458,8 @@ std::string zeros_words(const DesignOutput& d) {
 
 std::string design_title(const DesignOutput& d) {
   const Synthesis& s = d.synthesis;
+  const std::string ends =
+      termination_words(s) + (s.form == LadderForm::kTee ? ", tee form" : "");
   const std::string kind = s.NZ > 0 ? "elliptic-type" : "Chebyshev-type";
   char buf[240];
   if (d.band) {
@@ -453,11 +471,11 @@ std::string design_title(const DesignOutput& d) {
     }
     std::snprintf(buf, sizeof buf, "Order %d %s %s, %.6g dB ripple, edges %s Hz, %s",
                   s.order, kind.c_str(), d.band->type.c_str(), s.ripple_db,
-                  edges.c_str(), termination_words(s).c_str());
+                  edges.c_str(), ends.c_str());
   } else {
     std::snprintf(buf, sizeof buf, "Order %d %s low-pass, %.6g dB ripple, edge %.9g %s, %s",
                   s.order, kind.c_str(), s.ripple_db, s.edge, d.unit_name.c_str(),
-                  termination_words(s).c_str());
+                  ends.c_str());
   }
   return buf;
 }
@@ -470,7 +488,8 @@ std::vector<std::string> netlist_comments(const DesignOutput& d) {
       "Pass-band ripple " + figure(s.ripple_db) + " dB, edge " +
           figure(s.edge) + " " + d.unit_name,
       "Transmission zeros: " + zeros_words(d),
-      "Source " + figure(s.source_ohms) + " ohm, " +
+      (s.source_ohms == 0 ? std::string("Ideal voltage source (0 ohm), ")
+                          : "Source " + figure(s.source_ohms) + " ohm, ") +
           (s.load_ohms ? "load " + figure(*s.load_ohms) + " ohm"
                        : termination_words(s) + ", " +
                              open_end_words(s.network.far_end)),

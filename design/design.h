@@ -42,6 +42,9 @@ struct LadderRequest {
   std::vector<int> removal;    // zero numbers of the file; empty: the default
   std::vector<int> structure;  // section codes; empty: the default
   Termination termination = Termination::kDouble;
+  // kTee: the dual of the synthesized ladder (design/ladder_form.h); the
+  // removal and the structure keep describing the pi form.
+  LadderForm form = LadderForm::kPi;
   // Ohms as typed: REALIZ reads these digits, so the 56-bit ladder depends
   // on the text, not only on its value.
   std::string impedance = "50";

@@ -26,6 +26,11 @@ namespace zl {
 
 enum class Termination { kSingle = 1, kDouble = 2 };
 enum class Precision { k56 = 56, k113 = 113 };
+// The ladder's form: kPi, the synthesis' own (a shunt capacitor first, the
+// finite zeros in series parallel-LC tanks), or kTee, its dual
+// (design/ladder_form.h: a series inductor first, the zeros in shunt
+// series-LC branches).
+enum class LadderForm { kPi, kTee };
 
 struct SynthesisRequest {
   std::string data_fil;  // the text of DATA.FIL
@@ -75,7 +80,10 @@ struct Synthesis {
   std::optional<long double> load_ratio;  // RLOAD/RIN, doubly terminated
   std::vector<ZeroValue> zeros;     // in ascending frequency
   std::vector<ModeValue> modes;
+  // The sections as the synthesis extracted them: those of the pi form,
+  // whatever `form` says.
   std::vector<SlotValue> slots;
+  LadderForm form = LadderForm::kPi;  // of `network`
   Network network;              // the elements as a circuit, nodes named
   std::vector<std::string> notes;  // what was chosen on the user's behalf
 };

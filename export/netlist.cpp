@@ -265,8 +265,13 @@ void write_element(DeckLines& deck, const Element& e, double hertz_guard,
   }
 }
 
+// An ideal voltage source: no source resistor, the source at "in".
+bool ideal_source(const Network& n) {
+  return n.source_ohms == 0 && n.far_end == FarEnd::kLoad;
+}
+
 void check_terminations(const Network& n) {
-  check_positive("source resistance", n.source_ohms);
+  if (!ideal_source(n)) check_positive("source resistance", n.source_ohms);
   if (n.far_end == FarEnd::kLoad) check_positive("load resistance", n.load_ohms);
 }
 
@@ -317,6 +322,7 @@ std::string write_far_end(DeckLines& deck, const Network& n,
     case FarEnd::kLoad: {
       const std::string rl = spice_number(n.load_ohms);
       deck.line("RL " + out + " 0 " + rl);
+      if (ideal_source(n)) return "-db(v(" + out + "))";
       return "-db(2*sqrt(" + rs + "/" + rl + ")*v(" + out + "))";
     }
     case FarEnd::kOpen: {
@@ -335,8 +341,12 @@ std::string write_far_end(DeckLines& deck, const Network& n,
   return {};
 }
 
-std::string loss_definition(FarEnd far_end) {
-  switch (far_end) {
+std::string loss_definition(const Network& n) {
+  if (ideal_source(n)) {
+    return "insertion loss from the ideal voltage source into the load: "
+           "20*log10(|Vs|/|V(out)|)";
+  }
+  switch (n.far_end) {
     case FarEnd::kLoad:
       return "insertion loss relative to the available power of the source: "
              "-20*log10(2*|V(out)|/|Vs|*sqrt(Rs/RL))";
@@ -453,9 +463,14 @@ std::string netlist_text(const Network& network, const NetlistOptions& options) 
   const std::string range_note = ngspice_range_note(network);
   if (!range_note.empty()) deck.comment("Warning: " + range_note);
   write_subcircuit(deck, network, options, nodes);
-  deck.comment("Test bench: a 1 V AC source with its source resistance");
-  deck.line("VS src 0 DC 0 AC 1");
-  deck.line("RS src in " + spice_number(network.source_ohms));
+  if (ideal_source(network)) {
+    deck.comment("Test bench: an ideal 1 V AC source (0 ohm) at the input");
+    deck.line("VS in 0 DC 0 AC 1");
+  } else {
+    deck.comment("Test bench: a 1 V AC source with its source resistance");
+    deck.line("VS src 0 DC 0 AC 1");
+    deck.line("RS src in " + spice_number(network.source_ohms));
+  }
   const std::string out = output_node(network);
   if (out == "in") {
     deck.comment("No series arm: the ladder's input is its output");
@@ -467,7 +482,7 @@ std::string netlist_text(const Network& network, const NetlistOptions& options) 
   deck.line("set wr_vecnames");
   // wrdata writes numdgt + 1 significant digits.
   deck.line("option numdgt=15");
-  deck.comment(loss_definition(network.far_end));
+  deck.comment(loss_definition(network));
   deck.comment("frequency in Hz and il_db, beside the deck unless the name is "
                "absolute, swept in ascending pieces");
   deck.line("set outfile = \"" + data_file_path(options.data_file) + "\"");
@@ -520,7 +535,7 @@ std::vector<std::string> values_outside_ngspice(const Network& network) {
   for (const Element& e : network.elements) {
     judge(one_line(e.name) + " = ", e.value, "");
   }
-  judge("source ", network.source_ohms, " ohm");
+  if (!ideal_source(network)) judge("source ", network.source_ohms, " ohm");
   if (network.far_end == FarEnd::kLoad) {
     judge("load ", network.load_ohms, " ohm");
   }

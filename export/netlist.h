@@ -70,7 +70,9 @@ inline constexpr std::size_t kMaxDataFileName = 1024;
 //     resistor of kDcPathOhmsRatio times the larger termination to ground,
 //     so that ngspice finds an operating point (series capacitors of
 //     high-pass and band-pass ladders); `.ends`;
-//   - the bench: a 1 V AC source, the source resistance, the sub-circuit and
+//   - the bench: a 1 V AC source, the source resistance (none for an ideal
+//     voltage source, source_ohms 0: the source is then at "in" and the
+//     loss 20*log10(|Vs|/|V(out)|)), the sub-circuit and
 //     the far end: the load resistor; for an open end a resistor of
 //     kDcPathOhmsRatio times the source resistance (a DC path, said in a
 //     comment); for a short end a 0 V source whose current is the output.

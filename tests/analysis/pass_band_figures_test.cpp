@@ -227,7 +227,7 @@ TEST(PassBandFigures, RefusesBadInput) {
   EXPECT_THROW(pass_band_figures(net, {{-1, 1e6}}, stop, 1e5, 1e7), Failure);
   EXPECT_THROW(pass_band_figures(net, pass, {{NAN, 1e6}}, 1e5, 1e7), Failure);
   Network broken = net;
-  broken.source_ohms = 0;
+  broken.source_ohms = -1;
   EXPECT_THROW(pass_band_figures(broken, pass, stop, 1e5, 1e7), Failure);
 }
 

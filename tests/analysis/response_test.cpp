@@ -460,7 +460,15 @@ TEST(Response, RefusesWhatItCannotAnalyse) {
     return n;
   };
   const std::vector<std::pair<const char*, Network>> bad = {
-      {"source 0", with([](Network& n) { n.source_ohms = 0; })},
+      {"source negative", with([](Network& n) { n.source_ohms = -1; })},
+      {"source 0, far end open", with([](Network& n) {
+         n.source_ohms = 0;
+         n.far_end = FarEnd::kOpen;
+       })},
+      {"source 0, far end shorted", with([](Network& n) {
+         n.source_ohms = 0;
+         n.far_end = FarEnd::kShort;
+       })},
       {"load negative", with([](Network& n) { n.load_ohms = -1; })},
       {"load NaN", with([](Network& n) { n.load_ohms = NAN; })},
       {"value 0", with([](Network& n) { n.elements[2].value = 0; })},

@@ -208,7 +208,7 @@ TEST_F(ToleranceYield, RefusesBadInput) {
   EXPECT_THROW(default_max_pass_loss(net_, {{1, 0.5}}, spec_.pass_w, 0.1, 0.1), Failure);
   EXPECT_THROW(default_max_pass_loss(net_, band, {-1.0}, 0.1, 0.1), Failure);
   Network broken = net_;
-  broken.source_ohms = 0;
+  broken.source_ohms = -1;
   EXPECT_THROW(tolerance_yield(broken, spec_), Failure);
   EXPECT_THROW(band_grid({{0, 1}}, 10), Failure);
   EXPECT_THROW(band_grid({{1, 2}}, 1), Failure);

@@ -599,7 +599,12 @@ TEST(NetlistTextTest, RefusesWhatSpiceCannotTakeAsIs) {
       {"two points a band", [](Network&, NetlistOptions& o) { o.band_points = 2; }},
       {"too many points a band",
        [](Network&, NetlistOptions& o) { o.band_points = kMaxBandPoints + 1; }},
-      {"zero source", [](Network& n, NetlistOptions&) { n.source_ohms = 0; }},
+      {"negative source", [](Network& n, NetlistOptions&) { n.source_ohms = -50; }},
+      {"zero source with an open end",
+       [](Network& n, NetlistOptions&) {
+         n.source_ohms = 0;
+         n.far_end = FarEnd::kOpen;
+       }},
       {"NaN load", [](Network& n, NetlistOptions&) { n.load_ohms = std::nan(""); }},
       {"stop below start", [](Network&, NetlistOptions& o) { o.stop_hz = 5; }},
       {"zero start", [](Network&, NetlistOptions& o) { o.start_hz = 0; }},
