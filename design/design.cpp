@@ -309,27 +309,48 @@ DesignResult synthesize_specification(const SynthRequest& request) {
   return finish(std::move(chosen), request.ladder, {});
 }
 
+namespace {
+
+// The requirements of a design's low-pass prototype: for the other types
+// than the low-pass, the edge 1 rad/s and the stop-band ratio of the band
+// plan, which `plan` then holds.
+ApproxRequirements prototype_requirements(const DesignRequest& request,
+                                          std::optional<BandPlan>& plan) {
+  ApproxRequirements q = request.approx;
+  if (request.type != FilterType::kLowPass) {
+    if (!q.zeros.empty()) {
+      raise_bad_input(std::string("--zeros is for low-pass designs; give --stopband for --type ") +
+                      filter_type_name(request.type));
+    }
+    plan = plan_band(request.type, request.edges_hz, request.stop_edges_hz);
+    std::optional<Real113> ratio;
+    if (plan->stop_ratio) {
+      ratio = Real113::from_backend(Real113::Backend(*plan->stop_ratio));
+    }
+    q.edge = Real113(1);
+    q.stopband = ratio;
+  }
+  return q;
+}
+
+}  // namespace
+
+std::string design_data_fil(const DesignRequest& request) {
+  std::optional<BandPlan> plan;
+  const ApproxRequirements q = prototype_requirements(request, plan);
+  return data_fil_text(approximate(q), q);
+}
+
 DesignResult design_filter(const DesignRequest& request) {
   const LadderRequest& l = request.ladder;
   check_response_request(l.responses);
   SynthesisRequest r = synthesis_request(l);
   const FilterType type = request.type;
   std::optional<BandPlan> plan;
-  ApproxRequirements q = request.approx;
+  ApproxRequirements q = prototype_requirements(request, plan);
   std::string unit_name = l.unit.name;
-  if (type != FilterType::kLowPass) {
-    if (!q.zeros.empty()) {
-      raise_bad_input(std::string("--zeros is for low-pass designs; give --stopband for --type ") +
-                      filter_type_name(type));
-    }
-    plan = plan_band(type, request.edges_hz, request.stop_edges_hz);
-    std::optional<Real113> ratio;
-    if (plan->stop_ratio) {
-      ratio = Real113::from_backend(Real113::Backend(*plan->stop_ratio));
-    }
+  if (plan) {
     // The low-pass prototype: edge 1 rad/s.
-    q.edge = Real113(1);
-    q.stopband = ratio;
     r.unit = "R";
     unit_name = "rad/s";
   }

@@ -128,6 +128,11 @@ struct DesignResult {
 // PrecisionChoice::kAuto a note says which precision was used and why.
 DesignResult design_filter(const DesignRequest& request);
 
+// The DATA.FIL text of the z-domain synthesis of a request's requirements
+// (the low-pass prototype's for the other types), as design_filter makes
+// it. Refused as design_filter refuses the requirements.
+std::string design_data_fil(const DesignRequest& request);
+
 // Runs a synthesis of a DATA.FIL, checked against the stop band that its
 // zeros imply.
 DesignResult synthesize_specification(const SynthRequest& request);

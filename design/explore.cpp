@@ -1,0 +1,361 @@
+#include "design/explore.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <exception>
+#include <numeric>
+#include <set>
+#include <thread>
+#include <tuple>
+#include <utility>
+
+#include "analysis/splitmix64.h"
+#include "analysis/tolerance_yield.h"
+#include "common/data_file.h"
+#include "common/failure.h"
+#include "design/ladder_form.h"
+#include "design/sensitivity.h"
+#include "modes/intake.h"
+
+namespace zl {
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586476925286766559;
+
+// Sensitivity points per pass band and order of the prototype: a ripple of
+// the loss (and of its derivatives) per order across the band, each
+// sampled some 16 times.
+constexpr std::size_t kSensitivityPointsPerOrder = 16;
+
+// The forms every order is realized in.
+const std::vector<LadderForm> kForms = {LadderForm::kPi, LadderForm::kTee};
+
+// What one order gave: a candidate per form, or a refusal that is not the
+// order's own (raised for the whole run when it is the first order's).
+struct OrderOutcome {
+  std::vector<Candidate> candidates;
+  bool refused = false;
+  FailureKind kind = FailureKind::kBadInput;
+  std::string line;
+};
+
+// The request of one order: the removal given, the pi form, nothing
+// written, only the yield kept of the responses.
+LadderRequest order_ladder(LadderRequest l, const std::vector<int>& removal) {
+  l.removal = removal;
+  l.form = LadderForm::kPi;
+  l.netlist.clear();
+  ResponseRequest kept;
+  kept.tolerance_percent = l.responses.tolerance_percent;
+  kept.trials = l.responses.trials;
+  kept.seed = l.responses.seed;
+  kept.ripple_margin_db = l.responses.ripple_margin_db;
+  kept.max_loss_db = l.responses.max_loss_db;
+  l.responses = kept;
+  return l;
+}
+
+DesignResult realize_order(const ExploreRequest& r, const std::vector<int>& removal,
+                           LadderForm form) {
+  if (r.design) {
+    DesignRequest d = *r.design;
+    d.data_fil_output.clear();
+    d.ladder = order_ladder(d.ladder, removal);
+    d.ladder.form = form;
+    return design_filter(d);
+  }
+  SynthRequest s = *r.synth;
+  s.ladder = order_ladder(s.ladder, removal);
+  s.ladder.form = form;
+  return synthesize_specification(s);
+}
+
+const LadderRequest& request_ladder(const ExploreRequest& r) {
+  return r.design ? r.design->ladder : r.synth->ladder;
+}
+
+OrderOutcome run_order(const ExploreRequest& r, const std::vector<int>& removal) {
+  OrderOutcome out;
+  Candidate pi;
+  pi.removal = removal;
+  pi.form = LadderForm::kPi;
+  auto not_realizable = [&](const std::string& why) {
+    for (LadderForm f : kForms) {
+      Candidate c = pi;
+      c.form = f;
+      c.reason = why;
+      out.candidates.push_back(std::move(c));
+    }
+  };
+  DesignResult result;
+  try {
+    result = realize_order(r, removal, LadderForm::kPi);
+  } catch (const NoPositiveLadder& f) {
+    not_realizable(f.line());
+    return out;
+  } catch (const Failure& f) {
+    if (f.kind() == FailureKind::kBadInput) {
+      out.refused = true;
+      out.kind = f.kind();
+      out.line = f.line();
+    } else {
+      not_realizable(f.line());
+    }
+    return out;
+  }
+  if (!result.refusal.empty()) {
+    not_realizable(result.refusal);
+    return out;
+  }
+  const DesignOutput& d = result.output;
+  const Network& net = d.synthesis.network;
+  const int order = d.synthesis.order;
+  pi.realizable = true;
+  pi.precision = d.synthesis.precision;
+  pi.figures = candidate_figures(net, d.masks, order);
+  if (result.extras.yield) pi.figures->yield = result.extras.yield->yield;
+
+  Candidate tee = pi;
+  tee.form = LadderForm::kTee;
+  try {
+    const Network dual = tee_network(net);
+    tee.figures = candidate_figures(dual, d.masks, order);
+    if (result.extras.yield_spec) {
+      tee.figures->yield = tolerance_yield(dual, *result.extras.yield_spec).yield;
+    }
+  } catch (const Failure& f) {
+    tee.realizable = false;
+    tee.figures.reset();
+    tee.reason = f.line();
+  }
+  out.candidates.push_back(std::move(pi));
+  out.candidates.push_back(std::move(tee));
+  return out;
+}
+
+// A figure rounded to 32 significant bits, so that candidates whose
+// figures differ only by rounding tie (and are then ordered by removal and
+// form) rather than being ordered by their last bits.
+double tie_rounded(double x) {
+  if (!std::isfinite(x) || x == 0) return x;
+  int e = 0;
+  const double m = std::frexp(x, &e);
+  return std::ldexp(std::nearbyint(std::ldexp(m, 32)), e - 32);
+}
+
+// The figure a rank orders by, smaller first.
+double figure_key(const CandidateFigures& f, ExploreRank rank);
+double rank_key(const CandidateFigures& f, ExploreRank rank) {
+  return tie_rounded(figure_key(f, rank));
+}
+double figure_key(const CandidateFigures& f, ExploreRank rank) {
+  switch (rank) {
+    case ExploreRank::kSpread:
+      return std::max(f.inductance_spread, f.capacitance_spread);
+    case ExploreRank::kInductance:
+      return f.total_inductance;
+    case ExploreRank::kSensitivity:
+      return f.sensitivity_db_per_percent;
+    case ExploreRank::kYield:
+      return f.yield ? -*f.yield : 0.0;
+  }
+  return 0;
+}
+
+void rank_candidates(std::vector<Candidate>& c, ExploreRank rank) {
+  std::stable_sort(c.begin(), c.end(), [rank](const Candidate& a, const Candidate& b) {
+    if (a.realizable != b.realizable) return a.realizable;
+    if (a.realizable) {
+      const double ka = rank_key(*a.figures, rank), kb = rank_key(*b.figures, rank);
+      if (ka != kb) return ka < kb;
+    }
+    return std::tie(a.removal, a.form) < std::tie(b.removal, b.form);
+  });
+}
+
+}  // namespace
+
+std::vector<std::vector<int>> removal_orders(int NZ, std::uint64_t seed) {
+  if (NZ < 0 || NZ > kModesSize) raise_bad_input("No removal orders of " + std::to_string(NZ) + " zeros");
+  std::vector<int> p(static_cast<std::size_t>(NZ));
+  std::iota(p.begin(), p.end(), 1);
+  std::vector<std::vector<int>> out;
+  if (NZ <= kMaxAllOrders) {
+    do {
+      out.push_back(p);
+    } while (std::next_permutation(p.begin(), p.end()));
+    return out;
+  }
+  // More than seven zeros have at least 8! = 40320 orders: distinct draws
+  // end after a few repeats.
+  std::set<std::vector<int>> drawn;
+  SplitMix64 mix(seed);
+  while (drawn.size() < kOrderSample) {
+    std::vector<int> q = p;
+    for (std::size_t i = q.size() - 1; i > 0; --i) {
+      const std::size_t j = static_cast<std::size_t>(mix.next() % (i + 1));
+      std::swap(q[i], q[j]);
+    }
+    drawn.insert(std::move(q));
+  }
+  return {drawn.begin(), drawn.end()};
+}
+
+ExploreRank parse_explore_rank(const std::string& text) {
+  for (ExploreRank r : {ExploreRank::kSpread, ExploreRank::kInductance,
+                        ExploreRank::kSensitivity, ExploreRank::kYield}) {
+    if (text == explore_rank_name(r)) return r;
+  }
+  raise_bad_input("--rank " + quoted_text(text) +
+                  " is none of spread, inductance, sensitivity, yield");
+}
+
+const char* explore_rank_name(ExploreRank rank) {
+  switch (rank) {
+    case ExploreRank::kSpread: return "spread";
+    case ExploreRank::kInductance: return "inductance";
+    case ExploreRank::kSensitivity: return "sensitivity";
+    case ExploreRank::kYield: return "yield";
+  }
+  return "spread";
+}
+
+CandidateFigures candidate_figures(const Network& net, const FilterMasks& m,
+                                   int order) {
+  CandidateFigures f;
+  const double w = kTwoPi * m.edge_hz;
+  const double r0 = net.source_ohms > 0 ? net.source_ohms : net.load_ohms;
+  double l_min = 0, l_max = 0, c_min = 0, c_max = 0;
+  bool first = true;
+  for (const Element& e : net.elements) {
+    const bool inductor = e.kind == ElementKind::kInductor;
+    double& lo = inductor ? l_min : c_min;
+    double& hi = inductor ? l_max : c_max;
+    if (lo == 0 || e.value < lo) lo = e.value;
+    if (e.value > hi) hi = e.value;
+    (inductor ? f.total_inductance : f.total_capacitance) += e.value;
+    const double normalized = inductor ? e.value * w / r0 : e.value * w * r0;
+    if (first || normalized < f.min_element) {
+      f.min_element = normalized;
+      f.min_element_name = e.name;
+    }
+    if (first || normalized > f.max_element) {
+      f.max_element = normalized;
+      f.max_element_name = e.name;
+    }
+    first = false;
+  }
+  if (l_min > 0) f.inductance_spread = l_max / l_min;
+  if (c_min > 0) f.capacitance_spread = c_max / c_min;
+  const std::size_t points =
+      kSensitivityPointsPerOrder * static_cast<std::size_t>(std::max(order, 1));
+  if (const auto s = worst_sensitivity(net, sensitivity_grid(m, points))) {
+    f.sensitivity_db_per_percent = s->db_per_percent;
+  }
+  return f;
+}
+
+ExploreResult explore(const ExploreRequest& request) {
+  if (request.design.has_value() == request.synth.has_value()) {
+    raise_bad_input("explore needs requirements or a specification file, not both");
+  }
+  const LadderRequest& ladder = request_ladder(request);
+  if (request.rank == ExploreRank::kYield && !ladder.responses.tolerance_percent) {
+    raise_bad_input("--rank yield needs --tolerance: the yield of each candidate");
+  }
+  if (!ladder.removal.empty()) {
+    raise_bad_input("explore realizes every removal order: --removal is not taken");
+  }
+  check_response_request(ladder.responses);
+
+  // The number of zeros, from the specification every order is made of.
+  ExploreResult out;
+  out.forms = kForms;
+  {
+    const std::string data_fil =
+        request.design ? design_data_fil(*request.design) : request.synth->data_fil;
+    out.NZ = in_step("DATA.FIL", [&] {
+      DataReader in("DATA.FIL", data_fil);
+      return static_cast<int>(read_specification(in).NZ);
+    });
+  }
+  const std::vector<std::vector<int>> orders = removal_orders(out.NZ, request.sample_seed);
+  out.orders = orders.size();
+  out.sampled = out.NZ > kMaxAllOrders;
+  out.with_yield = ladder.responses.tolerance_percent.has_value();
+
+  unsigned threads = request.threads;
+  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  threads = std::min<unsigned>(threads, kMaxExploreThreads);
+  threads = static_cast<unsigned>(std::min<std::size_t>(threads, orders.size()));
+
+  std::vector<OrderOutcome> outcomes(orders.size());
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> stop{false};
+  auto work = [&] {
+    for (;;) {
+      const std::size_t i = next.fetch_add(1);
+      if (i >= orders.size() || stop.load()) return;
+      try {
+        outcomes[i] = run_order(request, orders[i]);
+      } catch (const std::exception& e) {
+        outcomes[i].refused = true;
+        outcomes[i].kind = FailureKind::kBadInput;
+        outcomes[i].line = e.what();
+      }
+      if (outcomes[i].refused) stop.store(true);
+    }
+  };
+  if (threads <= 1) {
+    work();
+  } else {
+    std::vector<std::thread> pool;
+    pool.reserve(threads);
+    for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work);
+    for (std::thread& t : pool) t.join();
+  }
+  // A refusal of the run's own (the same for every order) from the first
+  // order that met one; the orders after it may not have been made.
+  for (const OrderOutcome& o : outcomes) {
+    if (o.refused) throw Failure(o.kind, o.line);
+  }
+  for (OrderOutcome& o : outcomes) {
+    for (Candidate& c : o.candidates) out.candidates.push_back(std::move(c));
+  }
+  rank_candidates(out.candidates, request.rank);
+  return out;
+}
+
+DesignResult realize_best(const ExploreRequest& request) {
+  const ExploreResult r = explore(request);
+  if (r.candidates.empty() || !r.candidates.front().realizable) {
+    raise_bad_input("--removal best: no removal order gives every element above 0 (" +
+                    std::to_string(r.orders) + " tried)");
+  }
+  const Candidate& best = r.candidates.front();
+  DesignResult result;
+  if (request.design) {
+    DesignRequest d = *request.design;
+    d.ladder.removal = best.removal;
+    d.ladder.form = best.form;
+    result = design_filter(d);
+  } else {
+    SynthRequest s = *request.synth;
+    s.ladder.removal = best.removal;
+    s.ladder.form = best.form;
+    result = synthesize_specification(s);
+  }
+  std::size_t realizable = 0;
+  for (const Candidate& c : r.candidates) realizable += c.realizable ? 1 : 0;
+  result.output.synthesis.notes.push_back(
+      "removal order " + comma_list(best.removal) + ", " +
+      ladder_form_name(best.form) + " form: the best by " +
+      explore_rank_name(request.rank) + " of " + std::to_string(realizable) +
+      " realizable candidates (" + std::to_string(r.orders) + " removal orders" +
+      (r.sampled ? ", sampled" : "") + ", both forms)");
+  return result;
+}
+
+}  // namespace zl

@@ -1,0 +1,124 @@
+// Every removal order of a design, in both ladder forms, realized, checked
+// and ranked: the candidates a designer chooses among.
+//
+// Each order is realized exactly as `design --removal` (or `synth
+// --removal`) of that order realizes it: the same design core, the same
+// precision rule (auto: 56 bits when its check agrees, else 113), the same
+// check; so a candidate's elements are bit for bit those of that run. The
+// tee candidate of an order is the dual of its pi ladder
+// (design/ladder_form.h), which has the same transfer function: no second
+// synthesis. The orders are shared among threads by an atomic index and
+// every result is stored at its order's place, so the candidates and their
+// ranking are the same for any number of threads.
+#ifndef ZLADDER_DESIGN_EXPLORE_H_
+#define ZLADDER_DESIGN_EXPLORE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "design/design.h"
+
+namespace zl {
+
+// The orders that are realized: every permutation of 1..NZ up to
+// kMaxAllOrders zeros (5040 of seven), beyond that kOrderSample distinct
+// permutations drawn from `seed` (Fisher-Yates, SplitMix64), in
+// lexicographic order. No finite zero: one, empty, order.
+inline constexpr int kMaxAllOrders = 7;
+inline constexpr std::size_t kOrderSample = 5040;
+std::vector<std::vector<int>> removal_orders(int NZ, std::uint64_t seed);
+
+enum class ExploreRank { kSpread, kInductance, kSensitivity, kYield };
+
+// "spread", "inductance", "sensitivity" or "yield"; anything else is
+// refused (bad input) as a value of --rank.
+ExploreRank parse_explore_rank(const std::string& text);
+const char* explore_rank_name(ExploreRank rank);
+
+struct ExploreRequest {
+  // Exactly one of the two: requirements (`design`) or a DATA.FIL
+  // (`synth`). Their removal and form are set per candidate; their netlist,
+  // plot, CSV and DATA.FIL output are not made. A tolerance in the
+  // responses gives every candidate its yield.
+  std::optional<DesignRequest> design;
+  std::optional<SynthRequest> synth;
+  ExploreRank rank = ExploreRank::kSpread;
+  // 0: std::thread::hardware_concurrency(); never more than the orders or
+  // kMaxExploreThreads.
+  unsigned threads = 0;
+  std::uint64_t sample_seed = 1;  // of the orders beyond seven zeros
+};
+
+inline constexpr unsigned kMaxExploreThreads = 256;
+
+// The figures of a realized ladder (every element above 0, its check
+// agreeing with the design).
+struct CandidateFigures {
+  // Largest over smallest value of the inductors, of the capacitors (1
+  // when there is one of the kind or none).
+  double inductance_spread = 1, capacitance_spread = 1;
+  double total_inductance = 0, total_capacitance = 0;  // henries, farads
+  // The smallest and the largest element as a normalized value (an
+  // inductor's reactance, a capacitor's susceptance times the resistance,
+  // at the first pass-band edge: R0 the source resistance, or the load's
+  // with an ideal voltage source), so that inductors and capacitors
+  // compare; for a low-pass these are the prototype's values.
+  double min_element = 0, max_element = 0;
+  std::string min_element_name, max_element_name;
+  // The largest |dIL/d(ln x)| over the pass band and the elements, in dB
+  // per percent (design/sensitivity.h).
+  double sensitivity_db_per_percent = 0;
+  std::optional<double> yield;  // with a tolerance: 0 to 1
+};
+
+struct Candidate {
+  std::vector<int> removal;
+  LadderForm form = LadderForm::kPi;
+  bool realizable = false;
+  std::optional<CandidateFigures> figures;  // realizable ones only
+  Precision precision = Precision::k56;     // of a realizable one
+  // Not realizable: why (an element not above 0, the check, a numeric
+  // failure at both precisions), one line.
+  std::string reason;
+};
+
+struct ExploreResult {
+  int NZ = 0;
+  std::size_t orders = 0;  // realized; candidates = orders times the forms
+  bool sampled = false;    // a sample of the orders (more than seven zeros)
+  bool with_yield = false;  // a tolerance was given: the figures hold a yield
+  std::vector<LadderForm> forms;
+  // In rank order: realizable first, by the figure of the rank (spread:
+  // the larger of the two spreads, ascending; inductance: the total
+  // inductance, ascending; sensitivity: ascending; yield: descending), ties
+  // by the removal order (lexicographic), then the form (pi first); then
+  // the others by removal and form. Figures that agree to 32 bits (some
+  // 9.6 digits) are ties: the spreads of the two forms of one order are
+  // the same numbers but for their rounding.
+  std::vector<Candidate> candidates;
+};
+
+// Refused (bad input): neither or both requests given, --rank yield without
+// a tolerance, and whatever the design core refuses for every order (the
+// requirements, the options; the refusal of the first order is raised). A
+// failure of one order only makes that candidate not realizable.
+ExploreResult explore(const ExploreRequest& request);
+
+// The figures of a ladder: spreads, totals, normalized extremes, the worst
+// sensitivity over the pass bands of the masks (16 points per band and
+// order of the prototype, and the edges). No yield.
+CandidateFigures candidate_figures(const Network& net, const FilterMasks& m,
+                                   int order);
+
+// `design --removal best` (or `synth`): the request's design realized with
+// the removal order and the form of the top candidate of explore(request)
+// by its rank, and a note that says which it took. Refused (bad input) as
+// explore refuses, and when no candidate is realizable.
+DesignResult realize_best(const ExploreRequest& request);
+
+}  // namespace zl
+
+#endif  // ZLADDER_DESIGN_EXPLORE_H_
