@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "cli/si_value.h"
+#include "common/si_value.h"
 #include "common/data_file.h"
 #include "export/netlist.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "cli/frequency_unit.h"
-#include "cli/si_value.h"
+#include "common/si_value.h"
 #include "design/option_values.h"
 
 namespace zl {

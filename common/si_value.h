@@ -1,6 +1,6 @@
 // Numbers for people: a value with an SI prefix.
-#ifndef ZLADDER_CLI_SI_VALUE_H_
-#define ZLADDER_CLI_SI_VALUE_H_
+#ifndef ZLADDER_COMMON_SI_VALUE_H_
+#define ZLADDER_COMMON_SI_VALUE_H_
 
 #include <string>
 
@@ -14,4 +14,4 @@ std::string si_value(double value, const std::string& unit, int digits = 6);
 
 }  // namespace zl
 
-#endif  // ZLADDER_CLI_SI_VALUE_H_
+#endif  // ZLADDER_COMMON_SI_VALUE_H_

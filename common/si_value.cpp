@@ -1,4 +1,4 @@
-#include "cli/si_value.h"
+#include "common/si_value.h"
 
 #include <cmath>
 #include <cstdio>
