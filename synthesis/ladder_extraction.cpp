@@ -1,17 +1,20 @@
 #include "synthesis/ladder_extraction.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <numeric>
 #include <string>
 
 #include "analysis/assign_nodes.h"
 #include "common/data_file.h"
+#include "synthesis/spectral_factors.h"
 
 namespace zl {
 
 namespace {
 
-using R = Real113;
+// Every step in twice the precision of the results (spectral_factors.h).
+using R = WorkReal;
 using Poly = Polynomial<R>;
 using Cx = Complex<R>;
 
@@ -35,11 +38,12 @@ struct Attempt {
 
 // A coefficient that the form of the ladder cancels must be rounding beside
 // the terms that cancelled; 2^-20 of them tells a function that is not of
-// this form from one that 113 bits carry poorly (the self-check judges the
+// this form from one that the precision carries poorly (the self-check judges the
 // latter).
 void check_cancelled(const R& left, const R& scale, const char* what) {
   if (abs(left) > ldexp(scale, -20)) {
-    raise_bad_input(std::string("the polynomials give no pi ladder: ") + what);
+    raise_bad_input(std::string("the polynomials give no pi ladder (") + what +
+                    "): they are not of this form, or beyond what the working precision carries");
   }
 }
 
@@ -151,7 +155,9 @@ Attempt expand(Poly N, Poly D, const std::vector<R>& zeros,
   return a;
 }
 
-// The transfer of the ladder at j w at 113 bits, as the gain that
+R to_real(double d) { return RealTraits<R>::from_double(d); }
+
+// The transfer of the ladder at j w in the working precision, as the gain that
 // transducer_gain gives for the doubly terminated ladder, and |V2/Vs|^2 or
 // |Rs I2/Vs|^2 for the open or shorted one.
 R ladder_gain(const std::vector<Slot>& slots, bool doubly, bool short_end, const R& load,
@@ -186,12 +192,24 @@ R ladder_gain(const std::vector<Slot>& slots, bool doubly, bool short_end, const
   return doubly ? R(4) * load / vs : R(1) / vs;
 }
 
-R to_real(double d) { return RealTraits<R>::from_double(d); }
+// The polynomials the ladder must realize, in the working precision.
+struct Target {
+  Poly E, F, P;
+  bool doubly;
+  // The gain of the ladder at w as the polynomials give it: |P|^2/(|F|^2 +
+  // |P|^2) doubly terminated (Feldtkeller, no E needed), |P/E|^2 over its
+  // value at 0 singly terminated.
+  R gain(const R& w) const {
+    const R p = evaluate_jw(P, w).norm();
+    if (doubly) return p / (evaluate_jw(F, w).norm() + p);
+    const R e = evaluate_jw(E, w).norm();
+    return (p / e) / (P.c[0] * P.c[0] / (E.c[0] * E.c[0]));
+  }
+};
 
 // The largest |loss difference| in dB between the ladder and the
 // polynomials over frequencies across the bands and beside every zero.
-R self_check(const Attempt& a, const TransferPolynomials& tf, const std::vector<R>& zeros,
-             bool doubly) {
+R self_check(const Attempt& a, const Target& t, const std::vector<R>& zeros) {
   std::vector<R> ws;
   for (double w : {0.0, 0.03, 0.1, 0.3, 0.5, 0.7, 0.8, 0.9, 0.95, 0.99, 1.0, 1.01, 1.05,
                    1.1, 1.2, 1.5, 2.0, 3.0, 5.0, 10.0, 30.0}) {
@@ -202,13 +220,10 @@ R self_check(const Attempt& a, const TransferPolynomials& tf, const std::vector<
     ws.push_back(z * to_real(1.03));
   }
   const bool short_end = !a.slots.empty() && a.slots.back().kind != SlotKind::kShuntC;
-  const R g0 = doubly ? R(1) : transducer_gain(tf, R(0));
   const R ten_over_ln10 = to_real(4.342944819032518);
   R worst(0);
   for (const R& w : ws) {
-    const R expected = transducer_gain(tf, w) / g0;
-    const R got = ladder_gain(a.slots, doubly, short_end, a.load, w);
-    const R ratio = got / expected;
+    const R ratio = ladder_gain(a.slots, t.doubly, short_end, a.load, w) / t.gain(w);
     // |10 log10(ratio)|, from the ratio's distance to 1 (the difference is
     // tiny wherever it matters; a large one is reported as at least 1 dB).
     const R dev = abs(ratio - R(1));
@@ -216,6 +231,17 @@ R self_check(const Attempt& a, const TransferPolynomials& tf, const std::vector<
     worst = std::max(worst, db);
   }
   return worst;
+}
+
+// The attempt with every value rounded to Real113, as it is delivered.
+Attempt rounded(Attempt a) {
+  auto r = [](const R& x) { return R::rounded_from(Real113::rounded_from(x)); };
+  for (Slot& sl : a.slots) {
+    sl.C = r(sl.C);
+    sl.L = r(sl.L);
+  }
+  a.load = r(a.load);
+  return a;
 }
 
 double as_double(const R& x) { return x.backend().convert_to<double>(); }
@@ -231,20 +257,20 @@ GeneralLadder assemble(const Attempt& a, bool doubly) {
       case SlotKind::kShuntC:
         b.place = Place::kShunt;
         b.arm = Arm::of(add_element(net, "C" + n, ElementKind::kCapacitor, as_double(sl.C)));
-        out.values.push_back(sl.C);
+        out.values.push_back(Real113::rounded_from(sl.C));
         break;
       case SlotKind::kSeriesL:
         b.place = Place::kSeries;
         b.arm = Arm::of(add_element(net, "L" + n, ElementKind::kInductor, as_double(sl.L)));
-        out.values.push_back(sl.L);
+        out.values.push_back(Real113::rounded_from(sl.L));
         break;
       case SlotKind::kTank: {
         b.place = Place::kSeries;
         Arm c = Arm::of(add_element(net, "C" + n, ElementKind::kCapacitor, as_double(sl.C)));
         Arm l = Arm::of(add_element(net, "L" + n, ElementKind::kInductor, as_double(sl.L)));
         b.arm = Arm::parallel({std::move(l), std::move(c)});
-        out.values.push_back(sl.C);
-        out.values.push_back(sl.L);
+        out.values.push_back(Real113::rounded_from(sl.C));
+        out.values.push_back(Real113::rounded_from(sl.L));
         break;
       }
     }
@@ -254,7 +280,7 @@ GeneralLadder assemble(const Attempt& a, bool doubly) {
   if (doubly) {
     net.far_end = FarEnd::kLoad;
     net.load_ohms = as_double(a.load);
-    out.load_ratio = a.load;
+    out.load_ratio = Real113::rounded_from(a.load);
   } else {
     net.far_end = natural_far_end(net);
   }
@@ -274,6 +300,13 @@ void check_removal(const std::vector<int>& removal, std::size_t nz) {
   }
 }
 
+// A small difference in dB as text, three significant digits.
+std::string db_text(const R& x) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.3g", x.to_double());
+  return buf;
+}
+
 }  // namespace
 
 std::vector<int> classical_zero_order(int nz) {
@@ -289,18 +322,23 @@ std::vector<int> classical_zero_order(int nz) {
 }
 
 GeneralLadder extract_ladder(const GeneralLadderRequest& req) {
-  Poly E = req.tf.E, F = req.tf.F, P = req.tf.P;
+  Poly E = converted<R>(req.tf.E), F = converted<R>(req.tf.F), P = converted<R>(req.tf.P);
   E.trim();
   F.trim();
   P.trim();
   const int n = E.degree();
   if (n < 1) raise_bad_input("E must be of degree 1 or more");
+  if (n > kMaxGeneralOrder) {
+    raise_bad_input("order " + std::to_string(n) + " is above " +
+                    std::to_string(kMaxGeneralOrder) +
+                    ", the highest the general synthesis is shown to carry");
+  }
   if (P.is_zero()) raise_bad_input("the transmission polynomial P is zero");
   if (P.degree() >= n) {
     raise_bad_input("no transmission zero at infinity: the pi ladder begins with a shunt capacitor");
   }
   if (P.c[0].is_zero()) raise_bad_input("a transmission zero at w = 0: not a low-pass ladder");
-  const std::vector<R> zeros = transmission_zeros(P);
+  const std::vector<R> zeros = axis_zeros(P);
   const std::size_t nz = zeros.size();
   for (std::size_t k = 1; k < nz; ++k) {
     if (!(zeros[k - 1] < zeros[k])) raise_bad_input("a double transmission zero");
@@ -310,6 +348,10 @@ GeneralLadder extract_ladder(const GeneralLadderRequest& req) {
     if (F.degree() != n) {
       raise_bad_input("F must be of the degree of E for a doubly terminated pi ladder");
     }
+    // E formed again from F and P in the working precision: the E - F
+    // below needs more digits of E than a Real113 holds.
+    E = hurwitz_factor(F, P);
+    if (E.degree() != n) raise_bad_input("E is not the Hurwitz factor of F F* + P P*");
     if (F.lead().is_negative() != E.lead().is_negative()) F = -F;
     N = E + F;
     D = truncated(E - F, n - 1);
@@ -360,17 +402,17 @@ GeneralLadder extract_ladder(const GeneralLadderRequest& req) {
       }
     }
   }
-  const TransferPolynomials tf{E, F, P};
-  const R worst = self_check(a, tf, zeros, req.doubly_terminated);
+  a = rounded(std::move(a));
+  const R worst = self_check(a, Target{E, F, P, req.doubly_terminated}, zeros);
   if (!(worst <= to_real(kSelfCheckDb))) {
     raise_bad_input("the ladder of order " + std::to_string(n) + " differs from its polynomials by " +
-                    std::to_string(worst.to_double()) +
-                    " dB at 113 bits: the order is beyond what this precision carries");
+                    db_text(worst) +
+                    " dB: the working precision does not carry these polynomials");
   }
   GeneralLadder out = assemble(a, req.doubly_terminated);
-  out.zeros = zeros;
+  for (const R& z : zeros) out.zeros.push_back(Real113::rounded_from(z));
   out.removal = removal;
-  out.self_check_db = worst;
+  out.self_check_db = Real113::rounded_from(worst);
   out.notes = std::move(notes);
   return out;
 }

@@ -23,13 +23,14 @@
 // with the far end open after a last capacitor, even order Ev(E)/Od(E) with
 // the far end shorted after a last inductor; F is not used.
 //
-// Every result is checked before it is returned: each element must be above
-// 0, and the loss of the ladder itself, computed at 113 bits, must equal the
-// loss of the polynomials to kSelfCheckDb at a set of frequencies across the
-// pass band, the transition and the stop band. The check is what bounds the
-// order in practice: past the order where 113 bits no longer carry the
-// continued fraction (see the README), the ladder is refused, never
-// returned wrong.
+// The steps run in twice the precision of Real113 (WorkReal,
+// spectral_factors.h); doubly terminated, E is formed again from F and P in
+// it. Every result is checked before it is returned: each element must be
+// above 0, and the loss of the ladder itself with the values rounded to
+// Real113, computed in WorkReal, must equal the loss of the polynomials to
+// kSelfCheckDb at frequencies across the pass band, the transition, the
+// stop band and beside every zero: a ladder that the precision does not
+// carry is refused, never returned wrong.
 #ifndef ZLADDER_SYNTHESIS_LADDER_EXTRACTION_H_
 #define ZLADDER_SYNTHESIS_LADDER_EXTRACTION_H_
 
@@ -65,6 +66,11 @@ struct GeneralLadder {
   std::vector<std::string> notes;      // what was chosen on the user's behalf
 };
 
+// The highest order expanded: the order that the working precision is
+// shown to carry for every response with a margin of many digits (README,
+// "The general synthesis"; tests/synthesis/conditioning_test.cpp), the
+// orders of the interactive programs.
+inline constexpr int kMaxGeneralOrder = 25;
 // The loss difference the self-check allows, in dB.
 inline constexpr double kSelfCheckDb = 1e-10;
 // The most removal orders tried when none is given.
@@ -75,7 +81,8 @@ inline constexpr int kMaxRemovalOrders = 720;
 // 1..5 give 5,3,1,2,4.
 std::vector<int> classical_zero_order(int nz);
 
-// Refused (zl::Failure, bad input, one line): polynomials that do not
+// Refused (zl::Failure, bad input, one line): an order (degree of E) above
+// kMaxGeneralOrder, polynomials that do not
 // describe a pi ladder (no transmission zero at infinity, a zero at w = 0 or
 // off the axis, E not of degree 1 or more), a removal that is no permutation
 // of 1..NZ, an element not above 0 (which element, with which removal order),

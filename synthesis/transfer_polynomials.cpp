@@ -3,23 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "synthesis/spectral_factors.h"
+
 namespace zl {
 
 namespace {
-
-void check_even(const Polynomial<Real113>& P) {
-  for (std::size_t k = 1; k < P.c.size(); k += 2) {
-    if (!P.c[k].is_zero()) {
-      raise_bad_input("the transmission polynomial P has a term in s^" +
-                      std::to_string(k) + ": it must be even (zeros on the j-omega axis)");
-    }
-  }
-}
-
-// X X* for a real polynomial X.
-Polynomial<Real113> times_conjugate(const Polynomial<Real113>& X) {
-  return X * para_conjugate(X);
-}
 
 Real113 db_of_gain(const Real113& gain) {
   if (!(gain > Real113(0))) raise(FailureKind::kIllegalFunctionCall);
@@ -33,26 +21,11 @@ TransferPolynomials from_characteristic(const Polynomial<Real113>& F,
   if (F.is_zero()) raise_bad_input("the reflection polynomial F is zero");
   if (P.is_zero()) raise_bad_input("the transmission polynomial P is zero");
   check_even(P);
-  const Polynomial<Real113> q =
-      in_frequency_squared(times_conjugate(F) + times_conjugate(P));
-  const int n = q.degree();
   TransferPolynomials tf{Polynomial<Real113>(), F, P};
   tf.F.trim();
   tf.P.trim();
-  if (n == 0) {
-    tf.E = Polynomial<Real113>::constant(sqrt(q.c[0]));
-    return tf;
-  }
-  if (!(q.lead() > Real113(0))) raise_bad_input("F F* + P P* is not positive on the j-omega axis");
-  std::vector<Complex<Real113>> s;
-  for (const Complex<Real113>& x : roots(q)) {
-    const Complex<Real113> r = -complex_sqrt(-x);
-    if (!(r.re < Real113(0))) {
-      raise_bad_input("F F* + P P* vanishes on the j-omega axis: no Hurwitz E");
-    }
-    s.push_back(r);
-  }
-  tf.E = from_roots(s, sqrt(q.lead()));
+  // Formed at twice the precision and rounded once.
+  tf.E = converted<Real113>(hurwitz_factor(converted<WorkReal>(tf.F), converted<WorkReal>(tf.P)));
   return tf;
 }
 
@@ -121,20 +94,7 @@ Real113 singly_terminated_loss_db(const TransferPolynomials& tf, const Real113& 
 }
 
 std::vector<Real113> transmission_zeros(const Polynomial<Real113>& P) {
-  check_even(P);
-  const Polynomial<Real113> p = in_frequency_squared(P);
-  std::vector<Real113> w;
-  if (p.degree() < 1) return w;
-  for (const Complex<Real113>& x : roots(p)) {
-    if (!x.im.is_zero() || !(x.re > Real113(0))) {
-      raise_bad_input(x.re.is_zero() && x.im.is_zero()
-                          ? "a transmission zero at w = 0"
-                          : "a transmission zero off the j-omega axis");
-    }
-    w.push_back(sqrt(x.re));
-  }
-  std::sort(w.begin(), w.end());
-  return w;
+  return axis_zeros(P);
 }
 
 }  // namespace zl
