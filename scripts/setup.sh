@@ -6,9 +6,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # libboost1.81-dev: the Real relies on correctly rounded sums, which
-# cpp_bin_float gives only from Boost 1.81 on.
+# cpp_bin_float gives only from Boost 1.81 on. libcpp-httplib-dev and
+# libjs-dygraphs: `zladder serve` and its page; chromium, chromium-driver,
+# python3-selenium and python3-pytest: the page's tests in a real browser.
 packages=(cmake ninja-build g++ pkg-config libboost1.81-dev libgtest-dev
-          libbenchmark-dev libcli11-dev nlohmann-json3-dev libplplot-dev "$@")
+          libbenchmark-dev libcli11-dev nlohmann-json3-dev libplplot-dev
+          libcpp-httplib-dev libjs-dygraphs chromium chromium-driver python3-selenium
+          python3-pytest ngspice "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,0 +1,306 @@
+#include "server/api.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "cli/keyword_command.h"
+#include "cli/zladder_app.h"
+
+namespace zl {
+
+namespace {
+
+using Json = nlohmann::json;
+using OrderedJson = nlohmann::ordered_json;
+
+// A refusal of the request itself (400 or another status), before or
+// after the command ran.
+struct Refusal {
+  int status;
+  std::string line;
+};
+
+[[noreturn]] void refuse(const std::string& line, int status = 400) {
+  throw Refusal{status, line};
+}
+
+std::string text_of(const OrderedJson& j) {
+  return j.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
+}
+
+// The texts the API can return and the file option of the command that
+// makes each ("response" is made from the CSV).
+struct OutputName {
+  const char* name;
+  const char* key;
+};
+constexpr OutputName kOutputs[] = {
+    {"plot_svg", "plot"},   {"netlist", "netlist"},   {"csv", "csv"},
+    {"touchstone", "touchstone"}, {"schematic_svg", "schematic"},
+    {"ltspice", "ltspice"}, {"data_fil", "output"},   {"response", "csv"},
+};
+
+const OutputName* output_named(const std::string& name) {
+  for (const OutputName& o : kOutputs) {
+    if (name == o.name) return &o;
+  }
+  return nullptr;
+}
+
+std::string option_of(const std::string& key) {
+  std::string o = "--" + key;
+  for (std::size_t i = 2; i < o.size(); ++i) {
+    if (o[i] == '_') o[i] = '-';
+  }
+  return o;
+}
+
+// The kind of the option of `key` in `command`; none when it has none.
+std::optional<OptionKind> option_kind(const std::string& command, const std::string& key) {
+  const std::map<std::string, OptionKind>* options = zladder_options(command);
+  if (!options) return std::nullopt;
+  const auto it = options->find(option_of(key));
+  if (it == options->end()) return std::nullopt;
+  return it->second;
+}
+
+bool offers_file(const std::string& command, const std::string& key) {
+  const std::optional<OptionKind> kind = option_kind(command, key);
+  return kind && *kind == OptionKind::kFile;
+}
+
+// The nesting of the body's arrays and objects, counted on its bytes
+// (brackets inside strings left out), so that a deeply nested body is
+// refused before a parser walks it.
+int nesting_depth(const std::string& body) {
+  int depth = 0, deepest = 0;
+  bool in_string = false, escaped = false;
+  for (char c : body) {
+    if (in_string) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') in_string = false;
+      continue;
+    }
+    if (c == '"') in_string = true;
+    else if (c == '[' || c == '{') deepest = std::max(deepest, ++depth);
+    else if (c == ']' || c == '}') --depth;
+  }
+  return deepest;
+}
+
+// The body as an object, and the outputs it asks for, taken out of it.
+struct ApiRequest {
+  Json options;
+  std::vector<std::string> outputs;
+};
+
+ApiRequest read_request(const std::string& command, const std::string& body) {
+  if (nesting_depth(body) > kMaxNesting) {
+    refuse("the body nests deeper than " + std::to_string(kMaxNesting) + " levels");
+  }
+  ApiRequest r;
+  try {
+    r.options = Json::parse(body);
+  } catch (const Json::exception& e) {
+    refuse(std::string("the body is not JSON: ") + e.what());
+  }
+  if (!r.options.is_object()) refuse("the body is not a JSON object of options");
+  if (const auto it = r.options.find("outputs"); it != r.options.end()) {
+    if (!it->is_array()) refuse("outputs: not a list of names");
+    for (const Json& item : *it) {
+      if (!item.is_string()) refuse("outputs: an item is not a name");
+      const std::string name = item.get<std::string>();
+      const OutputName* o = output_named(name);
+      if (!o || !offers_file(command, o->key)) {
+        refuse("outputs: \"" + name + "\" is not an output of " + command);
+      }
+      r.outputs.push_back(name);
+    }
+    r.options.erase(it);
+  }
+  // The server writes no file: the texts come only through "outputs".
+  for (auto it = r.options.begin(); it != r.options.end(); ++it) {
+    if (offers_file(command, it.key())) {
+      refuse(it.key() + ": the server writes no file; ask for its text in outputs");
+    }
+  }
+  return r;
+}
+
+const KeywordFile* file_of(const KeywordResult& result, const std::string& key) {
+  for (const KeywordFile& f : result.files) {
+    if (f.key == key) return &f;
+  }
+  return nullptr;
+}
+
+// A CSV figure as JSON: a number, or null for inf and nan (which JSON has
+// not; the page draws a gap, the loss at a zero being off every scale).
+Json figure_json(const char* text, const char* end) {
+  char* stop = nullptr;
+  const double x = std::strtod(text, &stop);
+  if (stop != end) refuse("the response table has a figure that is no number", 500);
+  return std::isfinite(x) ? Json(x) : Json(nullptr);
+}
+
+// The four columns of the core's CSV text (export/csv.h) as arrays.
+OrderedJson response_arrays(const std::string& csv) {
+  static const char* const kColumns[] = {"frequency_hz", "insertion_loss_db",
+                                         "return_loss_db", "group_delay_s"};
+  Json columns[4] = {Json::array(), Json::array(), Json::array(), Json::array()};
+  std::size_t start = csv.find('\n');  // past the header
+  while (start != std::string::npos && start + 1 < csv.size()) {
+    ++start;
+    const std::size_t end = csv.find('\n', start);
+    const std::size_t stop = end == std::string::npos ? csv.size() : end;
+    std::size_t field = start;
+    for (int k = 0; k < 4; ++k) {
+      std::size_t comma = csv.find(',', field);
+      if (comma == std::string::npos || comma > stop) comma = stop;
+      const std::string f = csv.substr(field, comma - field);
+      columns[k].push_back(figure_json(f.c_str(), f.c_str() + f.size()));
+      field = comma + 1;
+    }
+    start = end;
+  }
+  OrderedJson a;
+  for (int k = 0; k < 4; ++k) a[kColumns[k]] = std::move(columns[k]);
+  return a;
+}
+
+// The options of the lossless ladder of exact values: the same request
+// without the Q, the series and the yield run.
+Json nominal_options(const Json& options) {
+  Json n = options;
+  for (const char* key : {"q_inductor", "q_capacitor", "q_at", "eseries", "tolerance",
+                          "trials", "seed", "ripple_margin", "max_loss"}) {
+    n.erase(key);
+  }
+  n["csv"] = true;
+  return n;
+}
+
+bool has_any(const Json& options, std::initializer_list<const char*> keys) {
+  for (const char* k : keys) {
+    if (options.contains(k)) return true;
+  }
+  return false;
+}
+
+ApiAnswer run_command(const std::string& command, const std::string& body) {
+  ApiRequest r = read_request(command, body);
+  Json options = r.options;
+  for (const std::string& name : r.outputs) options[output_named(name)->key] = true;
+  KeywordResult result;
+  try {
+    result = run_keyword_command(command, options);
+  } catch (const KeywordRefusal& e) {
+    refuse(e.what());
+  }
+  OrderedJson answer = std::move(result.json);
+  if (!r.outputs.empty()) {
+    OrderedJson outputs = OrderedJson::object();
+    for (const std::string& name : r.outputs) {
+      const KeywordFile* f = file_of(result, output_named(name)->key);
+      if (!f) refuse("the command made no " + name, 500);
+      if (name == "response") {
+        OrderedJson arrays = response_arrays(f->text);
+        if (has_any(r.options, {"q_inductor", "q_capacitor", "eseries"})) {
+          KeywordResult nominal;
+          try {
+            nominal = run_keyword_command(command, nominal_options(r.options));
+          } catch (const KeywordRefusal& e) {
+            refuse(e.what());
+          }
+          const KeywordFile* n = file_of(nominal, "csv");
+          if (!n) refuse("the command made no nominal response", 500);
+          arrays["nominal"] = response_arrays(n->text);
+        }
+        outputs[name] = std::move(arrays);
+      } else {
+        outputs[name] = f->text;
+      }
+    }
+    answer["outputs"] = std::move(outputs);
+  }
+  return {200, text_of(answer)};
+}
+
+const char* kind_name(OptionKind k) {
+  switch (k) {
+    case OptionKind::kFlag: return "flag";
+    case OptionKind::kFile: return "file";
+    default: return "value";
+  }
+}
+
+// {"command": "design", "keys": [...]}: the kind of each key's option
+// ("value", "flag", "file"), null for a key that is no option, so that the
+// page offers the fields of the command it is served by.
+ApiAnswer option_kinds(const std::string& body) {
+  if (nesting_depth(body) > kMaxNesting) refuse("the body nests too deep");
+  Json j;
+  try {
+    j = Json::parse(body);
+  } catch (const Json::exception& e) {
+    refuse(std::string("the body is not JSON: ") + e.what());
+  }
+  if (!j.is_object()) refuse("the body is not a JSON object");
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    if (it.key() != "command" && it.key() != "keys") refuse(it.key() + " is no key here");
+  }
+  const auto command = j.find("command");
+  if (command == j.end() || !command->is_string()) refuse("command: not a name");
+  const std::string name = command->get<std::string>();
+  if (name != "design" && name != "synth" && name != "approx") {
+    refuse("command: \"" + name + "\" is none of design, synth, approx");
+  }
+  const auto keys = j.find("keys");
+  if (keys == j.end() || !keys->is_array()) refuse("keys: not a list of names");
+  OrderedJson kinds = OrderedJson::object();
+  for (const Json& k : *keys) {
+    if (!k.is_string()) refuse("keys: an item is not a name");
+    const std::string key = k.get<std::string>();
+    const std::optional<OptionKind> kind = option_kind(name, key);
+    kinds[key] = kind ? OrderedJson(kind_name(*kind)) : OrderedJson(nullptr);
+  }
+  OrderedJson answer;
+  answer["kinds"] = std::move(kinds);
+  return {200, text_of(answer)};
+}
+
+}  // namespace
+
+bool is_api_path(const std::string& path) {
+  return path == "/api/design" || path == "/api/approx" || path == "/api/synth" ||
+         path == "/api/options";
+}
+
+std::string api_error_body(const std::string& line) {
+  std::string printable;
+  for (char c : line) printable += (c >= ' ' && c <= '~') ? c : '?';
+  OrderedJson j;
+  j["error"] = printable;
+  return text_of(j);
+}
+
+ApiAnswer answer_api(const std::string& path, const std::string& body) {
+  try {
+    if (!is_api_path(path)) return {404, api_error_body("no such page: " + path)};
+    if (path == "/api/options") return option_kinds(body);
+    return run_command(path.substr(5), body);
+  } catch (const Refusal& r) {
+    return {r.status, api_error_body(r.line)};
+  } catch (const std::exception& e) {
+    return {500, api_error_body(e.what())};
+  } catch (...) {
+    return {500, api_error_body("internal failure")};
+  }
+}
+
+}  // namespace zl

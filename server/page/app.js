@@ -1,0 +1,440 @@
+// The design page: the form's fields are the command's options (name = the
+// API key), the results are drawn from the API's answer. The requirements
+// live in the address's query string, so a link reproduces a design.
+(function () {
+  "use strict";
+
+  var form = document.getElementById("requirements");
+  var errorBox = document.getElementById("error");
+  var results = document.getElementById("results");
+  var designButton = document.getElementById("design");
+  var responsePlot = null;
+  var delayPlot = null;
+  var plotWindows = null;  // {pass: [lo, hi], all: [lo, hi]}
+  // The outputs the command offers (asked of the server at the start).
+  var offered = [];
+  var OUTPUTS = ["netlist", "ltspice", "touchstone", "csv", "schematic_svg"];
+  var OUTPUT_KEYS = {netlist: "netlist", ltspice: "ltspice", touchstone: "touchstone",
+                     csv: "csv", schematic_svg: "schematic"};
+
+  function fields() {
+    return Array.prototype.filter.call(form.elements, function (e) {
+      return e.name && !e.disabled;
+    });
+  }
+
+  // ---- Numbers as people read them
+
+  var PREFIXES = [[1e9, "G"], [1e6, "M"], [1e3, "k"], [1, ""], [1e-3, "m"],
+                  [1e-6, "\u00b5"], [1e-9, "n"], [1e-12, "p"], [1e-15, "f"]];
+
+  function si(value, unit, digits) {
+    if (value === null || value === undefined || !isFinite(value)) return String(value);
+    if (value === 0) return "0 " + unit;
+    var a = Math.abs(value);
+    for (var k = 0; k < PREFIXES.length; ++k) {
+      if (a >= PREFIXES[k][0] * 0.9999995 || k === PREFIXES.length - 1) {
+        return Number((value / PREFIXES[k][0]).toPrecision(digits || 6)) + " " +
+               PREFIXES[k][1] + unit;
+      }
+    }
+    return String(value);
+  }
+
+  function db(x, digits) {
+    return x === null || x === undefined ? "\u2013" : x.toFixed(digits === undefined ? 3 : digits) + " dB";
+  }
+
+  var UNIT_HZ = {"Hz": 1, "kHz": 1e3, "MHz": 1e6, "GHz": 1e9, "rad/s": 1 / (2 * Math.PI)};
+
+  // ---- The query string
+
+  function formOptions() {
+    var o = {};
+    fields().forEach(function (e) {
+      var v = e.value.trim();
+      if (v !== "") o[e.name] = v;
+    });
+    return o;
+  }
+
+  function fillForm(params) {
+    fields().forEach(function (e) {
+      if (params.has(e.name)) e.value = params.get(e.name);
+    });
+  }
+
+  function queryOf(options) {
+    var p = new URLSearchParams();
+    Object.keys(options).forEach(function (k) { p.set(k, options[k]); });
+    return p.toString();
+  }
+
+  // ---- The server
+
+  function post(path, body) {
+    return fetch(path, {
+      method: "POST",
+      headers: {"Content-Type": "application/json"},
+      body: JSON.stringify(body)
+    }).then(function (r) {
+      return r.json().then(function (j) { return {status: r.status, json: j}; },
+                           function () { return {status: r.status, json: {error: "the server answered " + r.status}}; });
+    });
+  }
+
+  // Hides the fields of options the command does not have (yet).
+  function learnOptions() {
+    var keys = fields().map(function (e) { return e.name; });
+    OUTPUTS.forEach(function (o) { keys.push(OUTPUT_KEYS[o]); });
+    return post("/api/options", {command: "design", keys: keys}).then(function (a) {
+      if (a.status !== 200) return;
+      var kinds = a.json.kinds || {};
+      fields().forEach(function (e) {
+        if (!kinds[e.name]) {
+          e.disabled = true;
+          var label = e.closest("label");
+          if (label) label.hidden = true;
+        }
+      });
+      offered = OUTPUTS.filter(function (o) { return kinds[OUTPUT_KEYS[o]] === "file"; });
+    });
+  }
+
+  function showError(message) {
+    errorBox.textContent = message;
+    errorBox.hidden = false;
+  }
+
+  function design() {
+    var options = formOptions();
+    history.replaceState(null, "", "?" + queryOf(options));
+    var body = {};
+    Object.keys(options).forEach(function (k) { body[k] = options[k]; });
+    body.outputs = offered.concat(["response"]);
+    designButton.disabled = true;
+    var started = performance.now();
+    return post("/api/design", body).then(function (a) {
+      designButton.disabled = false;
+      if (a.status !== 200) {
+        showError(a.json.error || ("the server answered " + a.status));
+        return;
+      }
+      errorBox.hidden = true;
+      errorBox.textContent = "";
+      render(a.json, options);
+      document.body.setAttribute("data-drawn-ms", String(performance.now() - started));
+    }, function (e) {
+      designButton.disabled = false;
+      showError("no answer from the server: " + e);
+    });
+  }
+
+  // ---- The results
+
+  function para(parent, text, cls) {
+    var p = document.createElement("p");
+    p.textContent = text;
+    if (cls) p.className = cls;
+    parent.appendChild(p);
+  }
+
+  var TYPE_WORDS = {lowpass: "low-pass", highpass: "high-pass", bandpass: "band-pass", bandstop: "band-stop"};
+
+  function edgesHz(j, key) {
+    var v = j[key];
+    if (v === null || v === undefined) return [];
+    if (Array.isArray(v)) return v;  // the band types give hertz
+    return [v * (UNIT_HZ[j.unit] || 1)];
+  }
+
+  function renderSummary(j) {
+    var s = document.getElementById("summary");
+    s.textContent = "";
+    var kind = j.response ? j.response + " " : "";
+    para(s, "Order " + j.order + " " + kind + (TYPE_WORDS[j.type] || j.type) +
+         (j.form ? ", " + j.form + " form" : "") + ": " + j.finite_zeros +
+         " finite zeros, " + j.zeros_at_infinity + " at infinity");
+    var edges = edgesHz(j, "edge").map(function (f) { return si(f, "Hz"); }).join(", ");
+    var stops = edgesHz(j, "stopband_edge").map(function (f) { return si(f, "Hz"); }).join(", ");
+    para(s, (j.ripple_db !== undefined ? "Ripple " + j.ripple_db + " dB, " : "") +
+         "edge " + edges + (stops ? ", stop band from " + stops : "") +
+         (j.min_stopband_loss_db !== null && j.min_stopband_loss_db !== undefined
+              ? ", least stop-band loss " + db(j.min_stopband_loss_db, 2) : ""));
+    if (j.center_hz) para(s, "Centre " + si(j.center_hz, "Hz") + ", bandwidth " + si(j.bandwidth_hz, "Hz"));
+    para(s, "Source " + si(j.source_ohms, "\u03a9") + ", load " + si(j.load_ohms, "\u03a9") +
+         ", " + j.termination + " termination");
+    var an = j.analysis || {};
+    if (an.q) {
+      para(s, "With the Q: loss at the edge " + db(an.q.edge_loss_db) + ", pass band " +
+           db(an.q.pass_band_loss_db[0]) + " to " + db(an.q.pass_band_loss_db[1]) +
+           ", least stop-band loss " + db(an.q.min_stopband_loss_db, 2));
+    }
+    if (an.eseries) {
+      para(s, an.eseries.series + " values: pass band up to " + db(an.eseries.pass_band_loss_db[1]) +
+           ", least stop-band loss " + db(an.eseries.min_stopband_loss_db, 2) +
+           (an.eseries.meets_requirements ? ", requirements met" : ", requirements not met"));
+    }
+    if (j.tolerance) {
+      para(s, "Yield at \u00b1" + j.tolerance.percent + " %: " +
+           (100 * j.tolerance.yield).toFixed(1) + " % of " + j.tolerance.trials + " trials");
+    }
+    (j.notes || []).forEach(function (n) { para(s, n, "note"); });
+    (j.warnings || []).forEach(function (w) { para(s, "Warning: " + w, "warning"); });
+  }
+
+  var KIND_UNIT = {C: "F", L: "H", R: "\u03a9"};
+
+  function renderElements(j) {
+    var table = document.getElementById("elements");
+    var body = table.tBodies[0];
+    body.textContent = "";
+    var standard = j.eseries || null;
+    table.className = standard ? "" : "exact-only";
+    var arms = 0, lastArm = null;
+    (j.elements || []).forEach(function (e, i) {
+      var m = /^[A-Za-z]+(\d+)/.exec(e.name);
+      var arm = m ? m[1] : e.name;
+      if (arm !== lastArm) { ++arms; lastArm = arm; }
+      var tr = document.createElement("tr");
+      tr.className = arms % 2 ? "arm-odd" : "arm-even";
+      tr.setAttribute("data-name", e.name);
+      tr.setAttribute("data-arm", arm);
+      tr.setAttribute("data-value", String(e.value));
+      var unit = KIND_UNIT[e.kind] || "";
+      var cells = [e.name, arm, e.branch, si(e.value, unit, 6),
+                   standard && standard[i] ? si(standard[i].standard, unit, 3) +
+                       " (" + (standard[i].deviation >= 0 ? "+" : "") +
+                       standard[i].deviation.toFixed(2) + " %)" : "",
+                   e.from + " \u2013 " + e.to];
+      cells.forEach(function (c, k) {
+        var td = document.createElement("td");
+        td.textContent = c;
+        if (k === 3) { td.className = "value"; td.title = String(e.value); }
+        if (k === 4) td.className = "standard";
+        tr.appendChild(td);
+      });
+      body.appendChild(tr);
+    });
+  }
+
+  function renderSchematic(outputs) {
+    var fig = document.getElementById("schematic-figure");
+    var box = document.getElementById("schematic");
+    if (!outputs.schematic_svg) { fig.hidden = true; box.textContent = ""; return; }
+    // The server's own drawing, shown as an image (no script of it runs).
+    var img = document.createElement("img");
+    img.alt = "schematic";
+    img.style.width = "100%";
+    img.src = URL.createObjectURL(new Blob([outputs.schematic_svg], {type: "image/svg+xml"}));
+    box.textContent = "";
+    box.appendChild(img);
+    fig.hidden = false;
+  }
+
+  // The requirement masks in hertz: the loss forbidden above AMAX in the
+  // pass bands and below AMIN in the stop bands.
+  function masksOf(j, options) {
+    var e = edgesHz(j, "edge"), s = edgesHz(j, "stopband_edge");
+    var pass = [], stop = [];
+    var inf = Infinity;
+    if (j.type === "highpass") {
+      pass.push([e[0], inf]); if (s.length) stop.push([0, s[0]]);
+    } else if (j.type === "bandpass") {
+      pass.push([e[0], e[1]]); if (s.length) { stop.push([0, s[0]]); stop.push([s[1], inf]); }
+    } else if (j.type === "bandstop") {
+      pass.push([0, e[0]]); pass.push([e[1], inf]); if (s.length) stop.push([s[0], s[1]]);
+    } else {
+      pass.push([0, e[0]]); if (s.length) stop.push([s[0], inf]);
+    }
+    var amin = options.loss !== undefined && isFinite(Number(options.loss)) ? Number(options.loss)
+             : j.min_stopband_loss_db;
+    var amax = j.ripple_db !== undefined ? j.ripple_db
+             : (options.edge_loss !== undefined ? Number(options.edge_loss) : 3.0103);
+    return {pass: pass, stop: stop, amax: amax, amin: amin, edges: e};
+  }
+
+  function shade(masks) {
+    return function (ctx, area, g) {
+      var yr = g.yAxisRange();
+      ctx.save();
+      ctx.fillStyle = "rgba(192, 57, 43, 0.13)";
+      function box(f0, f1, l0, l1) {
+        var xr = g.xAxisRange();
+        var a = Math.max(f0, xr[0]), b = Math.min(f1, xr[1]);
+        if (!(b > a)) return;
+        var lo = Math.max(l0, yr[0]), hi = Math.min(l1, yr[1]);
+        if (!(hi > lo)) return;
+        var p0 = g.toDomCoords(a, hi), p1 = g.toDomCoords(b, lo);
+        ctx.fillRect(p0[0], p0[1], p1[0] - p0[0], p1[1] - p0[1]);
+      }
+      masks.pass.forEach(function (b) { box(b[0], b[1], masks.amax, yr[1]); });
+      if (masks.amin !== null && masks.amin !== undefined) {
+        masks.stop.forEach(function (b) { box(b[0], b[1], yr[0], masks.amin); });
+      }
+      ctx.restore();
+    };
+  }
+
+  function passWindow(j, masks, f) {
+    var lo = f[0], hi = f[f.length - 1], e = masks.edges;
+    if (j.type === "bandpass") {
+      var bw = e[1] - e[0];
+      return [Math.max(lo, e[0] - 0.15 * bw), Math.min(hi, e[1] + 0.15 * bw)];
+    }
+    if (j.type === "highpass") return [Math.max(lo, e[0] * 0.9), hi];
+    if (j.type === "bandstop") return [lo, hi];
+    return [lo, Math.min(hi, e[0] * 1.1)];
+  }
+
+  function nullable(x) { return x === null ? NaN : x; }
+
+  function renderPlots(j, options) {
+    var r = j.outputs.response;
+    var f = r.frequency_hz;
+    var nominal = r.nominal || null;
+    var real = nominal !== null;
+    var labels = ["Frequency", real ? "Insertion loss (real parts)" : "Insertion loss",
+                  real ? "Return loss (real parts)" : "Return loss"];
+    if (real) labels.push("Insertion loss (lossless exact)", "Return loss (lossless exact)");
+    var rows = [], delays = [];
+    for (var k = 0; k < f.length; ++k) {
+      var row = [f[k], nullable(r.insertion_loss_db[k]), nullable(r.return_loss_db[k])];
+      if (real) row.push(nullable(nominal.insertion_loss_db[k]), nullable(nominal.return_loss_db[k]));
+      rows.push(row);
+      var d = [f[k], nullable(r.group_delay_s[k])];
+      if (real) d.push(nullable(nominal.group_delay_s[k]));
+      delays.push(d);
+    }
+    var masks = masksOf(j, options);
+    var top = masks.amin !== null && masks.amin !== undefined ? Math.ceil((masks.amin + 20) / 10) * 10 : 60;
+    plotWindows = {all: [f[0], f[f.length - 1]], pass: passWindow(j, masks, f),
+                   passDb: [0, Math.max(3 * masks.amax, 1)], allDb: [0, top]};
+    var logx = j.type !== "bandpass" && j.type !== "bandstop" || f[f.length - 1] / f[0] > 10;
+    var hz = function (x) { return si(x, "Hz", 5); };
+    var dbf = function (y) { return isFinite(y) ? y.toFixed(4) + " dB" : "\u221e"; };
+    var colours = ["#1f5fa8", "#2e8b57", "#8a8f98", "#b5b9c0"];
+    if (responsePlot) responsePlot.destroy();
+    responsePlot = new Dygraph(document.getElementById("response-plot"), rows, {
+      labels: labels,
+      colors: colours,
+      logscale: false,
+      axes: {
+        x: {logscale: logx, valueFormatter: hz, axisLabelFormatter: function (x) { return si(x, "Hz", 3); },
+            axisLabelWidth: 70},
+        y: {valueFormatter: dbf, axisLabelWidth: 40}
+      },
+      ylabel: "loss (dB)",
+      valueRange: plotWindows.allDb,
+      labelsDiv: document.getElementById("plot-legend"),
+      labelsSeparateLines: false,
+      legend: "always",
+      connectSeparatedPoints: false,
+      underlayCallback: shade(masks),
+      strokeWidth: 1.6
+    });
+    var delayLabels = ["Frequency", real ? "Group delay (real parts)" : "Group delay"];
+    if (real) delayLabels.push("Group delay (lossless exact)");
+    if (delayPlot) delayPlot.destroy();
+    delayPlot = new Dygraph(document.getElementById("delay-plot"), delays, {
+      labels: delayLabels,
+      colors: ["#7d3c98", "#b5b9c0"],
+      dateWindow: plotWindows.pass,
+      axes: {
+        x: {valueFormatter: hz, axisLabelFormatter: function (x) { return si(x, "Hz", 3); },
+            axisLabelWidth: 70},
+        y: {valueFormatter: function (y) { return si(y, "s", 4); },
+            axisLabelFormatter: function (y) { return si(y, "s", 3); }, axisLabelWidth: 60}
+      },
+      labelsDiv: document.getElementById("delay-legend"),
+      legend: "always",
+      strokeWidth: 1.6
+    });
+    document.getElementById("show-nominal-label").hidden = !real;
+    document.getElementById("show-real-label").hidden = !real;
+    var names = [];
+    if (options.q_inductor || options.q_capacitor) names.push("finite Q");
+    if (options.eseries) names.push(options.eseries + " values");
+    document.getElementById("real-name").textContent = names.join(" and ") || "real parts";
+    applyVisibility();
+  }
+
+  function applyVisibility() {
+    if (!responsePlot) return;
+    var showReturn = document.getElementById("show-return").checked;
+    var showNominal = document.getElementById("show-nominal").checked;
+    var showReal = document.getElementById("show-real").checked;
+    var n = responsePlot.numColumns() - 1;
+    var real = n > 2;
+    responsePlot.setVisibility(0, !real || showReal);
+    responsePlot.setVisibility(1, showReturn && (!real || showReal));
+    if (real) {
+      responsePlot.setVisibility(2, showNominal);
+      responsePlot.setVisibility(3, showReturn && showNominal);
+      delayPlot.setVisibility(0, showReal);
+      delayPlot.setVisibility(1, showNominal);
+    }
+  }
+
+  function fileName(options, ext) {
+    var t = options.type || "lowpass";
+    return "zladder-" + t + "." + ext;
+  }
+
+  var DOWNLOADS = [["netlist", "Netlist (SPICE)", "cir", "text/plain"],
+                   ["ltspice", "LTspice", "asc", "text/plain"],
+                   ["touchstone", "Touchstone", "s2p", "text/plain"],
+                   ["csv", "CSV", "csv", "text/csv"]];
+
+  function renderDownloads(j, options) {
+    var box = document.getElementById("downloads");
+    Array.prototype.forEach.call(box.querySelectorAll("a"), function (a) { URL.revokeObjectURL(a.href); });
+    box.textContent = "";
+    function add(id, label, name, type, text) {
+      var a = document.createElement("a");
+      a.id = "download-" + id;
+      a.textContent = label;
+      a.download = name;
+      a.href = URL.createObjectURL(new Blob([text], {type: type}));
+      box.appendChild(a);
+    }
+    DOWNLOADS.forEach(function (d) {
+      if (typeof j.outputs[d[0]] === "string") add(d[0], d[1], fileName(options, d[2]), d[3], j.outputs[d[0]]);
+    });
+    var plain = {};
+    Object.keys(j).forEach(function (k) { if (k !== "outputs") plain[k] = j[k]; });
+    add("json", "JSON", fileName(options, "json"), "application/json", JSON.stringify(plain, null, 2) + "\n");
+  }
+
+  function render(j, options) {
+    results.hidden = false;
+    renderSummary(j);
+    renderElements(j);
+    renderSchematic(j.outputs || {});
+    renderPlots(j, options);
+    renderDownloads(j, options);
+  }
+
+  // ---- Wiring
+
+  form.addEventListener("submit", function (ev) {
+    ev.preventDefault();
+    design();
+  });
+  document.getElementById("zoom-pass").addEventListener("click", function () {
+    if (responsePlot) responsePlot.updateOptions({dateWindow: plotWindows.pass, valueRange: plotWindows.passDb});
+  });
+  document.getElementById("zoom-all").addEventListener("click", function () {
+    if (responsePlot) responsePlot.updateOptions({dateWindow: null, valueRange: plotWindows.allDb});
+  });
+  ["show-return", "show-nominal", "show-real"].forEach(function (id) {
+    document.getElementById(id).addEventListener("change", applyVisibility);
+  });
+
+  var params = new URLSearchParams(location.search);
+  fillForm(params);
+  learnOptions().then(function () {
+    document.body.setAttribute("data-ready", "1");
+    if (Array.from(params.keys()).length > 0) design();
+  });
+})();

@@ -1,0 +1,469 @@
+// The page server over real sockets on the loopback address: the routes
+// and their refusal codes, the API against the command's own JSON and
+// refusal lines, 200 concurrent designs, malformed and slow requests that
+// leave it serving, the 503 of a full pool, and a clean stop.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/page_server.h"
+#include "tests/support/process.h"
+
+namespace zl {
+namespace {
+
+using test::bin;
+using test::read_file;
+using test::run_program;
+using test::WorkFolder;
+using Json = nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+// A server on a free loopback port, answering on a thread of its own
+// until the object goes.
+class RunningServer {
+ public:
+  explicit RunningServer(const ServerLimits& limits = {})
+      : server_(std::make_unique<PageServer>("127.0.0.1", 0, limits)),
+        thread_([this] { server_->run(); }) {}
+  ~RunningServer() {
+    server_->stop();
+    thread_.join();
+  }
+  int port() const { return server_->port(); }
+  PageServer& server() { return *server_; }
+
+ private:
+  std::unique_ptr<PageServer> server_;
+  std::thread thread_;
+};
+
+// A connected socket to the server, closed when it goes.
+class Connection {
+ public:
+  explicit Connection(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = fd_ >= 0 && ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  }
+  ~Connection() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool connected() const { return connected_; }
+  void send(const std::string& bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+      const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) return;  // the server may close early (413, 400)
+      sent += static_cast<std::size_t>(n);
+    }
+  }
+  // Everything until the server closes, or until `limit` passes.
+  std::string receive_all(std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    std::string got;
+    const auto end = Clock::now() + limit;
+    char buf[65536];
+    while (Clock::now() < end) {
+      pollfd p{fd_, POLLIN, 0};
+      const int left = static_cast<int>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
+      if (::poll(&p, 1, std::max(left, 1)) <= 0) break;
+      const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      got.append(buf, static_cast<std::size_t>(n));
+      if (complete(got)) break;  // a kept-alive connection stays open
+    }
+    return got;
+  }
+
+  // Whether `got` holds a whole answer: its head and Content-Length bytes.
+  static bool complete(const std::string& got) {
+    const std::size_t head = got.find("\r\n\r\n");
+    if (head == std::string::npos) return false;
+    const std::size_t at = got.find("Content-Length: ");
+    if (at == std::string::npos || at > head) return false;
+    const std::size_t length = std::stoul(got.substr(at + 16));
+    return got.size() >= head + 4 + length;
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+};
+
+struct Answer {
+  int status = 0;
+  std::string headers, body;
+};
+
+Answer parse_answer(const std::string& raw) {
+  Answer a;
+  const std::size_t head = raw.find("\r\n\r\n");
+  if (raw.compare(0, 9, "HTTP/1.1 ") != 0 || head == std::string::npos) return a;
+  a.status = std::stoi(raw.substr(9, 3));
+  a.headers = raw.substr(0, head);
+  a.body = raw.substr(head + 4);
+  return a;
+}
+
+Answer request(int port, const std::string& method, const std::string& path,
+               const std::string& body = "", const std::string& extra_headers = "") {
+  Connection c(port);
+  EXPECT_TRUE(c.connected());
+  std::string r = method + " " + path + " HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n" +
+                  extra_headers;
+  if (method == "POST" || !body.empty()) {
+    r += "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\n";
+  }
+  c.send(r + "\r\n" + body);
+  return parse_answer(c.receive_all());
+}
+
+// The error line of a refusal's body.
+std::string error_of(const Answer& a) {
+  const Json j = Json::parse(a.body, nullptr, false);
+  return j.is_object() && j.contains("error") && j["error"].is_string()
+             ? j["error"].get<std::string>()
+             : "<no error member: " + a.body + ">";
+}
+
+// What `zladder` prints for the arguments, run as a user runs it.
+test::ProcessResult command(const std::vector<std::string>& args) {
+  WorkFolder work;
+  return run_program(bin("zladder"), args, work.path(), "");
+}
+
+const char kDesignBody[] =
+    R"({"ripple": 0.5, "edge": "1MHz", "stopband": "2MHz", "loss": 60, "impedance": 50})";
+const std::vector<std::string> kDesignArgs = {"design", "--ripple", "0.5", "--edge", "1MHz",
+                                              "--stopband", "2MHz", "--loss", "60",
+                                              "--impedance", "50", "--json"};
+
+TEST(PageServer, ServesThePageAndItsScriptsAsTheirFiles) {
+  RunningServer s;
+  const struct {
+    const char* path;
+    std::string file;
+    const char* type;
+  } cases[] = {
+      {"/", test::source("server/page/index.html").string(), "text/html"},
+      {"/index.html", test::source("server/page/index.html").string(), "text/html"},
+      {"/app.js", test::source("server/page/app.js").string(), "text/javascript"},
+      {"/style.css", test::source("server/page/style.css").string(), "text/css"},
+      {"/dygraph.min.js", "/usr/share/javascript/dygraphs/dygraph.min.js", "text/javascript"},
+      {"/dygraph.min.css", "/usr/share/javascript/dygraphs/dygraph.min.css", "text/css"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const Answer a = request(s.port(), "GET", c.path);
+    EXPECT_EQ(a.status, 200);
+    EXPECT_NE(a.headers.find(std::string("Content-Type: ") + c.type), std::string::npos)
+        << a.headers;
+    EXPECT_EQ(a.body, read_file(c.file));
+  }
+}
+
+TEST(PageServer, RefusesWithTheCodeOfEachFault) {
+  RunningServer s;
+  const struct {
+    const char* method;
+    const char* path;
+    std::string body;
+    int status;
+    const char* error;  // a part of the line
+  } cases[] = {
+      {"GET", "/nothing-here", "", 404, "no such page: /nothing-here"},
+      {"POST", "/api/nothing", "{}", 404, "no such page"},
+      {"GET", "/api/design", "", 405, "takes POST only"},
+      {"PUT", "/api/design", "{}", 405, "takes POST only"},
+      {"DELETE", "/", "", 405, "takes GET only"},
+      {"POST", "/", "{}", 405, "takes GET only"},
+      {"POST", "/api/design", std::string(kMaxBodyBytes + 1, ' '), 413, "larger than"},
+      {"POST", "/api/design", "[1, 2]", 400, "not a JSON object"},
+      {"POST", "/api/design", "", 400, "not JSON"},
+      {"POST", "/api/design", R"({"ripple": 0.5, "colour": "red"})", 400, "colour"},
+      {"POST", "/api/design", R"({"ripple": null, "edge": "1MHz"})", 400, "ripple"},
+      {"POST", "/api/design", R"({"ripple": {"a": 1}, "edge": "1MHz"})", 400, "ripple"},
+      {"POST", "/api/design", R"({"ripple": 0.5, "edge": "1MHz", "chebyshev": 1})", 400,
+       "chebyshev"},
+      {"POST", "/api/design", R"({"ripple": 0.5, "edge": "1MHz", "netlist": "x.cir"})", 400,
+       "netlist: the server writes no file"},
+      {"POST", "/api/design", R"({"ripple": 0.5, "edge": "1MHz", "outputs": "netlist"})", 400,
+       "outputs"},
+      {"POST", "/api/design", R"({"ripple": 0.5, "edge": "1MHz", "outputs": ["photo"]})", 400,
+       "\"photo\""},
+      {"POST", "/api/approx", R"({"ripple": 0.5, "edge": "1MHz", "outputs": ["netlist"]})",
+       400, "not an output of approx"},
+      {"POST", "/api/synth", R"({"removal": "1"})", 400, "data_fil"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " " + c.path + " " + c.body.substr(0, 80));
+    const Answer a = request(s.port(), c.method, c.path, c.body);
+    EXPECT_EQ(a.status, c.status);
+    EXPECT_NE(error_of(a).find(c.error), std::string::npos) << error_of(a);
+  }
+}
+
+// A refusal of the command itself is its own line, as the command prints it.
+TEST(PageServer, RefusalsAreTheCommandsOwnLines) {
+  RunningServer s;
+  const struct {
+    std::string body;
+    std::vector<std::string> args;
+  } cases[] = {
+      {R"({"ripple": "abc", "edge": "1MHz", "stopband": "2MHz", "loss": 60})",
+       {"design", "--ripple", "abc", "--edge", "1MHz", "--stopband", "2MHz", "--loss", "60"}},
+      {R"({"ripple": 0.5, "edge": "2.4G", "stopband": "2MHz", "loss": 60})",
+       {"design", "--ripple", "0.5", "--edge", "2.4G", "--stopband", "2MHz", "--loss", "60"}},
+      {R"({"ripple": 0.5, "edge": "1MHz", "order": 2.5})",
+       {"design", "--ripple", "0.5", "--edge", "1MHz", "--order", "2.5"}},
+      {R"({"ripple": 0.5, "edge": "1MHz", "stopband": "2MHz", "loss": 1e300})",
+       {"design", "--ripple", "0.5", "--edge", "1MHz", "--stopband", "2MHz", "--loss",
+        "1e+300"}},
+      {R"({"ripple": 0.5, "edge": "1MHz"})", {"design", "--ripple", "0.5", "--edge", "1MHz"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    const test::ProcessResult r = command(c.args);
+    ASSERT_EQ(r.status, 1);
+    ASSERT_EQ(r.err.compare(0, 9, "zladder: "), 0) << r.err;
+    const std::string line = r.err.substr(9, r.err.size() - 10);  // no prefix, no "\n"
+    const Answer a = request(s.port(), "POST", "/api/design", c.body);
+    EXPECT_EQ(a.status, 400);
+    EXPECT_EQ(error_of(a), line);
+  }
+}
+
+// Every endpoint answers what the command prints with --json, and the
+// outputs asked for are the texts the command writes.
+TEST(PageServer, EveryEndpointAnswersTheCommandsObject) {
+  RunningServer s;
+  WorkFolder work;
+  const test::ProcessResult approx = run_program(
+      bin("zladder"),
+      {"approx", "--ripple", "0.5", "--edge", "1", "--stopband", "2", "--loss", "60",
+       "--json"},
+      work.path(), "");
+  ASSERT_EQ(approx.status, 0) << approx.err;
+  const std::string data_fil = work.read("DATA.FIL");
+  const test::ProcessResult synth = run_program(
+      bin("zladder"),
+      {"synth", "DATA.FIL", "--impedance", "50", "--json", "--netlist", "deck.cir"},
+      work.path(), "");
+  ASSERT_EQ(synth.status, 0) << synth.err;
+  const test::ProcessResult design = command(kDesignArgs);
+  ASSERT_EQ(design.status, 0) << design.err;
+
+  const Answer a = request(s.port(), "POST", "/api/approx",
+                           R"({"ripple": 0.5, "edge": 1, "stopband": 2, "loss": 60,
+                               "outputs": ["data_fil"]})");
+  ASSERT_EQ(a.status, 200) << a.body;
+  Json aj = Json::parse(a.body);
+  EXPECT_EQ(aj["outputs"]["data_fil"], data_fil);
+  aj.erase("outputs");
+  EXPECT_EQ(aj, Json::parse(approx.out));
+
+  Json body = {{"data_fil", data_fil}, {"impedance", 50}, {"outputs", {"netlist"}}};
+  const Answer sy = request(s.port(), "POST", "/api/synth", body.dump());
+  ASSERT_EQ(sy.status, 200) << sy.body;
+  Json sj = Json::parse(sy.body);
+  // The deck names its command line; the page's run has its own.
+  EXPECT_NE(sj["outputs"]["netlist"].get<std::string>().find("C1 "), std::string::npos);
+  sj.erase("outputs");
+  Json expected = Json::parse(synth.out);
+  sj.erase("command_line");
+  expected.erase("command_line");
+  EXPECT_EQ(sj, expected);
+
+  const Answer d = request(s.port(), "POST", "/api/design", kDesignBody);
+  ASSERT_EQ(d.status, 200) << d.body;
+  EXPECT_EQ(Json::parse(d.body), Json::parse(design.out));
+  EXPECT_NE(d.headers.find("Content-Type: application/json"), std::string::npos);
+}
+
+// The response arrays are the CSV's columns: the same figures at the same
+// frequencies as the command's --csv file.
+TEST(PageServer, ResponseArraysAreTheCommandsTable) {
+  RunningServer s;
+  WorkFolder work;
+  std::vector<std::string> args = kDesignArgs;
+  args.insert(args.end(), {"--csv", "r.csv", "--points", "201", "--q-inductor", "60"});
+  const test::ProcessResult r = run_program(bin("zladder"), args, work.path(), "");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string csv = work.read("r.csv");
+  const Answer a = request(s.port(), "POST", "/api/design",
+                           R"({"ripple": 0.5, "edge": "1MHz", "stopband": "2MHz", "loss": 60,
+                               "impedance": 50, "points": 201, "q_inductor": 60,
+                               "outputs": ["response", "csv"]})");
+  ASSERT_EQ(a.status, 200) << a.body.substr(0, 300);
+  const Json j = Json::parse(a.body);
+  EXPECT_EQ(j["outputs"]["csv"], csv);
+  const Json& resp = j["outputs"]["response"];
+  ASSERT_EQ(resp["frequency_hz"].size(), 201u);
+  // Row 101 of the table, read back with the text's own digits.
+  std::size_t line = 0, at = 0;
+  for (; line < 101; ++line) at = csv.find('\n', at) + 1;
+  const std::string row = csv.substr(at, csv.find('\n', at) - at);
+  double f = 0, il = 0, rl = 0, gd = 0;
+  ASSERT_EQ(std::sscanf(row.c_str(), "%lf,%lf,%lf,%lf", &f, &il, &rl, &gd), 4) << row;
+  EXPECT_EQ(resp["frequency_hz"][100].get<double>(), f);
+  EXPECT_EQ(resp["insertion_loss_db"][100].get<double>(), il);
+  EXPECT_EQ(resp["return_loss_db"][100].get<double>(), rl);
+  EXPECT_EQ(resp["group_delay_s"][100].get<double>(), gd);
+  // With a Q, the lossless ladder beside it: less loss in the pass band.
+  ASSERT_TRUE(resp.contains("nominal"));
+  EXPECT_LT(resp["nominal"]["insertion_loss_db"][100].get<double>(), il);
+}
+
+TEST(PageServer, TwoHundredConcurrentDesignsAreAllAnsweredAlike) {
+  const test::ProcessResult design = command(kDesignArgs);
+  ASSERT_EQ(design.status, 0) << design.err;
+  const Json expected = Json::parse(design.out);
+  RunningServer s;
+  constexpr int kRequests = 200;
+  std::vector<Answer> answers(kRequests);
+  std::vector<std::thread> threads;
+  for (int k = 0; k < kRequests; ++k) {
+    threads.emplace_back([&, k] { answers[k] = request(s.port(), "POST", "/api/design", kDesignBody); });
+  }
+  for (std::thread& t : threads) t.join();
+  for (int k = 0; k < kRequests; ++k) {
+    ASSERT_EQ(answers[k].status, 200) << k << ": " << answers[k].body;
+    ASSERT_EQ(Json::parse(answers[k].body), expected) << k;
+  }
+}
+
+// Requests no client should send: each is answered or dropped, and the
+// server goes on answering.
+TEST(PageServer, MalformedRequestsLeaveItServing) {
+  ServerLimits limits;
+  limits.read_timeout_ms = 300;
+  RunningServer s(limits);
+  const std::string deep = std::string(5000, '[') + std::string(5000, ']');
+  const struct {
+    const char* name;
+    std::string raw;
+    int status;  // 0: any answer or none
+  } cases[] = {
+      {"truncated JSON", "{\"ripple\": 0.5, \"edge\": \"1M", 400},
+      {"huge number", R"({"ripple": 1e999999, "edge": "1MHz"})", 400},
+      {"huge whole number", R"({"ripple": 0.5, "edge": "1MHz", "order": 123456789012345678901234567890})", 400},
+      {"deep nesting", "{\"ripple\": " + deep + "}", 400},
+      {"deep nesting outside an object", deep, 400},
+      {"non-UTF-8 bytes", "{\"ripple\": \"\xff\xfe\", \"edge\": \"1MHz\"}", 400},
+      {"non-UTF-8 key", "{\"\xc3\x28\": 1}", 400},
+      {"NUL bytes", std::string("{\"ripple\": \"0.5") + '\0' + "\", \"edge\": \"1MHz\"}", 400},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Answer a = request(s.port(), "POST", "/api/design", c.raw);
+    EXPECT_EQ(a.status, c.status) << a.body;
+    EXPECT_TRUE(Json::parse(a.body, nullptr, false).is_object()) << a.body;
+  }
+  const struct {
+    const char* name;
+    std::string raw;
+  } raw_cases[] = {
+      {"no request line", "\r\n\r\n"},
+      {"bad request line", "GARBAGE\r\n\r\n"},
+      {"unknown method", "BREW / HTTP/1.1\r\nHost: x\r\n\r\n"},
+      {"huge header", "GET / HTTP/1.1\r\nX: " + std::string(100000, 'a') + "\r\n\r\n"},
+      {"length past the body", "POST /api/design HTTP/1.1\r\nContent-Length: 100\r\n\r\n{}"},
+      {"negative length", "POST /api/design HTTP/1.1\r\nContent-Length: -5\r\n\r\n{}"},
+      {"bad chunk", "POST /api/design HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n"},
+      {"binary", std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11)},
+  };
+  for (const auto& c : raw_cases) {
+    SCOPED_TRACE(c.name);
+    Connection conn(s.port());
+    ASSERT_TRUE(conn.connected());
+    conn.send(c.raw);
+    const Answer a = parse_answer(conn.receive_all(std::chrono::seconds(3)));
+    EXPECT_TRUE(a.status == 0 || (a.status >= 400 && a.status < 500)) << a.status;
+  }
+  // A slow client: half a request, then nothing; the server drops it after
+  // its read timeout and keeps answering the others meanwhile.
+  {
+    Connection slow(s.port());
+    slow.send("POST /api/design HTTP/1.1\r\nContent-Length: 50\r\n\r\n{\"rip");
+    EXPECT_EQ(request(s.port(), "GET", "/").status, 200);
+    const auto t0 = Clock::now();
+    slow.receive_all(std::chrono::seconds(5));
+    EXPECT_LT(Clock::now() - t0, std::chrono::seconds(4));  // dropped, not kept
+  }
+  const Answer d = request(s.port(), "POST", "/api/design", kDesignBody);
+  EXPECT_EQ(d.status, 200) << d.body;
+}
+
+// A full pool answers 503 at once instead of queueing, and serves again
+// once a worker is free.
+TEST(PageServer, AFullPoolAnswersBusyAtOnce) {
+  ServerLimits limits;
+  limits.workers = 1;
+  limits.queue = 0;
+  limits.read_timeout_ms = 1500;
+  RunningServer s(limits);
+  {
+    // Holds the one worker: a request whose head never ends.
+    Connection hold(s.port());
+    hold.send("GET / HTTP/1.1\r\nHost: x\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto t0 = Clock::now();
+    const Answer busy = request(s.port(), "POST", "/api/design", kDesignBody);
+    EXPECT_EQ(busy.status, 503) << busy.body;
+    EXPECT_NE(error_of(busy).find("busy"), std::string::npos);
+    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(1000));
+  }
+  // The held connection is closed; the worker is free again.
+  Answer a;
+  for (int k = 0; k < 50 && a.status != 200; ++k) {
+    a = request(s.port(), "POST", "/api/design", kDesignBody);
+    if (a.status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(a.status, 200);
+}
+
+TEST(PageServer, StopsAndReleasesItsPort) {
+  int port = 0;
+  {
+    RunningServer s;
+    port = s.port();
+    EXPECT_EQ(request(port, "GET", "/").status, 200);
+  }
+  Connection c(port);
+  EXPECT_FALSE(c.connected());
+  // A stop before run() is kept: run() then returns at once.
+  PageServer early("127.0.0.1", 0);
+  early.stop();
+  const auto t0 = Clock::now();
+  early.run();
+  EXPECT_LT(Clock::now() - t0, std::chrono::seconds(2));
+}
+
+TEST(PageServer, RefusesAnAddressItCannotBind) {
+  RunningServer s;
+  try {
+    PageServer second("127.0.0.1", s.port());
+    ADD_FAILURE() << "a second server bound the same port";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("cannot listen on 127.0.0.1 port"), std::string::npos)
+        << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace zl

@@ -1,0 +1,238 @@
+"""The design page in Debian's chromium, headless, driven through chromedriver
+and selenium: a link's design, a band-pass, a refusal beside the form, the
+plot's hover, the netlist downloaded and run in ngspice, and screenshots at
+desktop and phone widths (kept in ZL_ARTEFACTS)."""
+import glob
+import math
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+import urllib.parse
+
+import pytest
+from selenium import webdriver
+from selenium.webdriver.chrome.options import Options
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import Select, WebDriverWait
+
+from conftest import ARTEFACTS, ZLADDER, command_json
+
+CHROMIUM = "/usr/bin/chromium"
+CHROMEDRIVER = "/usr/bin/chromedriver"
+
+LOWPASS = {"type": "lowpass", "ripple": "0.5", "edge": "1MHz", "stopband": "2MHz", "loss": "60",
+           "impedance": "50"}
+LOWPASS_ARGS = ["design", "--ripple", "0.5", "--edge", "1MHz", "--stopband", "2MHz", "--loss", "60",
+                "--impedance", "50"]
+BANDPASS_EDGES = {"edge": "0.9MHz,1.1MHz", "stopband": "0.8MHz,1.25MHz"}
+BANDPASS_ARGS = ["design", "--type", "bandpass", "--ripple", "0.5", "--edge", "0.9MHz,1.1MHz",
+                 "--stopband", "0.8MHz,1.25MHz", "--loss", "60", "--impedance", "50"]
+
+
+def start_browser(width, height, downloads):
+    assert os.access(CHROMIUM, os.X_OK), "Debian's chromium is needed (scripts/setup.sh installs it)"
+    assert os.access(CHROMEDRIVER, os.X_OK), "Debian's chromium-driver is needed"
+    o = Options()
+    o.binary_location = CHROMIUM
+    for a in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
+              "--hide-scrollbars", f"--window-size={width},{height}", "--force-device-scale-factor=1"):
+        o.add_argument(a)
+    o.add_experimental_option("prefs", {"download.default_directory": downloads,
+                                        "download.prompt_for_download": False})
+    d = webdriver.Chrome(service=Service(CHROMEDRIVER), options=o)
+    d.set_page_load_timeout(30)
+    return d
+
+
+@pytest.fixture(scope="module")
+def downloads():
+    d = tempfile.mkdtemp(prefix="zladder-downloads-")
+    yield d
+    shutil.rmtree(d, ignore_errors=True)
+
+
+@pytest.fixture(scope="module")
+def browser(downloads):
+    d = start_browser(1280, 1000, downloads)
+    yield d
+    d.quit()
+
+
+def artefact(name):
+    os.makedirs(ARTEFACTS, exist_ok=True)
+    return os.path.join(ARTEFACTS, name)
+
+
+def link(served, options):
+    return served.url + "?" + urllib.parse.urlencode(options)
+
+
+def rows(driver):
+    """The element table's rows: (name, arm, exact value, shown text)."""
+    out = []
+    for tr in driver.find_elements(By.CSS_SELECTOR, "#elements tbody tr"):
+        cells = tr.find_elements(By.TAG_NAME, "td")
+        out.append((tr.get_attribute("data-name"), tr.get_attribute("data-arm"),
+                    float(tr.get_attribute("data-value")), cells[3].text))
+    return out
+
+
+def wait_rows(driver, count=None, names=None, timeout=20):
+    def ready(d):
+        r = rows(d)
+        if count is not None and len(r) != count:
+            return False
+        if names is not None and [x[0] for x in r] != names:
+            return False
+        return r
+    return WebDriverWait(driver, timeout).until(ready)
+
+
+def si_text(value, unit):
+    """The value as the page shows it: 6 significant digits and an SI prefix."""
+    for scale, prefix in ((1e9, "G"), (1e6, "M"), (1e3, "k"), (1, ""), (1e-3, "m"), (1e-6, "\u00b5"),
+                          (1e-9, "n"), (1e-12, "p"), (1e-15, "f")):
+        if abs(value) >= scale * 0.9999995 or prefix == "f":
+            return f"{float(f'{value / scale:.6g}'):.15g} {prefix}{unit}"
+
+
+def check_elements(shown, expected):
+    assert [r[0] for r in shown] == [e["name"] for e in expected]
+    for r, e in zip(shown, expected):
+        assert r[2] == e["value"], (r, e)  # the command's double, to the last bit
+        assert r[3] == si_text(e["value"], "F" if e["kind"] == "C" else "H"), (r, e)
+
+
+def test_a_link_reproduces_the_design_and_reload_keeps_it(served, browser):
+    expected = command_json(*LOWPASS_ARGS)["elements"]
+    assert len(expected) == 7
+    browser.get(link(served, LOWPASS))
+    check_elements(wait_rows(browser, count=7), expected)
+    browser.refresh()
+    check_elements(wait_rows(browser, count=7), expected)
+    for k, v in LOWPASS.items():
+        assert browser.find_element(By.NAME, k).get_attribute("value") == v
+    WebDriverWait(browser, 10).until(lambda d: d.find_elements(By.CSS_SELECTOR, "#response-plot canvas"))
+    browser.save_screenshot(artefact("desktop-lowpass.png"))
+
+
+def test_a_band_pass_shows_its_four_element_arms(served, browser):
+    browser.get(link(served, LOWPASS))
+    wait_rows(browser, count=7)
+    Select(browser.find_element(By.NAME, "type")).select_by_value("bandpass")
+    for k, v in BANDPASS_EDGES.items():
+        field = browser.find_element(By.NAME, k)
+        field.clear()
+        field.send_keys(v)
+    browser.find_element(By.ID, "design").click()
+    expected = command_json(*BANDPASS_ARGS)["elements"]
+    shown = wait_rows(browser, names=[e["name"] for e in expected])
+    check_elements(shown, expected)
+    arms = {}
+    for r in shown:
+        arms.setdefault(r[1], []).append(r[0])
+    four = [a for a, names in arms.items() if len(names) == 4]
+    assert len(four) == 2, arms  # the two series tanks of the order-5 prototype
+    for a in four:
+        assert sorted(n[0] for n in arms[a]) == ["C", "C", "L", "L"]
+    query = urllib.parse.parse_qs(urllib.parse.urlparse(browser.current_url).query)
+    assert query["type"] == ["bandpass"] and query["edge"] == ["0.9MHz,1.1MHz"]
+    browser.save_screenshot(artefact("desktop-bandpass.png"))
+
+
+def test_a_refusal_shows_beside_the_form_and_the_table_stays(served, browser):
+    browser.get(link(served, LOWPASS))
+    before = wait_rows(browser, count=7)
+    r = subprocess.run([ZLADDER, "design", "--ripple", "abc", "--edge", "1MHz", "--stopband", "2MHz",
+                        "--loss", "60", "--impedance", "50"], capture_output=True, text=True, timeout=30)
+    assert r.returncode == 1
+    line = r.stderr.strip()[len("zladder: "):]
+    ripple = browser.find_element(By.NAME, "ripple")
+    ripple.clear()
+    ripple.send_keys("abc", Keys.ENTER)
+    error = browser.find_element(By.ID, "error")
+    WebDriverWait(browser, 10).until(lambda d: error.is_displayed() and error.text)
+    assert error.text == line
+    assert rows(browser) == before
+    # The error sits beside the form: inside it, below the button.
+    form = browser.find_element(By.ID, "requirements")
+    assert error.location["y"] >= browser.find_element(By.ID, "design").location["y"]
+    assert form.location["x"] <= error.location["x"] < form.location["x"] + form.size["width"]
+    browser.save_screenshot(artefact("desktop-refusal.png"))
+    # The next good design clears it.
+    ripple.clear()
+    ripple.send_keys("0.5", Keys.ENTER)
+    WebDriverWait(browser, 10).until(lambda d: not error.is_displayed())
+
+
+def parse_si(text):
+    m = re.match(r"([-0-9.e+]+) ([GMk\u00b5mnpf]?)Hz", text)
+    scale = {"G": 1e9, "M": 1e6, "k": 1e3, "": 1, "m": 1e-3, "\u00b5": 1e-6, "n": 1e-9, "p": 1e-12, "f": 1e-15}
+    return float(m.group(1)) * scale[m.group(2)]
+
+
+def test_hovering_the_plot_reads_the_response(served, browser):
+    browser.get(link(served, LOWPASS))
+    wait_rows(browser, count=7)
+    status, answer = served.post("/api/design", dict(LOWPASS, outputs=["response"]))
+    assert status == 200
+    resp = answer["outputs"]["response"]
+    plot = browser.find_element(By.ID, "response-plot")
+    WebDriverWait(browser, 10).until(lambda d: plot.find_elements(By.TAG_NAME, "canvas"))
+    legend = browser.find_element(By.ID, "plot-legend")
+    for fraction in (0.3, 0.6):
+        x = int(plot.size["width"] * (fraction - 0.5))
+        ActionChains(browser).move_to_element_with_offset(plot, x, 0).perform()
+        WebDriverWait(browser, 5).until(lambda d: "Insertion loss" in legend.text)
+        text = legend.text
+        m = re.match(r"(.+?Hz): Insertion loss: ([-0-9.]+) dB", text)
+        assert m, text
+        f = parse_si(m.group(1))
+        k = min(range(len(resp["frequency_hz"])), key=lambda i: abs(math.log(resp["frequency_hz"][i] / f)))
+        assert abs(resp["frequency_hz"][k] / f - 1) < 1e-4, (text, resp["frequency_hz"][k])
+        assert abs(float(m.group(2)) - resp["insertion_loss_db"][k]) <= 5e-5, (text, resp["insertion_loss_db"][k])
+        assert "Return loss" in text
+
+
+def test_the_downloaded_netlist_runs_in_ngspice(served, browser, downloads):
+    assert shutil.which("ngspice"), "ngspice is needed"
+    browser.get(link(served, LOWPASS))
+    wait_rows(browser, count=7)
+    for old in glob.glob(os.path.join(downloads, "*")):
+        os.remove(old)
+    browser.find_element(By.ID, "download-netlist").click()
+    deck = os.path.join(downloads, "zladder-lowpass.cir")
+    WebDriverWait(browser, 20).until(lambda d: os.path.exists(deck) and not glob.glob(deck + ".crdownload"))
+    r = subprocess.run(["ngspice", "-b", deck], capture_output=True, text=True, timeout=120, cwd=downloads)
+    assert r.returncode == 0, r.stdout[-2000:] + r.stderr[-2000:]
+    rows_ = [line.split() for line in open(os.path.join(downloads, "zladder.loss.txt")) if line[:1].isdigit()]
+    loss = [(float(f), float(db)) for f, db in rows_]
+    passband = [db for f, db in loss if f <= 1e6]
+    stopband = [db for f, db in loss if f >= 2e6]
+    assert passband and stopband
+    assert max(passband) <= 0.5 + 1e-6 and min(passband) >= -1e-6
+    assert min(stopband) >= 60
+
+
+def test_the_page_fits_a_phone(served, downloads):
+    phone = start_browser(390, 844, downloads)
+    try:
+        phone.get(link(served, LOWPASS))
+        wait_rows(phone, count=7)
+        WebDriverWait(phone, 10).until(lambda d: d.find_elements(By.CSS_SELECTOR, "#response-plot canvas"))
+        width = phone.execute_script("return window.innerWidth")
+        assert phone.execute_script("return document.documentElement.scrollWidth") <= width
+        for id_ in ("requirements", "response-plot", "design", "summary"):
+            e = phone.find_element(By.ID, id_)
+            assert e.location["x"] >= 0 and e.location["x"] + e.size["width"] <= width, id_
+        phone.save_screenshot(artefact("phone-top.png"))
+        phone.execute_script("document.getElementById('results').scrollIntoView()")
+        phone.save_screenshot(artefact("phone-results.png"))
+    finally:
+        phone.quit()
