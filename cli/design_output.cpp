@@ -5,6 +5,7 @@
 
 #include "common/si_value.h"
 #include "common/data_file.h"
+#include "design/ladder_form.h"
 #include "export/netlist.h"
 
 namespace zl {
@@ -53,13 +54,14 @@ std::vector<ElementEntry> element_entries(const Synthesis& s) {
   for (std::size_t i = 0; i < entries.size(); ++i) {
     entries[i].element = &s.network.elements[i];
   }
-  // A resonant slot k holds the tank "Ck" and "Lk"; both show its zero.
+  // A resonant slot k holds the tank "Ck" and "Lk" (in the tee form the
+  // shunt branch of its number); both show its zero.
   for (const SlotValue& slot : s.slots) {
     if (slot.form != SlotForm::kResonant) continue;
+    const std::string number = std::to_string(element_number_of_slot(s, slot.k));
     for (ElementEntry& e : entries) {
       const std::string& n = e.element->name;
-      if (n == "C" + std::to_string(slot.k) ||
-          n == "L" + std::to_string(slot.k)) {
+      if (n == "C" + number || n == "L" + number) {
         e.resonance = slot.ZF;
       }
     }
@@ -98,7 +100,14 @@ std::string table_text(const DesignOutput& d) {
   for (const std::string& note : s.notes) t += "Note: " + note + "\n";
   const std::string range_note = ngspice_range_note(s.network);
   if (!range_note.empty()) t += "Note: " + range_note + "\n";
-  t += "Source " + si_value(s.source_ohms, "ohm") + ", " + far_end_words(s) +
+  // The pi form's table is as it always was; the tee form says so.
+  if (s.form == LadderForm::kTee) {
+    t += "Form tee: the dual of the pi form, a series inductor first, the "
+         "zeros in shunt series L-C branches\n";
+  }
+  t += (s.source_ohms == 0 ? std::string("Ideal voltage source (0 ohm)")
+                           : "Source " + si_value(s.source_ohms, "ohm")) +
+       ", " + far_end_words(s) +
        "\n\n";
   char row[160];
   std::snprintf(row, sizeof row, "%-8s %-7s %-16s %s\n", "Element", "Branch",
@@ -135,6 +144,7 @@ nlohmann::ordered_json json_value(const DesignOutput& d) {
   j["edge"] = s.edge;
   j["unit"] = d.unit_name;
   j["termination"] = termination_name(s.termination);
+  j["form"] = ladder_form_name(s.form);
   j["removal"] = s.removal;
   j["structure"] = s.structure;
   j["precision"] = static_cast<int>(s.precision);

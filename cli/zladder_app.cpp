@@ -21,6 +21,8 @@
 #include "common/failure.h"
 #include "common/file_writer.h"
 #include "design/design.h"
+#include "design/handbook_index.h"
+#include "design/ladder_form.h"
 #include "design/option_values.h"
 #include "export/json_text.h"
 
@@ -36,6 +38,7 @@ struct SynthArgs {
   std::string impedance = "50";
   std::string unit;  // "": not given
   std::string precision = "auto";
+  std::string form = "pi";
   bool json = false;
 };
 
@@ -55,6 +58,10 @@ void add_synth_options(CLI::App& cmd, SynthArgs& a) {
                  "own, else Hz)");
   cmd.add_option("--precision", a.precision,
                  "auto (56 bits when the check agrees, else 113), 56 or 113")
+      ->capture_default_str();
+  cmd.add_option("--form", a.form,
+                 "pi (a shunt C first, zeros in series tanks) or tee (its dual: "
+                 "a series L first, zeros in shunt series L-C branches)")
       ->capture_default_str();
   cmd.add_flag("--json", a.json, "One JSON object on standard output");
   cmd.add_option("--netlist", a.netlist,
@@ -124,6 +131,7 @@ LadderRequest ladder_request(const SynthArgs& a, ResponseRequest responses,
                     "\" is neither single nor double");
   }
   r.impedance = a.impedance;
+  r.form = parse_ladder_form(a.form);
   r.unit = edge_unit(command_unit(a.unit, ""));
   if (a.precision == "auto") {
     r.precision = PrecisionChoice::kAuto;
@@ -206,6 +214,7 @@ void run_synth(const SynthArgs& a, const ResponseArgs& resp,
 // The requirements, as typed.
 struct ApproxArgs {
   std::string ripple, edge, stopband, loss, order, infinity, zeros;
+  std::string reflection, theta;  // the catalogue indices, "" when not given
   std::string output;
   std::string type = "lowpass";
   bool chebyshev = false;
@@ -213,7 +222,10 @@ struct ApproxArgs {
 };
 
 void add_approx_options(CLI::App& cmd, ApproxArgs& a, bool design) {
-  cmd.add_option("--ripple", a.ripple, "Pass-band ripple in dB")->required();
+  cmd.add_option("--ripple", a.ripple, "Pass-band ripple in dB");
+  cmd.add_option("--reflection", a.reflection,
+                 "Reflection coefficient in percent, in place of --ripple "
+                 "(ripple -10*log10(1 - rho^2) dB)");
   cmd.add_option("--edge", a.edge,
                  design ? "Pass-band edge (F1,F2 for band-pass and band-stop)"
                         : "Pass-band edge")
@@ -221,6 +233,11 @@ void add_approx_options(CLI::App& cmd, ApproxArgs& a, bool design) {
   cmd.add_option("--stopband", a.stopband,
                  design ? "Stop-band edge (F3,F4 for band-pass and band-stop)"
                         : "Stop-band edge, in the unit of the edge");
+  cmd.add_option("--theta", a.theta,
+                 design ? "Modular angle in degrees, in place of --stopband: "
+                          "the prototype's WS/WP = 1/sin(theta)"
+                        : "Modular angle in degrees, in place of --stopband "
+                          "(WS/WP = 1/sin(theta))");
   cmd.add_option("--loss", a.loss, "Least stop-band loss in dB");
   cmd.add_option("--order", a.order, "Fixed order");
   cmd.add_option("--infinity", a.infinity, "Zeros at infinity");
@@ -238,6 +255,28 @@ void add_approx_options(CLI::App& cmd, ApproxArgs& a, bool design) {
   }
 }
 
+// The ripple typed, or that of the reflection coefficient typed: one of
+// them.
+Real113 ripple_requirement(const ApproxArgs& a) {
+  if (!a.reflection.empty()) {
+    if (!a.ripple.empty()) {
+      raise_bad_input("--reflection and --ripple both give the pass-band ripple: give one");
+    }
+    return ripple_of_reflection(a.reflection);
+  }
+  if (a.ripple.empty()) raise_bad_input("--ripple or --reflection is needed");
+  return real_option<Real113>("--ripple", a.ripple);
+}
+
+// WS/WP of the modular angle typed, if one is.
+std::optional<Real113> theta_ratio(const ApproxArgs& a) {
+  if (a.theta.empty()) return std::nullopt;
+  if (!a.stopband.empty()) {
+    raise_bad_input("--theta and --stopband both give the stop band: give one");
+  }
+  return stop_ratio_of_theta(a.theta);
+}
+
 int whole_option(const std::string& option, const std::string& text) {
   const std::vector<int> v = whole_list(option, text);
   if (v.size() != 1) raise_bad_input(option + ": \"" + text + "\" is not one whole number");
@@ -251,7 +290,7 @@ ApproxRequirements approx_requirements(const ApproxArgs& a, const Real113& edge,
                                        const std::optional<Real113>& stopband,
                                        FrequencyUnit unit) {
   ApproxRequirements q;
-  q.ripple_db = real_option<Real113>("--ripple", a.ripple);
+  q.ripple_db = ripple_requirement(a);
   q.edge = edge;
   q.stopband = stopband;
   if (!a.loss.empty()) q.loss_db = real_option<Real113>("--loss", a.loss);
@@ -277,6 +316,7 @@ ApproxRequirements lowpass_requirements(const ApproxArgs& a, FrequencyUnit unit)
   const Real113 edge = in_unit("--edge", a.edge);
   std::optional<Real113> ws;
   if (!a.stopband.empty()) ws = in_unit("--stopband", a.stopband);
+  if (const auto ratio = theta_ratio(a)) ws = edge * *ratio;
   return approx_requirements(a, edge, ws, unit);
 }
 
@@ -350,6 +390,9 @@ void run_design(const ApproxArgs& a, const SynthArgs& sa,
     if (!a.stopband.empty()) {
       r.stop_edges_hz =
           frequencies_hz("--stopband", frequency_list("--stopband", a.stopband), unit);
+    }
+    if (const auto ratio = theta_ratio(a)) {
+      r.stop_edges_hz = stop_edges_of_ratio(r.type, r.edges_hz, *ratio);
     }
     r.approx = approx_requirements(a, Real113(1), std::nullopt, unit);
   }
