@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "synthesis/polynomial.h"
@@ -39,6 +41,44 @@ bool accepted(const Horner<R>& h, std::size_t n) {
   const R tol = R(16 * (2 * static_cast<int>(n) + 1)) *
                 RealTraits<R>::unit_roundoff() * h.bound;
   return magnitude(h.value) <= tol;
+}
+
+// The type whose roots seed the search in R, each step costing a fraction
+// of R's: Real113 for the wider Reals, double for Real113 and the narrower
+// ones; void (start from a circle) for the built-in types.
+template <class R>
+struct Coarser {
+  using type = void;
+};
+template <unsigned B, int Lo, int Hi>
+struct Coarser<BasicReal<B, Lo, Hi>> {
+  using type = std::conditional_t<(B > 113), BasicReal<113, -16382, 16383>, double>;
+};
+
+template <class T>
+constexpr int bits_of() {
+  if constexpr (std::is_floating_point_v<T>) {
+    return std::numeric_limits<T>::digits;
+  } else {
+    return static_cast<int>(T::kBits);
+  }
+}
+
+template <class To, unsigned B, int Lo, int Hi>
+To coarsened(const BasicReal<B, Lo, Hi>& x) {
+  if constexpr (std::is_same_v<To, double>) {
+    return x.backend().template convert_to<double>();
+  } else {
+    return To::rounded_from(x);
+  }
+}
+template <class R, class From>
+R refined(const From& x) {
+  if constexpr (std::is_same_v<From, double>) {
+    return RealTraits<R>::from_double(x);
+  } else {
+    return R::rounded_from(x);
+  }
 }
 
 }  // namespace roots_detail
@@ -79,8 +119,60 @@ std::vector<Complex<R>> roots(const Polynomial<R>& poly) {
     z[k] = Complex<R>(radius * RealTraits<R>::from_double(std::cos(a)),
                       radius * RealTraits<R>::from_double(std::sin(a)));
   }
+  // In a wide Real, start from the roots found in Real113 (the iteration
+  // then ends in a step or two); should that search fail, from the circle.
+  using Coarse = typename Coarser<R>::type;
+  bool seeded = false;
+  if constexpr (!std::is_void_v<Coarse>) {
+    std::vector<Coarse> cc;
+    bool usable = true;
+    for (const R& x : c) {
+      cc.push_back(coarsened<Coarse>(x));
+      usable = usable && RealTraits<Coarse>::finite(cc.back()) &&
+               (x == R(0) || !(cc.back() == Coarse(0)));
+    }
+    // A coefficient beyond the coarse range (or lost in it) gives no seeds.
+    if (usable) {
+      try {
+        const std::vector<Complex<Coarse>> seeds = roots(Polynomial<Coarse>(cc));
+        const int digits = bits_of<Coarse>() - 8;
+        for (std::size_t k = 0; k < n && k < seeds.size(); ++k) {
+          // Nudged off the real axis and apart, below the coarse precision,
+          // so that no two starts coincide and none is exactly real.
+          const R tiny = ldexp(radius, -digits - static_cast<int>(k));
+          z[k] = Complex<R>(refined<R>(seeds[k].re) + tiny, refined<R>(seeds[k].im) + tiny);
+        }
+        seeded = seeds.size() == n;
+      } catch (const Failure&) {
+      }
+    }
+  }
+  // Newton steps on p from z while |p| falls (at most 8); true when z is
+  // then accepted.
+  auto polish = [&](Complex<R>& zk) {
+    Horner<R> h = horner(c, zk);
+    for (int i = 0; i < 8 && !accepted(h, n); ++i) {
+      if (h.slope.re == R(0) && h.slope.im == R(0)) break;
+      const Complex<R> next = zk - h.value / h.slope;
+      const Horner<R> hn = horner(c, next);
+      if (!(magnitude(hn.value) < magnitude(h.value))) break;
+      zk = next;
+      h = hn;
+    }
+    return accepted(h, n);
+  };
   std::vector<bool> done(n, false);
   std::size_t left = n;
+  // Seeds from the coarser search need only Newton's steps, which double
+  // their digits; a seed that they do not bring home joins the iteration.
+  if (seeded) {
+    for (std::size_t k = 0; k < n; ++k) {
+      if (polish(z[k])) {
+        done[k] = true;
+        --left;
+      }
+    }
+  }
   for (int it = 0; left > 0; ++it) {
     if (it >= kRootIterations) raise(FailureKind::kNoConvergence);
     for (std::size_t k = 0; k < n; ++k) {
@@ -109,17 +201,7 @@ std::vector<Complex<R>> roots(const Polynomial<R>& poly) {
     }
   }
   // Polish each root by Newton steps on p while |p| falls.
-  for (std::size_t k = 0; k < n; ++k) {
-    Horner<R> h = horner(c, z[k]);
-    for (int i = 0; i < 8; ++i) {
-      if (h.slope.re == R(0) && h.slope.im == R(0)) break;
-      const Complex<R> next = z[k] - h.value / h.slope;
-      const Horner<R> hn = horner(c, next);
-      if (!(magnitude(hn.value) < magnitude(h.value))) break;
-      z[k] = next;
-      h = hn;
-    }
-  }
+  for (std::size_t k = 0; k < n; ++k) polish(z[k]);
   // Conjugate pairs made exact: a root above the real axis is paired with
   // the unpaired root below it nearest to its conjugate, when that one is
   // nearer than the real axis; the pair becomes the mean and its conjugate.
