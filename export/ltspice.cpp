@@ -190,7 +190,7 @@ std::string ltspice_asc(const Network& network, const LtspiceOptions& options) {
     }
     if (!std::isinf(e.q) && e.loss_w == 0) {
       raise_bad_input("LTspice schematic: the constant Q of " + one_line(e.name) +
-                      " has no LTspice part (give the frequency of the Q)");
+                      " has no LTspice part: fix the loss at one frequency (--q-at)");
     }
     if (!std::isinf(e.q)) {
       const double r = e.kind == ElementKind::kInductor ? e.loss_w * e.value / e.q

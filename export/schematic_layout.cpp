@@ -627,7 +627,10 @@ SchematicLayout schematic_layout(const Network& network,
           if (s.role == SymbolRole::kOpenEnd) s.label = s.body;  // not drawn
           out.symbols.push_back(s);
           groups.join(node, "0");
-          if (s.drawn) ground_joins.push_back({ax, ground});
+          // The ground rail reaches the far end in every case: an open end is
+          // the port between the two terminals.
+          ground_joins.push_back({ax, ground});
+          out.far_end_ground = {ax, ground};
           break;
         }
       }

@@ -112,7 +112,8 @@ struct SchematicLayout {
   int title_y = 0;  // baseline of the title line
   std::string output_net;  // "out", or "in" for a ladder without a series arm
   FarEnd far_end = FarEnd::kLoad;
-  GridPoint far_end_at;  // the output terminal
+  GridPoint far_end_at;      // the output terminal
+  GridPoint far_end_ground;  // the ground rail's end below it
 };
 
 struct SchematicOptions {

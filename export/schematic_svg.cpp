@@ -208,9 +208,10 @@ std::string schematic_svg(const SchematicLayout& layout, const std::string& titl
   svg += "</g>\n";
   // The terminals: the open end as an open circle.
   if (layout.far_end == FarEnd::kOpen) {
-    svg += "<circle cx=\"" + std::to_string(layout.far_end_at.x) + "\" cy=\"" +
-           std::to_string(layout.far_end_at.y) +
-           "\" r=\"4\" fill=\"white\" stroke=\"black\" stroke-width=\"1.5\"/>\n";
+    for (const GridPoint& p : {layout.far_end_at, layout.far_end_ground}) {
+      svg += "<circle cx=\"" + std::to_string(p.x) + "\" cy=\"" + std::to_string(p.y) +
+             "\" r=\"4\" fill=\"white\" stroke=\"black\" stroke-width=\"1.5\"/>\n";
+    }
   }
   svg += "<g font-family=\"sans-serif\" font-size=\"12\" fill=\"black\">\n";
   if (!title.empty()) {

@@ -248,6 +248,8 @@ FlatCircuit read_asc(const std::string& text) {
     const auto [it, added] = root_of_name.emplace(name, r);
     merged[r] = it->second;
   }
+  std::set<std::string> flag_names;
+  for (const auto& [p, name] : flags) flag_names.insert(upper(name));
   int unnamed = 0;
   std::map<int, std::string> auto_name;
   auto net_of = [&](const Point& p) -> std::string {
@@ -256,7 +258,12 @@ FlatCircuit read_asc(const std::string& text) {
     const auto named = net_name.find(r);
     if (named != net_name.end()) return named->second;
     auto [it, added] = auto_name.emplace(r, "");
-    if (added) it->second = "N" + std::to_string(++unnamed);
+    if (added) {
+      // A name no flag has, ignoring case as SPICE does.
+      do {
+        it->second = "N" + std::to_string(++unnamed);
+      } while (flag_names.count(upper(it->second)) != 0);
+    }
     return it->second;
   };
 
@@ -409,10 +416,59 @@ bool same_value(double x, double y) {
   return x == y || std::fabs(x - y) <= 1e-12 * std::max(std::fabs(x), std::fabs(y));
 }
 
+// The inductors with their series loss resistors as one element each:
+// the resistor's value in `loss`, keyed by the inductor's name.
+FlatCircuit folded_losses(const FlatCircuit& c, std::map<std::string, double>& loss) {
+  std::map<std::string, int> degree;
+  for (const FlatElement& e : c.elements) {
+    ++degree[e.a];
+    ++degree[e.b];
+  }
+  std::map<std::string, const FlatElement*> by_name;
+  for (const FlatElement& e : c.elements) by_name[upper(e.name)] = &e;
+  FlatCircuit out = c;
+  out.elements.clear();
+  std::set<std::string> dropped;
+  std::map<std::string, FlatElement> replaced;
+  for (const FlatElement& e : c.elements) {
+    if (e.kind != 'L') continue;
+    const auto r = by_name.find("RQ_" + upper(e.name));
+    if (r == by_name.end()) continue;
+    const FlatElement& q = *r->second;
+    for (const std::string& mid : {e.a, e.b}) {
+      if (mid == "0" || degree[mid] != 2 || (q.a != mid && q.b != mid)) continue;
+      FlatElement f = e;
+      f.a = mid == e.a ? e.b : e.a;
+      f.b = q.a == mid ? q.b : q.a;
+      replaced[upper(e.name)] = f;
+      dropped.insert(upper(q.name));
+      loss[upper(e.name)] = q.value;
+      break;
+    }
+  }
+  for (const FlatElement& e : c.elements) {
+    const std::string n = upper(e.name);
+    if (dropped.count(n)) continue;
+    out.elements.push_back(replaced.count(n) ? replaced[n] : e);
+  }
+  return out;
+}
+
 }  // namespace
 
-std::string circuit_difference(const FlatCircuit& a, const FlatCircuit& b,
+std::string circuit_difference(const FlatCircuit& a_in, const FlatCircuit& b_in,
                                std::map<std::string, std::string>* node_map) {
+  std::map<std::string, double> loss_a, loss_b;
+  const FlatCircuit fa = folded_losses(a_in, loss_a);
+  const FlatCircuit fb = folded_losses(b_in, loss_b);
+  if (loss_a.size() != loss_b.size()) return "other inductors with loss resistors";
+  for (const auto& [name, r] : loss_a) {
+    const auto it = loss_b.find(name);
+    if (it == loss_b.end()) return name + ": a loss resistor in the first circuit only";
+    if (!same_value(r, it->second)) return name + ": loss resistors differ";
+  }
+  const FlatCircuit& a = fa;
+  const FlatCircuit& b = fb;
   std::map<std::string, const FlatElement*> in_b;
   for (const FlatElement& e : b.elements) {
     if (is_dc_path(e)) continue;

@@ -33,7 +33,8 @@ struct FlatCircuit {
 // ends of a wire, and any wire end, pin or flag that lies on a wire (its
 // ends or its interior: LTspice joins a point that touches a wire
 // anywhere); wires that merely cross are not joined. A flag names its net
-// ("0" ground); other nets are named "N1", "N2", ... Values are numbers
+// ("0" ground); other nets are named "N1", "N2", ... (skipping the names
+// of flags, which SPICE compares without case) Values are numbers
 // (LTspice's scale letters f p n u m k meg g t are read too); a source's
 // value is "AC <amplitude>" (anything else is refused). SpiceLine
 // Rser=X on an inductor becomes a series resistor "RQ_<name>" (none when
@@ -58,7 +59,10 @@ FlatCircuit read_deck(const std::string& text);
 // DC-path resistors RDC_<k> of both are compared as a set: each joins ground
 // to a node of one group of nodes that only capacitors separate (the group
 // its circuit's other DC paths leave floating), one per group, of the same
-// value. Otherwise the first difference found, in words. With node_map,
+// value. An inductor "L.." in series with its loss resistor "RQ_L.."
+// through a node that only the two reach is one element for the
+// comparison (the side the resistor is drawn on is the model's, not the
+// circuit's). Otherwise the first difference found, in words. With node_map,
 // the renaming found (a's nodes to b's) is stored there.
 std::string circuit_difference(const FlatCircuit& a, const FlatCircuit& b,
                                std::map<std::string, std::string>* node_map = nullptr);
