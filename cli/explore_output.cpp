@@ -1,0 +1,99 @@
+#include "cli/explore_output.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "common/data_file.h"
+#include "design/ladder_form.h"
+
+namespace zl {
+
+namespace {
+
+std::size_t shown_count(const ExploreResult& r, std::size_t top) {
+  return top == 0 ? r.candidates.size() : std::min(top, r.candidates.size());
+}
+
+}  // namespace
+
+std::string explore_table_text(const ExploreResult& r, std::size_t top) {
+  std::size_t realizable = 0;
+  for (const Candidate& c : r.candidates) realizable += c.realizable ? 1 : 0;
+  std::string t = std::to_string(r.orders) + " removal order" + (r.orders == 1 ? "" : "s") +
+                  (r.sampled ? " (a sample)" : "") + " of " + std::to_string(r.NZ) +
+                  " finite zeros, both forms: " + std::to_string(r.candidates.size()) +
+                  " candidates, " + std::to_string(realizable) + " realizable\n";
+  const bool yield = std::any_of(r.candidates.begin(), r.candidates.end(),
+                                 [](const Candidate& c) { return c.figures && c.figures->yield; });
+  char line[400];
+  std::snprintf(line, sizeof line, "\n%4s  %-20s %-4s %9s %9s %11s %11s %9s %9s %9s%s\n", "Rank",
+                "Removal", "Form", "L spread", "C spread", "Total L/H", "Total C/F", "Min", "Max",
+                "dB/%", yield ? "    Yield" : "");
+  t += line;
+  const std::size_t n = shown_count(r, top);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Candidate& c = r.candidates[i];
+    const std::string removal = c.removal.empty() ? "-" : comma_list(c.removal);
+    if (!c.figures) {
+      std::snprintf(line, sizeof line, "%4zu  %-20s %-4s not realizable: %.120s\n", i + 1,
+                    removal.c_str(), ladder_form_name(c.form), c.reason.c_str());
+      t += line;
+      continue;
+    }
+    const CandidateFigures& f = *c.figures;
+    std::snprintf(line, sizeof line, "%4zu  %-20s %-4s %9.4g %9.4g %11.4g %11.4g %9.4g %9.4g %9.3g", i + 1,
+                  removal.c_str(), ladder_form_name(c.form), f.inductance_spread,
+                  f.capacitance_spread, f.total_inductance, f.total_capacitance, f.min_element, f.max_element,
+                  f.sensitivity_db_per_percent);
+    t += line;
+    if (f.yield) {
+      std::snprintf(line, sizeof line, " %7.1f %%", 100 * *f.yield);
+      t += line;
+    }
+    t += "\n";
+  }
+  if (n < r.candidates.size()) {
+    t += "(" + std::to_string(r.candidates.size() - n) + " more: --top 0 shows all)\n";
+  }
+  t += "Min and Max: the smallest and largest element normalized (reactance or "
+       "susceptance at the edge, times or over the source resistance); dB/%: the "
+       "worst pass-band loss change per percent of one element\n";
+  return t;
+}
+
+nlohmann::ordered_json explore_json(const ExploreResult& r, std::size_t top) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  const std::size_t n = shown_count(r, top);
+  const nlohmann::ordered_json null(nullptr);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Candidate& c = r.candidates[i];
+    nlohmann::ordered_json j;
+    j["removal"] = c.removal;
+    j["form"] = ladder_form_name(c.form);
+    j["realizable"] = c.realizable;
+    const CandidateFigures* f = c.figures ? &*c.figures : nullptr;
+    j["inductance_spread"] = f ? nlohmann::ordered_json(f->inductance_spread) : null;
+    j["capacitance_spread"] = f ? nlohmann::ordered_json(f->capacitance_spread) : null;
+    j["total_inductance"] = f ? nlohmann::ordered_json(f->total_inductance) : null;
+    j["total_capacitance"] = f ? nlohmann::ordered_json(f->total_capacitance) : null;
+    j["min_element"] = f ? nlohmann::ordered_json(f->min_element) : null;
+    j["max_element"] = f ? nlohmann::ordered_json(f->max_element) : null;
+    j["sensitivity_db_per_percent"] =
+        f ? nlohmann::ordered_json(f->sensitivity_db_per_percent) : null;
+    if (f && f->yield) {
+      j["yield"] = *f->yield;
+    } else if (!f && r.with_yield) {
+      j["yield"] = null;
+    }
+    j["min_element_name"] = f ? nlohmann::ordered_json(f->min_element_name) : null;
+    j["max_element_name"] = f ? nlohmann::ordered_json(f->max_element_name) : null;
+    j["precision"] = f ? nlohmann::ordered_json(static_cast<int>(c.precision)) : null;
+    if (!c.realizable) j["reason"] = c.reason;
+    list.push_back(std::move(j));
+  }
+  nlohmann::ordered_json out;
+  out["candidates"] = std::move(list);
+  return out;
+}
+
+}  // namespace zl
