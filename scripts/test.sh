@@ -3,10 +3,44 @@
 # suite in the normal build and again under AddressSanitizer and UBSan, then
 # a short run of each fuzz target.
 #   scripts/test.sh            (fuzz time per target: ZLADDER_FUZZ_SECONDS, 20)
+# Each phase ends with a line "== phase NAME: S s" on stderr (wall time), and
+# the last lines sum them up, so that every change shows what it costs.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-"$root/scripts/setup.sh" tmux clang libclang-rt-14-dev ngspice librsvg2-bin
+
+phase_names=()
+phase_times=()
+start=$SECONDS
+summary() {
+  local status=$?
+  {
+    echo "== phase times (wall, s):"
+    local i
+    for i in "${!phase_names[@]}"; do
+      printf '   %-34s %5d\n' "${phase_names[$i]}" "${phase_times[$i]}"
+    done
+    printf '   %-34s %5d\n' "total" $((SECONDS - start))
+  } >&2
+  exit "$status"
+}
+trap summary EXIT
+# phase NAME COMMAND...: runs the command and reports its wall time.
+phase() {
+  local name="$1"
+  shift
+  local t0=$SECONDS
+  echo "== $name" >&2
+  "$@"
+  local dt=$((SECONDS - t0))
+  phase_names+=("$name")
+  phase_times+=("$dt")
+  echo "== phase $name: $dt s" >&2
+}
+
+# Set-up, then the default build (configure and build, by setup.sh).
+phase "default build (build/)" \
+  "$root/scripts/setup.sh" tmux clang libclang-rt-14-dev ngspice librsvg2-bin
 
 # The tests that need these tools skip without them; here they must run.
 for tool in ngspice rsvg-convert tmux; do
@@ -16,17 +50,27 @@ for tool in ngspice rsvg-convert tmux; do
   fi
 done
 
-echo "== tests (build/)" >&2
-ctest --preset default
+# Test processes as ninja runs compile jobs: two more than the cores, which
+# on 2 cores ran the sanitizer suite in 101 s against 106 s (2 jobs) and
+# 109 s (8 jobs); many tests wait on the programs they start.
+jobs=$(( $(nproc) + 2 ))
+phase "tests (build/)" ctest --preset default -j "$jobs"
 
-echo "== tests under AddressSanitizer and UBSan (build-asan/)" >&2
-cmake --preset asan >/dev/null
-cmake --build --preset asan >&2
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --preset asan
+asan_build() {
+  cmake --preset asan >/dev/null
+  cmake --build --preset asan >&2
+}
+phase "asan build (build-asan/)" asan_build
+phase "tests under ASan and UBSan" \
+  env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+      UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --preset asan -j "$jobs"
 
 if [ -x "$root/scripts/fuzz.sh" ]; then
-  echo "== fuzzing" >&2
-  "$root/scripts/fuzz.sh" "${ZLADDER_FUZZ_SECONDS:-20}"
+  fuzz_build() {
+    cmake --preset fuzz >/dev/null
+    cmake --build --preset fuzz >&2
+  }
+  phase "fuzz build (build-fuzz/)" fuzz_build
+  phase "fuzzing" "$root/scripts/fuzz.sh" "${ZLADDER_FUZZ_SECONDS:-20}"
 fi
