@@ -102,11 +102,14 @@ QPoly from_s_squared(const QPoly& a) {
   return out;
 }
 
-// F(s) F(-s).
+// F(s) F(-s), even: its odd coefficients are 0 exactly (the sums that form
+// them cancel only up to rounding).
 QPoly para_product(const QPoly& f) {
   QPoly g = f;
   for (std::size_t k = 1; k < g.size(); k += 2) g[k] = -g[k];
-  return multiply(f, g);
+  QPoly out = multiply(f, g);
+  for (std::size_t k = 1; k < out.size(); k += 2) out[k] = 0;
+  return out;
 }
 
 Coefficients to_real(const QPoly& p) {
