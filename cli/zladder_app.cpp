@@ -34,6 +34,7 @@ namespace {
 struct SynthArgs {
   std::string file = "DATA.FIL";
   std::string removal, structure, netlist;
+  std::string schematic, ltspice;  // the drawings' paths
   std::string termination = "double";
   std::string impedance = "50";
   std::string unit;  // "": not given
@@ -66,6 +67,10 @@ void add_synth_options(CLI::App& cmd, SynthArgs& a) {
   cmd.add_flag("--json", a.json, "One JSON object on standard output");
   cmd.add_option("--netlist", a.netlist,
                  "Write a SPICE deck to this file (- standard output)");
+  cmd.add_option("--schematic", a.schematic,
+                 "Write the schematic as an SVG picture (- standard output)");
+  cmd.add_option("--ltspice", a.ltspice,
+                 "Write the schematic as an LTspice .asc file (- standard output)");
 }
 
 void add_response_options(CLI::App& cmd, ResponseArgs& a) {
@@ -144,6 +149,8 @@ LadderRequest ladder_request(const SynthArgs& a, ResponseRequest responses,
                     " is none of auto, 56, 113");
   }
   r.netlist = a.netlist;
+  r.schematic = a.schematic;
+  r.ltspice = a.ltspice;
   r.command_line = command_line;
   return r;
 }
@@ -203,7 +210,11 @@ void run_synth(const SynthArgs& a, const ResponseArgs& resp,
                const std::string& command_line, std::ostream& out) {
   const ResponseRequest responses = response_request(resp, command_unit(a.unit, ""));
   check_standard_output(
-      {{"--netlist", a.netlist}, {"--csv", resp.csv}, {"--plot", resp.plot}},
+      {{"--netlist", a.netlist},
+       {"--schematic", a.schematic},
+       {"--ltspice", a.ltspice},
+       {"--csv", resp.csv},
+       {"--plot", resp.plot}},
       a.json);
   SynthRequest r;
   r.ladder = ladder_request(a, responses, command_line);
@@ -376,6 +387,8 @@ void run_design(const ApproxArgs& a, const SynthArgs& sa,
   const ResponseRequest responses = response_request(resp, unit);
   check_standard_output({{"--output", a.output},
                          {"--netlist", sa.netlist},
+                         {"--schematic", sa.schematic},
+                         {"--ltspice", sa.ltspice},
                          {"--csv", resp.csv},
                          {"--plot", resp.plot}},
                         sa.json);

@@ -12,7 +12,9 @@
 #include "common/failure.h"
 #include "design/ladder_form.h"
 #include "design/option_values.h"
+#include "export/ltspice.h"
 #include "export/netlist.h"
+#include "export/schematic_svg.h"
 
 namespace zl {
 
@@ -252,6 +254,33 @@ DesignResult finish(DesignOutput d, const LadderRequest& l,
     const std::string deck =
         l.netlist == kStandardOutputName ? std::string("zladder.cir") : l.netlist;
     files.push_back({l.netlist, netlist_file_text(deck, result.extras.modified, n)});
+  }
+  if (!l.schematic.empty() || !l.ltspice.empty()) {
+    // Both drawings, like the deck, of the ladder with its standard values
+    // and losses.
+    if (!l.schematic.empty()) {
+      SchematicOptions o;
+      o.title = design_title(d);
+      files.push_back({l.schematic, schematic_svg(result.extras.modified, o)});
+    }
+    if (!l.ltspice.empty()) {
+      LtspiceOptions o;
+      o.title = "zladder " + d.command + ": " + design_title(d);
+      o.comments = netlist_comments(d);
+      if (result.extras.eseries) {
+        o.comments.push_back(std::string("Elements rounded to ") +
+                             eseries_name(result.extras.eseries->series) + " values");
+      }
+      o.start_hz = d.band ? d.masks.plot_min_hz : 0.01 * d.masks.edge_hz;
+      o.stop_hz = d.masks.plot_max_hz;
+      for (const FrequencyBand& b : d.masks.pass_bands) {
+        o.pass_bands.push_back({b.low_hz, b.high_hz});
+      }
+      for (const FrequencyBand& b : d.masks.stop_bands) {
+        o.stop_bands.push_back({b.low_hz, b.high_hz});
+      }
+      files.push_back({l.ltspice, ltspice_asc(result.extras.modified, o)});
+    }
   }
   for (FileText& f : response_files(d.synthesis.network, result.extras, d.masks,
                                     l.responses)) {

@@ -51,6 +51,9 @@ struct LadderRequest {
   EdgeUnit unit;
   PrecisionChoice precision = PrecisionChoice::kAuto;
   std::string netlist;  // path of the SPICE deck; "" for none
+  // Paths of the schematic as an SVG picture and as an LTspice .asc, of the
+  // ladder the netlist describes; "" for none.
+  std::string schematic, ltspice;
   ResponseRequest responses;
   std::string command_line;  // the netlist names what made it
 };

@@ -25,7 +25,7 @@ struct SchematicCase {
   std::vector<double> edges, stops;  // Hz (low-pass: edge and stop band)
   const char* loss;                  // "" for a fixed order
   int order;                         // 0: searched
-  bool chebyshev;
+  bool chebyshev;                    // with an order: every zero at infinity
   Termination termination;
   const char* ohms;
 };
@@ -41,7 +41,7 @@ inline const std::vector<SchematicCase>& schematic_cases() {
        false, Termination::kSingle, "600"},
       {"ChebyshevOrder21", FilterType::kLowPass, "0.1", {1000}, {2000}, "", 21, true,
        Termination::kDouble, "50"},
-      {"EllipticOrder13", FilterType::kLowPass, "0.01", {1000}, {1030}, "60", 0, false,
+      {"EllipticOrder17", FilterType::kLowPass, "0.01", {1000}, {1010}, "70", 0, false,
        Termination::kDouble, "50"},
       {"HighpassDoubly", FilterType::kHighPass, "0.5", {1000}, {500}, "40", 0, false,
        Termination::kDouble, "50"},
@@ -70,8 +70,9 @@ inline DesignRequest schematic_request(const SchematicCase& c) {
   }
   if (*c.loss) r.approx.loss_db = real_option<Real113>("loss", c.loss);
   if (c.order) r.approx.order = c.order;
-  r.approx.chebyshev = c.chebyshev;
-  if (c.chebyshev) r.approx.infinity = c.order;  // every zero at infinity
+  // Every zero at infinity: the order and M given (the form that every
+  // version of the requirements takes).
+  if (c.chebyshev) r.approx.infinity = c.order;
   r.ladder.termination = c.termination;
   r.ladder.impedance = c.ohms;
   return r;
