@@ -219,6 +219,16 @@ R self_check(const Attempt& a, const Target& t, const std::vector<R>& zeros) {
     ws.push_back(z * to_real(0.97));
     ws.push_back(z * to_real(1.03));
   }
+  // Not at a zero itself (a tank there is open, the gain 0): a frequency
+  // within 10^-6 of one is left out.
+  ws.erase(std::remove_if(ws.begin(), ws.end(),
+                          [&](const R& w) {
+                            for (const R& z : zeros) {
+                              if (abs(w - z) < z * to_real(1e-6)) return true;
+                            }
+                            return false;
+                          }),
+           ws.end());
   const bool short_end = !a.slots.empty() && a.slots.back().kind != SlotKind::kShuntC;
   const R ten_over_ln10 = to_real(4.342944819032518);
   R worst(0);

@@ -311,7 +311,7 @@ Polynomial<R> from_roots(const std::vector<Complex<R>>& roots, const R& lead) {
 // evaluating p at z; "No convergence" when the iterations reach
 // kRootIterations before every root is accepted. Multiple roots converge
 // slowly and to about 1/multiplicity of the precision.
-inline constexpr int kRootIterations = 2000;
+inline constexpr int kRootIterations = 500;
 
 template <class R>
 std::vector<Complex<R>> roots(const Polynomial<R>& p);

@@ -24,7 +24,8 @@ using R = Real113;
 struct Case {
   int order;
   const char* ripple_db;
-  const char* stopband;  // nullptr: Chebyshev
+  const char* stopband;  // nullptr: Chebyshev, or typed zeros
+  std::vector<int> zeros = {};  // typed zero frequencies, M = 1
 };
 
 // Both paths for one case: the element values (names and kinds too) agree
@@ -33,8 +34,14 @@ void expect_same_ladder(const Case& c, bool doubly) {
   ApproxRequirements req;
   req.ripple_db = test::real_of<R>(c.ripple_db);
   req.edge = R(1);
-  req.order = c.order;
-  if (c.stopband) {
+  if (!c.zeros.empty()) {
+    for (int z : c.zeros) req.zeros.push_back(R(z));
+    req.infinity = 1;
+  } else {
+    req.order = c.order;
+  }
+  if (!c.zeros.empty()) {
+  } else if (c.stopband) {
     req.stopband = test::real_of<R>(c.stopband);
   } else {
     req.chebyshev = true;
@@ -64,7 +71,8 @@ void expect_same_ladder(const Case& c, bool doubly) {
   const GeneralLadder l = extract_ladder(g);
 
   const std::string what = "order " + std::to_string(c.order) + " ripple " + c.ripple_db +
-                           (c.stopband ? std::string(" WS ") + c.stopband : " Chebyshev") +
+                           (c.stopband ? std::string(" WS ") + c.stopband
+                                       : c.zeros.empty() ? std::string(" Chebyshev") : std::string(" typed zeros")) +
                            (doubly ? " doubly" : " singly");
   ASSERT_EQ(l.values.size(), zv.size()) << what;
   ASSERT_EQ(l.network.branches.size(), zn.branches.size()) << what;
@@ -96,6 +104,16 @@ TEST(EqualRippleAgainstZDomain, EllipticLaddersAgree) {
   const Case cases[] = {{3, "0.5", "1.5"}, {4, "0.1", "2"},   {5, "0.5", "2"},
                         {6, "0.2", "1.3"}, {7, "0.1", "1.2"}, {8, "1", "1.5"},
                         {9, "0.1", "1.1"}, {11, "0.5", "1.05"}, {13, "0.1", "1.2"}};
+  for (const Case& c : cases) {
+    expect_same_ladder(c, true);
+    expect_same_ladder(c, false);
+  }
+}
+
+// Zeros on round frequencies, where the ladder's own check looks too: the
+// tanks resonate there, and the check steps aside.
+TEST(EqualRippleAgainstZDomain, TypedZerosOnRoundFrequencies) {
+  const Case cases[] = {{5, "0.5", nullptr, {2, 3}}, {7, "0.1", nullptr, {3, 5, 10}}};
   for (const Case& c : cases) {
     expect_same_ladder(c, true);
     expect_same_ladder(c, false);
