@@ -28,6 +28,7 @@ struct SchematicCase {
   bool chebyshev;                    // with an order: every zero at infinity
   Termination termination;
   const char* ohms;
+  LadderForm form = LadderForm::kPi;
 };
 
 // gtest names a case by its name, not its bytes.
@@ -53,6 +54,18 @@ inline const std::vector<SchematicCase>& schematic_cases() {
        "40", 0, false, Termination::kDouble, "600"},
       {"BandstopSingly", FilterType::kBandStop, "0.25", {900, 1100}, {980, 1020}, "30",
        0, false, Termination::kSingle, "50"},
+      // The tee form: a series inductor first, the zeros in shunt series L-C
+      // branches; singly terminated, an ideal source and the load.
+      {"LowpassTeeDoubly", FilterType::kLowPass, "0.5", {1000}, {2000}, "60", 0, false,
+       Termination::kDouble, "50", LadderForm::kTee},
+      {"LowpassTeeSinglyIdealSource", FilterType::kLowPass, "0.5", {1000}, {2000}, "60", 0,
+       false, Termination::kSingle, "600", LadderForm::kTee},
+      {"BandpassTeeDoubly", FilterType::kBandPass, "0.1", {975, 1025}, {950, 1050}, "40", 0,
+       false, Termination::kDouble, "50", LadderForm::kTee},
+      {"BandstopTeeSingly", FilterType::kBandStop, "0.25", {900, 1100}, {980, 1020}, "30", 0,
+       false, Termination::kSingle, "50", LadderForm::kTee},
+      {"EllipticOrder17Tee", FilterType::kLowPass, "0.01", {1000}, {1010}, "70", 0, false,
+       Termination::kDouble, "50", LadderForm::kTee},
   };
   return cases;
 }
@@ -75,6 +88,7 @@ inline DesignRequest schematic_request(const SchematicCase& c) {
   if (c.chebyshev) r.approx.infinity = c.order;
   r.ladder.termination = c.termination;
   r.ladder.impedance = c.ohms;
+  r.ladder.form = c.form;
   return r;
 }
 
