@@ -127,6 +127,38 @@ TEST(Response, OneElementBetweenEqualResistors) {
   }
 }
 
+// An ideal voltage source (0 ohm) into a load RL through a series L and a
+// shunt C: V2/Vs = RL/(RL + jwL - w^2*L*C*RL), the loss 20*log10 of its
+// inverse, the return loss that of Zin = jwL + RL/(1 + jwC*RL) against RL,
+// and the group delay the phase slope of the same fraction.
+TEST(Response, IdealVoltageSourceIntoALoad) {
+  for (const long double rl : {1.0L, 50.0L}) {
+    Network net = ladder("LC", {static_cast<double>(2 * rl), static_cast<double>(0.5L / rl)});
+    net.source_ohms = 0;
+    net.load_ohms = static_cast<double>(rl);
+    const long double l = 2 * rl, c = 0.5L / rl;
+    for (const long double w : {0.0L, 0.3L, 1.0L, 2.5L}) {
+      const std::complex<long double> j(0, 1);
+      const std::complex<long double> ratio = (rl + j * w * l - w * w * l * c * rl) / rl;
+      EXPECT_TRUE(Near(insertion_loss_db(net, w), 10 * std::log10(std::norm(ratio)), 1e-14L))
+          << "RL " << rl << " w " << w;
+      const std::complex<long double> zin = j * w * l + rl / (1.0L + j * w * c * rl);
+      const long double rho = std::abs((zin - rl) / (zin + rl));
+      const Response<long double> r = response_at(net, w);
+      EXPECT_TRUE(Near(r.return_loss_db, w == 0 ? HUGE_VALL : -20 * std::log10(rho), 1e-12L))
+          << "RL " << rl << " w " << w;
+      // arg(V2/Vs) = -atan2(wL/RL, 1 - w^2 LC); its slope by a central
+      // difference.
+      const long double h = 1e-6L;
+      auto phase = [&](long double x) { return -std::atan2(x * l / rl, 1 - x * x * l * c); };
+      if (w > 0) {
+        EXPECT_TRUE(Near(r.group_delay, -(phase(w + h) - phase(w - h)) / (2 * h), 1e-8L))
+            << "RL " << rl << " w " << w;
+      }
+    }
+  }
+}
+
 // A factor of the chain far below the range of a double squared (a series
 // capacitor at a tiny w: its D = jwC) is not taken for an open path: the
 // loss is the closed form 1 + (X/2)^2, X = 1/(wC), in double as in long
