@@ -287,6 +287,42 @@ TEST(FormOutputs, QCsvYieldAndPlotAgreeBetweenTheForms) {
   }
 }
 
+// `synth --form tee` of a DATA.FIL: each tee element is the pi element of
+// its number with the other letter, of the value R^2*C or L/R^2 (doubly
+// terminated at R = 600 ohm, so the order is kept), in the shunt place for
+// a series one and back.
+TEST(FormOutputs, SynthTeeValuesAreThePiValuesExchanged) {
+  WorkFolder work;
+  work.write("DATA.FIL", read_file(source("examples/elliptic5/DATA.FIL")));
+  nlohmann::json j[2];
+  int k = 0;
+  for (const std::string form : {"pi", "tee"}) {
+    const ProcessResult r = run_zladder_in(
+        work.path(), {"synth", "DATA.FIL", "--impedance", "600", "--form", form, "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    j[k++] = parsed_json(r.out);
+  }
+  EXPECT_EQ(j[1].at("form"), "tee");
+  const double r2 = 600.0 * 600.0;
+  const auto& pi = j[0].at("elements");
+  const auto& tee = j[1].at("elements");
+  ASSERT_EQ(pi.size(), tee.size());
+  for (const auto& p : pi) {
+    std::string name = p.at("name");
+    const bool capacitor = name[0] == 'C';
+    name[0] = capacitor ? 'L' : 'C';
+    const auto t = std::find_if(tee.begin(), tee.end(),
+                                [&](const auto& e) { return e.at("name") == name; });
+    ASSERT_NE(t, tee.end()) << name;
+    const double want = capacitor ? p.at("value").get<double>() * r2
+                                  : p.at("value").get<double>() / r2;
+    EXPECT_NEAR(t->at("value").get<double>() / want, 1, 1e-15) << name;
+    EXPECT_NE(t->at("branch"), p.at("branch")) << name;
+  }
+  EXPECT_NEAR(j[1].at("load_ohms").get<double>() * j[0].at("load_ohms").get<double>(), r2,
+              1e-9 * r2);
+}
+
 // C 03 20 21: order 3, rho = 20 %, theta = 21 degrees. The indices give
 // the ripple -10*log10(1 - rho^2) and WS/WP = 1/sin(theta) (closed forms
 // here in long double), the design of that ripple and stop band typed in
