@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <sstream>
 #include <utility>
 
@@ -33,7 +34,7 @@ namespace {
 // The answers of MODES and REALIZ, as options.
 struct SynthArgs {
   std::string file = "DATA.FIL";
-  std::string removal, structure, netlist;
+  std::string removal, structure, netlist, touchstone;
   std::string schematic, ltspice;  // the drawings' paths
   std::string termination = "double";
   std::string impedance = "50";
@@ -66,18 +67,27 @@ void add_synth_options(CLI::App& cmd, SynthArgs& a) {
       ->capture_default_str();
   cmd.add_flag("--json", a.json, "One JSON object on standard output");
   cmd.add_option("--netlist", a.netlist,
-                 "Write a SPICE deck to this file (- standard output)");
+                 "Write a SPICE deck to this file (- standard output)")
+      ->type_name(kFileTypeName);
   cmd.add_option("--schematic", a.schematic,
-                 "Write the schematic as an SVG picture (- standard output)");
+                 "Write the schematic as an SVG picture (- standard output)")
+      ->type_name(kFileTypeName);
   cmd.add_option("--ltspice", a.ltspice,
-                 "Write the schematic as an LTspice .asc file (- standard output)");
+                 "Write the schematic as an LTspice .asc file (- standard output)")
+      ->type_name(kFileTypeName);
+  cmd.add_option("--touchstone", a.touchstone,
+                 "Write the S-parameters as a Touchstone file (.s2p) at the "
+                 "CSV table's frequencies (- standard output)")
+      ->type_name(kFileTypeName);
 }
 
 void add_response_options(CLI::App& cmd, ResponseArgs& a) {
   cmd.add_option("--plot", a.plot,
-                 "Write the response as an SVG picture (- standard output)");
+                 "Write the response as an SVG picture (- standard output)")
+      ->type_name(kFileTypeName);
   cmd.add_option("--csv", a.csv,
-                 "Write the response as a CSV table (- standard output)");
+                 "Write the response as a CSV table (- standard output)")
+      ->type_name(kFileTypeName);
   cmd.add_option("--points", a.points, "Frequencies of the CSV table and plot")
       ->capture_default_str();
   cmd.add_option("--frequencies", a.frequencies,
@@ -149,6 +159,7 @@ LadderRequest ladder_request(const SynthArgs& a, ResponseRequest responses,
                     " is none of auto, 56, 113");
   }
   r.netlist = a.netlist;
+  r.touchstone = a.touchstone;
   r.schematic = a.schematic;
   r.ltspice = a.ltspice;
   r.command_line = command_line;
@@ -187,18 +198,23 @@ bool names_standard_output(const std::vector<FileText>& files) {
 // the table or the JSON, unless a file went to `out`. A ladder that the
 // check finds off the design is shown (when no file option is "-") but
 // written to no file, and the run then fails.
+// The object that --json prints for a ladder.
+nlohmann::ordered_json result_json(const DesignResult& result) {
+  nlohmann::ordered_json j = json_value(result.output);
+  add_extras_json(result.extras, j);
+  // The design's warnings, then those of the responses.
+  std::vector<std::string> warnings = result.output.warnings;
+  warnings.insert(warnings.end(), result.extras.warnings.begin(),
+                  result.extras.warnings.end());
+  if (!warnings.empty()) j["warnings"] = warnings;
+  return j;
+}
+
 void show_result(const DesignResult& result, bool json, std::ostream& out) {
   if (result.refusal.empty()) write_whole_files(result.files, &out);
   if (!names_standard_output(result.files)) {
     if (json) {
-      nlohmann::ordered_json j = json_value(result.output);
-      add_extras_json(result.extras, j);
-      // The design's warnings, then those of the responses.
-      std::vector<std::string> warnings = result.output.warnings;
-      warnings.insert(warnings.end(), result.extras.warnings.begin(),
-                      result.extras.warnings.end());
-      if (!warnings.empty()) j["warnings"] = warnings;
-      out << json_text(j);
+      out << json_text(result_json(result));
     } else {
       out << table_text(result.output) << extras_text(result.extras);
     }
@@ -206,11 +222,14 @@ void show_result(const DesignResult& result, bool json, std::ostream& out) {
   if (!result.refusal.empty()) raise_bad_input(result.refusal);
 }
 
-void run_synth(const SynthArgs& a, const ResponseArgs& resp,
-               const std::string& command_line, std::ostream& out) {
+// The synthesis of the file a.file, or of `data_fil` when given (a text).
+DesignResult synth_result(const SynthArgs& a, const ResponseArgs& resp,
+                          const std::string& command_line,
+                          const std::string* data_fil) {
   const ResponseRequest responses = response_request(resp, command_unit(a.unit, ""));
   check_standard_output(
       {{"--netlist", a.netlist},
+       {"--touchstone", a.touchstone},
        {"--schematic", a.schematic},
        {"--ltspice", a.ltspice},
        {"--csv", resp.csv},
@@ -218,8 +237,8 @@ void run_synth(const SynthArgs& a, const ResponseArgs& resp,
       a.json);
   SynthRequest r;
   r.ladder = ladder_request(a, responses, command_line);
-  r.data_fil = read_text(a.file);
-  show_result(synthesize_specification(r), a.json, out);
+  r.data_fil = data_fil ? *data_fil : read_text(a.file);
+  return synthesize_specification(r);
 }
 
 // The requirements, as typed.
@@ -257,7 +276,8 @@ void add_approx_options(CLI::App& cmd, ApproxArgs& a, bool design) {
                  "Finite zero frequencies F1,F2,... in the unit of the edge");
   cmd.add_option("--output", a.output,
                  design ? "Also write the DATA.FIL to this file (- standard output)"
-                        : "The DATA.FIL to write (default DATA.FIL; - standard output)");
+                        : "The DATA.FIL to write (default DATA.FIL; - standard output)")
+      ->type_name(kFileTypeName);
   if (design) {
     cmd.add_option("--type", a.type, "lowpass, highpass, bandpass or bandstop")
         ->capture_default_str();
@@ -331,33 +351,44 @@ ApproxRequirements lowpass_requirements(const ApproxArgs& a, FrequencyUnit unit)
   return approx_requirements(a, edge, ws, unit);
 }
 
+// The object that approx --json prints.
+nlohmann::ordered_json approx_json(const ApproxDesign& design,
+                                   const ApproxRequirements& q) {
+  nlohmann::ordered_json j;
+  j["order"] = design.order;
+  j["finite_zeros"] = design.finite_zeros;
+  j["zeros_at_infinity"] = design.zeros_at_infinity;
+  j["ripple_db"] = q.ripple_db.to_double();
+  j["edge"] = q.edge.to_double();
+  j["stopband_edge"] = q.stopband ? nlohmann::ordered_json(q.stopband->to_double())
+                                  : nlohmann::ordered_json(nullptr);
+  j["zeros"] = nlohmann::ordered_json::array();
+  for (std::size_t i = 0; i < design.z.size(); ++i) {
+    j["zeros"].push_back({{"frequency", design.frequency[i].to_double()},
+                          {"z", design.z[i].to_double()}});
+  }
+  j["min_stopband_loss_db"] =
+      design.min_stopband_loss_db
+          ? nlohmann::ordered_json(design.min_stopband_loss_db->to_double())
+          : nlohmann::ordered_json(nullptr);
+  j["warnings"] = design.warnings;
+  return j;
+}
+
+// The DATA.FIL to write (a.output, else DATA.FIL).
+std::string approx_target(const ApproxArgs& a) {
+  return a.output.empty() ? std::string(kDataFileName) : a.output;
+}
+
 void run_approx(const ApproxArgs& a, std::ostream& out) {
   check_standard_output({{"--output", a.output}}, a.json);
-  const std::string target = a.output.empty() ? std::string(kDataFileName) : a.output;
+  const std::string target = approx_target(a);
   const ApproxRequirements q = lowpass_requirements(a, command_unit("", a.edge));
   const ApproxDesign design = approximate(q);
   write_data_fil(target, design, q, &out);
   if (target == kStandardOutputName) return;  // DATA.FIL alone
   if (a.json) {
-    nlohmann::ordered_json j;
-    j["order"] = design.order;
-    j["finite_zeros"] = design.finite_zeros;
-    j["zeros_at_infinity"] = design.zeros_at_infinity;
-    j["ripple_db"] = q.ripple_db.to_double();
-    j["edge"] = q.edge.to_double();
-    j["stopband_edge"] = q.stopband ? nlohmann::ordered_json(q.stopband->to_double())
-                                    : nlohmann::ordered_json(nullptr);
-    j["zeros"] = nlohmann::ordered_json::array();
-    for (std::size_t i = 0; i < design.z.size(); ++i) {
-      j["zeros"].push_back({{"frequency", design.frequency[i].to_double()},
-                            {"z", design.z[i].to_double()}});
-    }
-    j["min_stopband_loss_db"] =
-        design.min_stopband_loss_db
-            ? nlohmann::ordered_json(design.min_stopband_loss_db->to_double())
-            : nlohmann::ordered_json(nullptr);
-    j["warnings"] = design.warnings;
-    out << json_text(j);
+    out << json_text(approx_json(design, q));
     return;
   }
   char line[200];
@@ -380,13 +411,14 @@ void run_approx(const ApproxArgs& a, std::ostream& out) {
   out << "Wrote " << target << "\n";
 }
 
-void run_design(const ApproxArgs& a, const SynthArgs& sa,
-                const ResponseArgs& resp, const std::string& command_line,
-                std::ostream& out) {
+DesignResult design_result(const ApproxArgs& a, const SynthArgs& sa,
+                           const ResponseArgs& resp,
+                           const std::string& command_line) {
   const FrequencyUnit unit = command_unit(sa.unit, a.edge);
   const ResponseRequest responses = response_request(resp, unit);
   check_standard_output({{"--output", a.output},
                          {"--netlist", sa.netlist},
+                         {"--touchstone", sa.touchstone},
                          {"--schematic", sa.schematic},
                          {"--ltspice", sa.ltspice},
                          {"--csv", resp.csv},
@@ -410,26 +442,11 @@ void run_design(const ApproxArgs& a, const SynthArgs& sa,
     r.approx = approx_requirements(a, Real113(1), std::nullopt, unit);
   }
   r.data_fil_output = a.output;
-  show_result(design_filter(r), sa.json, out);
+  return design_filter(r);
 }
 
 // Longest refusal line: what a terminal shows on one or two lines.
 constexpr std::size_t kMaxRefusal = 160;
-
-// The refusal as one short printable line: every byte outside printable
-// ASCII (a line end typed into an argument, say) shown as '?', and a line
-// that quotes a long argument cut with "...".
-std::string refusal_line(const std::string& message) {
-  std::string line = "zladder: ";
-  for (char c : message) {
-    if (line.size() >= kMaxRefusal) {
-      line += "...";
-      break;
-    }
-    line += (c >= ' ' && c <= '~') ? c : '?';
-  }
-  return line + "\n";
-}
 
 std::string quoted_command_line(const std::vector<std::string>& args) {
   std::string line;
@@ -442,49 +459,152 @@ std::string quoted_command_line(const std::vector<std::string>& args) {
 
 }  // namespace
 
-int run_zladder(const std::vector<std::string>& args, std::ostream& out,
-                std::ostream& err) {
+namespace {
+
+// The option table of every subcommand: one CLI11 set-up for the command,
+// run_zladder_quietly and zladder_option_kind. Only the subcommand named is
+// set up (its options are most of the command's own time); without one, all
+// of them, for the usage. The options are bound to the members, so the
+// object stays where it was made.
+struct Zladder {
   CLI::App app{"zladder: passive LC ladder filters, from requirements to parts",
                "zladder"};
-  app.require_subcommand(1);
-  // Only the subcommand named is set up (its options are most of the
-  // command's own time); without one, all of them, for the usage.
-  const std::string named = args.size() > 1 ? args[1] : "";
-  const bool all = named != "synth" && named != "approx" && named != "design";
   CLI::App* synth_cmd = nullptr;
   CLI::App* approx_cmd = nullptr;
   CLI::App* design_cmd = nullptr;
   SynthArgs synth;
   ResponseArgs response;
-  if (all || named == "synth") {
-    synth_cmd = app.add_subcommand(
-        "synth", "Ladder from a normalized specification (DATA.FIL)");
-    synth_cmd->add_option("FILE", synth.file, "The specification")
-        ->capture_default_str();
-    add_synth_options(*synth_cmd, synth);
-    add_response_options(*synth_cmd, response);
-  }
   ApproxArgs approx;
-  if (all || named == "approx") {
-    approx_cmd = app.add_subcommand(
-        "approx", "Lowest order and best zeros from requirements; writes DATA.FIL");
-    add_approx_options(*approx_cmd, approx, /*design=*/false);
-  }
   ApproxArgs design_approx;
   SynthArgs design_synth;
   ResponseArgs design_response;
-  if (all || named == "design") {
-    design_cmd = app.add_subcommand("design", "Requirements to ladder in one step");
-    add_approx_options(*design_cmd, design_approx, /*design=*/true);
-    add_synth_options(*design_cmd, design_synth);
-    add_response_options(*design_cmd, design_response);
-  }
 
-  std::vector<std::string> rest(args.size() > 1 ? args.begin() + 1 : args.end(),
-                                args.end());
-  std::reverse(rest.begin(), rest.end());  // CLI11 takes them last first
-  try {
+  explicit Zladder(const std::string& named) {
+    app.require_subcommand(1);
+    const bool all = named != "synth" && named != "approx" && named != "design";
+    if (all || named == "synth") {
+      synth_cmd = app.add_subcommand(
+          "synth", "Ladder from a normalized specification (DATA.FIL)");
+      synth_cmd->add_option("FILE", synth.file, "The specification")
+          ->capture_default_str();
+      add_synth_options(*synth_cmd, synth);
+      add_response_options(*synth_cmd, response);
+    }
+    if (all || named == "approx") {
+      approx_cmd = app.add_subcommand(
+          "approx", "Lowest order and best zeros from requirements; writes DATA.FIL");
+      add_approx_options(*approx_cmd, approx, /*design=*/false);
+    }
+    if (all || named == "design") {
+      design_cmd = app.add_subcommand("design", "Requirements to ladder in one step");
+      add_approx_options(*design_cmd, design_approx, /*design=*/true);
+      add_synth_options(*design_cmd, design_synth);
+      add_response_options(*design_cmd, design_response);
+    }
+  }
+  Zladder(const Zladder&) = delete;
+  Zladder& operator=(const Zladder&) = delete;
+
+  // Parses args (args[0] the program name); CLI11's failures raised.
+  void parse(const std::vector<std::string>& args) {
+    std::vector<std::string> rest(args.size() > 1 ? args.begin() + 1 : args.end(),
+                                  args.end());
+    std::reverse(rest.begin(), rest.end());  // CLI11 takes them last first
     app.parse(rest);
+  }
+};
+
+std::string subcommand_of(const std::vector<std::string>& args) {
+  return args.size() > 1 ? args[1] : "";
+}
+
+}  // namespace
+
+std::string refusal_line(const std::string& message) {
+  std::string line = "zladder: ";
+  for (char c : message) {
+    if (line.size() >= kMaxRefusal) {
+      line += "...";
+      break;
+    }
+    line += (c >= ' ' && c <= '~') ? c : '?';
+  }
+  return line + "\n";
+}
+
+const std::map<std::string, OptionKind>* zladder_options(const std::string& command) {
+  // Read once from the table with every subcommand set up; never changed
+  // after, so that threads share it.
+  static const std::map<std::string, std::map<std::string, OptionKind>> table = [] {
+    std::map<std::string, std::map<std::string, OptionKind>> t;
+    Zladder z("");
+    for (const CLI::App* sub : z.app.get_subcommands({})) {
+      std::map<std::string, OptionKind>& options = t[sub->get_name()];
+      for (const CLI::Option* o : sub->get_options()) {
+        for (const std::string& name : o->get_lnames()) {
+          // --help is no option of a keyword run.
+          if (name == "help") continue;
+          options["--" + name] = o->get_expected_min() == 0 ? OptionKind::kFlag
+                                 : o->get_type_name() == kFileTypeName
+                                     ? OptionKind::kFile
+                                     : OptionKind::kValue;
+        }
+      }
+    }
+    return t;
+  }();
+  const auto it = table.find(command);
+  return it == table.end() ? nullptr : &it->second;
+}
+
+std::optional<OptionKind> zladder_option_kind(const std::string& command,
+                                              const std::string& option) {
+  const std::map<std::string, OptionKind>* options = zladder_options(command);
+  if (options == nullptr) return std::nullopt;
+  const auto it = options->find(option);
+  if (it == options->end()) return std::nullopt;
+  return it->second;
+}
+
+QuietRun run_zladder_quietly(const std::vector<std::string>& args,
+                             const std::string* data_fil) {
+  Zladder z(subcommand_of(args));
+  try {
+    z.parse(args);
+  } catch (const CLI::ParseError& e) {
+    raise_bad_input(e.what());
+  }
+  const std::string command_line = quoted_command_line(args);
+  QuietRun run;
+  if (z.approx_cmd && *z.approx_cmd) {
+    const ApproxRequirements q =
+        lowpass_requirements(z.approx, command_unit("", z.approx.edge));
+    const ApproxDesign design = approximate(q);
+    run.json = approx_json(design, q);
+    run.files.push_back({approx_target(z.approx), data_fil_text(design, q)});
+    return run;
+  }
+  std::optional<DesignResult> result;
+  if (z.synth_cmd && *z.synth_cmd) {
+    result = synth_result(z.synth, z.response, command_line, data_fil);
+  } else if (z.design_cmd && *z.design_cmd) {
+    result = design_result(z.design_approx, z.design_synth, z.design_response,
+                           command_line);
+  } else {
+    raise_bad_input(quoted_text(subcommand_of(args)) + " has no keyword form");
+  }
+  if (!result->refusal.empty()) raise_bad_input(result->refusal);
+  run.json = result_json(*result);
+  run.files = std::move(result->files);
+  return run;
+}
+
+int run_zladder(const std::vector<std::string>& args, std::ostream& out,
+                std::ostream& err) {
+  Zladder z(subcommand_of(args));
+  CLI::App& app = z.app;
+  try {
+    z.parse(args);
   } catch (const CLI::CallForHelp&) {
     out << app.help();
     return 0;
@@ -497,10 +617,15 @@ int run_zladder(const std::vector<std::string>& args, std::ostream& out,
   }
   const std::string command_line = quoted_command_line(args);
   try {
-    if (synth_cmd && *synth_cmd) run_synth(synth, response, command_line, out);
-    if (approx_cmd && *approx_cmd) run_approx(approx, out);
-    if (design_cmd && *design_cmd) {
-      run_design(design_approx, design_synth, design_response, command_line, out);
+    if (z.synth_cmd && *z.synth_cmd) {
+      show_result(synth_result(z.synth, z.response, command_line, nullptr),
+                  z.synth.json, out);
+    }
+    if (z.approx_cmd && *z.approx_cmd) run_approx(z.approx, out);
+    if (z.design_cmd && *z.design_cmd) {
+      show_result(design_result(z.design_approx, z.design_synth, z.design_response,
+                                command_line),
+                  z.design_synth.json, out);
     }
     out.flush();
     return 0;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "analysis/band_transform.h"
+#include "analysis/frequency_grid.h"
 #include "approx/data_fil.h"
 #include "common/data_file.h"
 #include "common/failure.h"
@@ -14,6 +15,7 @@
 #include "design/option_values.h"
 #include "export/ltspice.h"
 #include "export/netlist.h"
+#include "export/touchstone.h"
 #include "export/schematic_svg.h"
 
 namespace zl {
@@ -285,6 +287,31 @@ DesignResult finish(DesignOutput d, const LadderRequest& l,
   for (FileText& f : response_files(d.synthesis.network, result.extras, d.masks,
                                     l.responses)) {
     files.push_back(std::move(f));
+  }
+  if (!l.touchstone.empty()) {
+    TouchstoneOptions t;
+    t.comments.push_back("zladder " + d.command + ": " + design_title(d));
+    for (const std::string& c : netlist_comments(d)) t.comments.push_back(c);
+    if (result.extras.eseries) {
+      t.comments.push_back(std::string("Elements rounded to ") +
+                           eseries_name(result.extras.eseries->series) + " values");
+    }
+    if (result.extras.q) {
+      t.comments.push_back("Q of the inductors " + figure(result.extras.q->q_inductor, 6) +
+                           ", of the capacitors " + figure(result.extras.q->q_capacitor, 6) +
+                           (result.extras.q->q_at_hz > 0
+                                ? ", loss fixed at " + figure(result.extras.q->q_at_hz) + " Hz"
+                                : ", constant"));
+    }
+    // The frequencies of the CSV table (response_files): --frequencies, else
+    // --points over the plot's span.
+    const ResponseRequest& a = l.responses;
+    const std::vector<double> f =
+        a.frequencies.empty()
+            ? log_grid(d.masks.plot_min_hz, d.masks.plot_max_hz,
+                       static_cast<std::size_t>(a.points))
+            : a.frequencies;
+    files.push_back({l.touchstone, touchstone_text(result.extras.modified, f, t)});
   }
   if (!d.check.agrees) result.refusal = disagreement_refusal(d, !l.structure.empty());
   result.output = std::move(d);

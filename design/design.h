@@ -51,6 +51,9 @@ struct LadderRequest {
   EdgeUnit unit;
   PrecisionChoice precision = PrecisionChoice::kAuto;
   std::string netlist;  // path of the SPICE deck; "" for none
+  // Path of the Touchstone file of the S-parameters, at the frequencies of
+  // the CSV table; "" for none.
+  std::string touchstone;
   // Paths of the schematic as an SVG picture and as an LTspice .asc, of the
   // ladder the netlist describes; "" for none.
   std::string schematic, ltspice;

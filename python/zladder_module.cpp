@@ -1,0 +1,302 @@
+// The Python module `zladder`: the subcommands of the command as functions
+// of keyword arguments (cli/keyword_command.h), their results as the
+// dicts, lists, floats and None of the object that --json prints, and the
+// responses of a result as numpy arrays. It parses, calls the core and
+// converts; every refusal is zladder.Error (a ValueError) with the
+// command's one-line message. The interpreter lock is released while the
+// core runs, so that designs from several threads run at once.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cmath>
+#include <complex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "cli/keyword_command.h"
+#include "cli/result_network.h"
+#include "cli/zladder_app.h"
+#include "common/failure.h"
+#include "common/file_writer.h"
+
+namespace py = pybind11;
+
+namespace {
+
+using zl::KeywordRefusal;
+using zl::raise_keyword_refusal;
+
+// Nesting accepted in an argument: far more than any option or result
+// holds, far less than the C stack.
+constexpr int kMaxDepth = 64;
+
+std::string type_name(py::handle h) {
+  return py::str(py::type::handle_of(h).attr("__name__")).cast<std::string>();
+}
+
+// The UTF-8 text of a Python str; a str that has none (a lone surrogate)
+// is refused.
+std::string utf8(py::handle h, const std::string& what) {
+  Py_ssize_t size = 0;
+  const char* data = PyUnicode_AsUTF8AndSize(h.ptr(), &size);
+  if (data == nullptr) {
+    PyErr_Clear();
+    raise_keyword_refusal(what + ": a string that is not valid Unicode");
+  }
+  return std::string(data, static_cast<std::size_t>(size));
+}
+
+// A Python value as JSON: None, bool, int (beyond 64 bits: its digits as a
+// string, so that the option reads the number typed), float, str, list or
+// tuple (or a numpy array, as its list), and with `mappings` a dict with
+// str keys. Anything else is refused, naming `what` (the key).
+nlohmann::json to_json(py::handle h, const std::string& what, bool mappings, int depth = 0) {
+  if (depth > kMaxDepth) raise_keyword_refusal(what + ": nested too deep");
+  if (h.is_none()) return nullptr;
+  if (PyBool_Check(h.ptr())) return h.ptr() == Py_True;
+  if (PyFloat_Check(h.ptr())) return PyFloat_AsDouble(h.ptr());
+  if (PyUnicode_Check(h.ptr())) return utf8(h, what);
+  if (PyLong_Check(h.ptr()) || (!PyFloat_Check(h.ptr()) && PyIndex_Check(h.ptr()) &&
+                                !py::isinstance<py::array>(h))) {
+    py::int_ i = py::reinterpret_steal<py::int_>(PyNumber_Index(h.ptr()));
+    if (!i) {
+      PyErr_Clear();
+      raise_keyword_refusal(what + ": " + type_name(h) + " is not a whole number");
+    }
+    int overflow = 0;
+    const long long v = PyLong_AsLongLongAndOverflow(i.ptr(), &overflow);
+    if (overflow == 0) return static_cast<std::int64_t>(v);
+    if (overflow > 0) {
+      const unsigned long long u = PyLong_AsUnsignedLongLong(i.ptr());
+      if (!PyErr_Occurred()) return static_cast<std::uint64_t>(u);
+      PyErr_Clear();
+    }
+    return py::str(i).cast<std::string>();
+  }
+  if (py::isinstance<py::array>(h)) {
+    return to_json(h.attr("tolist")(), what, mappings, depth + 1);
+  }
+  if (PyList_Check(h.ptr()) || PyTuple_Check(h.ptr())) {
+    nlohmann::json a = nlohmann::json::array();
+    for (py::handle item : py::reinterpret_borrow<py::sequence>(h)) {
+      a.push_back(to_json(item, what, mappings, depth + 1));
+    }
+    return a;
+  }
+  if (mappings && PyDict_Check(h.ptr())) {
+    nlohmann::json o = nlohmann::json::object();
+    for (auto [k, v] : py::reinterpret_borrow<py::dict>(h)) {
+      if (!PyUnicode_Check(k.ptr())) raise_keyword_refusal(what + ": a key that is not a string");
+      o[utf8(k, what)] = to_json(v, what, mappings, depth + 1);
+    }
+    return o;
+  }
+  raise_keyword_refusal(what + ": " + type_name(h) + " is not a number, string, list or bool");
+}
+
+// The JSON object as Python values, as json.loads gives the printed text:
+// integers as int, other numbers as float, an infinity or NaN (written
+// null) as None.
+py::object to_python(const nlohmann::ordered_json& j) {
+  switch (j.type()) {
+    case nlohmann::ordered_json::value_t::null: return py::none();
+    case nlohmann::ordered_json::value_t::boolean: return py::bool_(j.get<bool>());
+    case nlohmann::ordered_json::value_t::number_integer:
+      return py::int_(j.get<std::int64_t>());
+    case nlohmann::ordered_json::value_t::number_unsigned:
+      return py::int_(j.get<std::uint64_t>());
+    case nlohmann::ordered_json::value_t::number_float: {
+      const double x = j.get<double>();
+      return std::isfinite(x) ? py::object(py::float_(x)) : py::object(py::none());
+    }
+    case nlohmann::ordered_json::value_t::string: {
+      const std::string& s = j.get_ref<const std::string&>();
+      PyObject* o = PyUnicode_DecodeUTF8(s.data(), static_cast<Py_ssize_t>(s.size()), "replace");
+      if (o == nullptr) throw py::error_already_set();
+      return py::reinterpret_steal<py::object>(o);
+    }
+    case nlohmann::ordered_json::value_t::array: {
+      py::list l;
+      for (const auto& item : j) l.append(to_python(item));
+      return std::move(l);
+    }
+    case nlohmann::ordered_json::value_t::object: {
+      py::dict d;
+      for (auto it = j.begin(); it != j.end(); ++it) d[py::str(it.key())] = to_python(it.value());
+      return std::move(d);
+    }
+    default: return py::none();
+  }
+}
+
+nlohmann::json options_of(const py::kwargs& kwargs) {
+  nlohmann::json o = nlohmann::json::object();
+  for (auto [k, v] : kwargs) {
+    const std::string key = utf8(k, "a keyword");
+    o[key] = to_json(v, key, /*mappings=*/false);
+  }
+  return o;
+}
+
+// Writes the files given a name, all or none; a failure is the command's
+// line.
+void write_named(const std::vector<zl::FileText>& files) {
+  if (files.empty()) return;
+  try {
+    zl::write_whole_files(files);
+  } catch (const zl::Failure& f) {
+    raise_keyword_refusal(f.line());
+  }
+}
+
+// A subcommand run: the object as a dict, the files given a name written,
+// those asked for with True under "files" (by key).
+py::dict run(const std::string& command, nlohmann::json options) {
+  zl::KeywordResult r;
+  std::vector<zl::FileText> named;
+  {
+    py::gil_scoped_release unlocked;
+    r = zl::run_keyword_command(command, options);
+    for (const zl::KeywordFile& f : r.files) {
+      if (f.named) named.push_back({f.path, f.text});
+    }
+    write_named(named);
+  }
+  py::dict d = to_python(r.json);
+  py::dict texts;
+  for (const zl::KeywordFile& f : r.files) {
+    const bool wanted = options.contains(f.key) && options[f.key].is_boolean();
+    if (!f.named && wanted) texts[py::str(f.key)] = py::str(f.text);
+  }
+  if (py::len(texts) > 0) d["files"] = texts;
+  return d;
+}
+
+// The DATA.FIL of synth: the text itself (it holds a line end), else the
+// path of a file, read as the command reads its FILE.
+std::string specification_text(py::handle data_fil) {
+  if (PyUnicode_Check(data_fil.ptr())) {
+    const std::string s = utf8(data_fil, "data_fil");
+    if (s.find('\n') != std::string::npos || s.find('\r') != std::string::npos) return s;
+    py::gil_scoped_release unlocked;
+    return zl::read_specification_file(s);
+  }
+  if (py::isinstance(data_fil, py::module_::import("os").attr("PathLike"))) {
+    const std::string path =
+        py::module_::import("os").attr("fsdecode")(data_fil).cast<std::string>();
+    py::gil_scoped_release unlocked;
+    return zl::read_specification_file(path);
+  }
+  raise_keyword_refusal("data_fil: " + type_name(data_fil) +
+                        " is neither the text of a DATA.FIL nor a path");
+}
+
+template <class T>
+py::array_t<T> array_of(const std::vector<T>& v) {
+  py::array_t<T> a(static_cast<py::ssize_t>(v.size()));
+  std::copy(v.begin(), v.end(), a.mutable_data());
+  return a;
+}
+
+py::dict response(py::handle result, py::handle frequencies, py::handle touchstone) {
+  if (!PyDict_Check(result.ptr())) {
+    raise_keyword_refusal("result: " + type_name(result) +
+                          " is not the dict of zladder.design or zladder.synth");
+  }
+  const nlohmann::json j = to_json(result, "result", /*mappings=*/true);
+  auto f = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(frequencies);
+  if (!f) {
+    PyErr_Clear();
+    raise_keyword_refusal("frequencies: " + type_name(frequencies) +
+                          " is not an array of numbers");
+  }
+  if (f.ndim() != 1) raise_keyword_refusal("frequencies: not a one-dimensional array");
+  std::vector<double> hz(f.data(), f.data() + f.size());
+  std::string touchstone_path;
+  if (!touchstone.is_none()) {
+    if (PyUnicode_Check(touchstone.ptr())) {
+      touchstone_path = utf8(touchstone, "touchstone");
+    } else if (py::isinstance(touchstone, py::module_::import("os").attr("PathLike"))) {
+      touchstone_path =
+          py::module_::import("os").attr("fsdecode")(touchstone).cast<std::string>();
+    } else {
+      raise_keyword_refusal("touchstone: " + type_name(touchstone) + " is not a file name");
+    }
+    if (touchstone_path.empty() || touchstone_path == zl::kStandardOutputName) {
+      raise_keyword_refusal("touchstone: give a file name");
+    }
+  }
+  zl::ResponseArrays r;
+  {
+    py::gil_scoped_release unlocked;
+    try {
+      const zl::Network net = zl::result_network(j);
+      r = zl::network_response(net, hz);
+      if (!touchstone_path.empty()) {
+        zl::write_whole_file(touchstone_path, zl::result_touchstone_text(j, net, hz));
+      }
+    } catch (const zl::Failure& e) {
+      raise_keyword_refusal(e.line());
+    }
+  }
+  py::dict d;
+  d["frequency_hz"] = array_of(r.frequency_hz);
+  d["insertion_loss_db"] = array_of(r.insertion_loss_db);
+  d["return_loss_db"] = array_of(r.return_loss_db);
+  d["group_delay_s"] = array_of(r.group_delay_s);
+  d["s11"] = array_of(r.s11);
+  d["s21"] = array_of(r.s21);
+  return d;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(zladder, m) {
+  m.doc() =
+      "Passive LC ladder filters: the zladder command's subcommands as functions.\n\n"
+      "Keywords are the command's long options with '_' for '-' (ripple=0.5,\n"
+      "edge='1MHz', q_inductor=80, eseries='E24'); numbers as floats or ints or\n"
+      "the strings the command takes, lists as lists. Results are the object that\n"
+      "--json prints. A file option given a name writes that file (all or none);\n"
+      "given True, its text comes back under result['files']. Every refusal\n"
+      "raises zladder.Error (a ValueError) with the command's one-line message.";
+  static py::exception<KeywordRefusal> error(m, "Error", PyExc_ValueError);
+  py::register_exception_translator([](std::exception_ptr p) {
+    try {
+      if (p) std::rethrow_exception(p);
+    } catch (const KeywordRefusal& e) {
+      PyErr_SetString(error.ptr(), e.what());
+    } catch (const zl::Failure& e) {
+      PyErr_SetString(error.ptr(), e.line().c_str());
+    }
+  });
+
+  m.def("design", [](py::kwargs kw) { return run("design", options_of(kw)); },
+        "Requirements to ladder in one step: zladder design as a dict.");
+  m.def(
+      "synth",
+      [](py::object data_fil, py::kwargs kw) {
+        nlohmann::json o = options_of(kw);
+        if (o.contains("data_fil")) raise_keyword_refusal("data_fil is given twice");
+        o["data_fil"] = specification_text(data_fil);
+        return run("synth", o);
+      },
+      py::arg("data_fil"),
+      "Ladder from a normalized specification: the text of a DATA.FIL or its path.");
+  m.def("approx", [](py::kwargs kw) { return run("approx", options_of(kw)); },
+        "Lowest order and best zeros: zladder approx as a dict (output=PATH writes the "
+        "DATA.FIL, output=True returns its text).");
+  if (zl::zladder_options("explore") != nullptr) {
+    m.def("explore", [](py::kwargs kw) { return run("explore", options_of(kw)); },
+          "Every removal order in both forms, realized, checked and ranked.");
+  }
+  m.def("response", &response, py::arg("result"), py::arg("frequencies"),
+        py::arg("touchstone") = py::none(),
+        "The responses of a design or synth result at the frequencies in Hz, as numpy\n"
+        "arrays: frequency_hz, insertion_loss_db, return_loss_db, group_delay_s, and\n"
+        "complex s11, s21 referred to the ports' own terminations as in the\n"
+        "Touchstone file (touchstone=PATH writes it), with the result's Q and\n"
+        "standard values.");
+}

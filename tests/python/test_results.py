@@ -1,0 +1,66 @@
+"""zladder.design, synth, approx and explore give the object that the command's
+--json prints for the same options, key for key and value for value, and
+write nothing unless a file option names a file."""
+import os
+
+import pytest
+
+import zladder
+from conftest import run_command
+
+DESIGNS = [
+    dict(ripple=0.5, edge=1e6, stopband=2e6, loss=60, impedance=50),
+    dict(ripple=0.5, edge="1MHz", stopband="2MHz", loss=60, impedance=75.5),
+    dict(ripple=0.1, edge=1000.0, order=6, infinity=2, zeros=[2500.0, 4000.0]),
+    dict(ripple=1, edge=1e3, stopband=3e3, loss=40, chebyshev=True, precision=113),
+    dict(ripple=0.25, edge=1e6, stopband=1.7e6, loss=50, termination="single"),
+    dict(ripple=0.5, edge=1e6, stopband=2e6, loss=60, form="tee"),
+    dict(type="highpass", edge=1e6, stopband=5e5, loss=40, ripple=0.25),
+    dict(type="bandpass", edge=["1.8GHz", "2.2GHz"], stopband="1.6GHz,2.5GHz", ripple=0.1,
+         loss=40, q_inductor=80, eseries="E24", tolerance=2, trials=200, seed=7),
+    dict(type="bandstop", edge=[1e6, 3e6], stopband=[1.6e6, 1.9e6], ripple=0.5, loss=30,
+         q_capacitor=500, q_at="1.5MHz"),
+    dict(ripple=0.5, edge=1e6, stopband=2e6, loss=60, removal="2,1", structure=[1, 1, 2]),
+]
+
+
+@pytest.mark.parametrize("options", DESIGNS, ids=lambda o: ",".join(f"{k}={o[k]}" for k in o))
+def test_design_is_the_command_json(options, workdir):
+    result = zladder.design(**options)
+    assert os.listdir(workdir) == []
+    assert result == run_command("design", options, workdir)
+    assert isinstance(result["order"], int)
+    assert all(isinstance(e["value"], float) for e in result["elements"])
+
+
+def test_approx_synth_and_files(workdir):
+    req = dict(ripple=0.5, edge=1.0, stopband=2.0, loss=60)
+    a = zladder.approx(**req)
+    assert os.listdir(workdir) == []  # not even DATA.FIL
+    assert a == run_command("approx", dict(req, output="ref.fil"), workdir)
+    text = zladder.approx(**req, output=True)["files"]["output"]
+    assert text == (workdir / "ref.fil").read_bytes().decode()
+    (workdir / "ref.fil").unlink()
+    zladder.approx(**req, output="DATA.FIL")
+    assert (workdir / "DATA.FIL").read_bytes().decode() == text
+
+    options = dict(removal=[2, 1], structure="1,1,2", impedance=50, unit="MHz")
+    expected = run_command("synth", options, workdir, extra=["DATA.FIL"])
+    assert zladder.synth(text, **options) == expected          # the text
+    assert zladder.synth("DATA.FIL", **options) == expected    # a path
+    assert zladder.synth(workdir / "DATA.FIL", **options) == expected
+
+    # A file option with a name writes that file; True returns its text.
+    r = zladder.design(**req, netlist="f.cir", touchstone=True, csv=True)
+    assert sorted(os.listdir(workdir)) == ["DATA.FIL", "f.cir"]
+    assert sorted(r["files"]) == ["csv", "touchstone"]
+    assert r["files"]["touchstone"].startswith("! zladder design:")
+    del r["files"]
+    assert r == run_command("design", req, workdir)
+
+
+def test_explore_is_the_command_json(workdir):
+    if not hasattr(zladder, "explore"):
+        pytest.skip("this build has no explore")
+    options = dict(ripple=0.5, edge=1e6, stopband=2e6, loss=60, top=3)
+    assert zladder.explore(**options) == run_command("explore", options, workdir)
