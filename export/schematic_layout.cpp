@@ -149,11 +149,17 @@ class Builder {
           x.pos = offset + e.pos;
           offset += e.pos;
         }
+        x.along += 2 * parallel_lead(vertical);
         return x;
       }
     }
     return {};
   }
+
+  // Across a vertical arm the bars of a parallel part are horizontal: a lead
+  // at each end keeps them off the rails (and off another bar) that the
+  // arm's ends may lie on.
+  static int parallel_lead(bool vertical) { return vertical ? kGrid : 0; }
 
   // The parallel parts' axes across the arm.
   std::vector<int> parallel_offsets(const Arm& arm, bool vertical) const {
@@ -297,26 +303,28 @@ class Builder {
       }
       case Arm::Form::kParallel: {
         const std::vector<int> offsets = parallel_offsets(arm, f.vertical);
+        const int lead = parallel_lead(f.vertical);
+        const int b0 = u0 + lead, b1 = u0 + x.along - lead;  // the bars
+        wire(f.at(u0, v), f.at(b0, v));
         std::string end;
         for (std::size_t k = 0; k < arm.parts.size(); ++k) {
           const int a = extent(arm.parts[k], f.vertical).along;
-          const std::string e = place(arm.parts[k], f, u0, v + offsets[k], a, start);
+          const std::string e = place(arm.parts[k], f, b0, v + offsets[k], a, start);
           if (k == 0) {
             end = e;
           } else if (e != end) {
             raise_bad_input("Schematic: the parts of a parallel arm end at "
                             "nodes " + end + " and " + e);
           }
-          wire(f.at(u0 + a, v + offsets[k]), f.at(u0 + x.along, v + offsets[k]));
+          wire(f.at(b0 + a, v + offsets[k]), f.at(b1, v + offsets[k]));
           if (k > 0) {
             // The bars, in pieces between the parts so that every join is
             // at a wire's end.
-            wire(f.at(u0, v + offsets[k - 1]), f.at(u0, v + offsets[k]));
-            wire(f.at(u0 + x.along, v + offsets[k - 1]),
-                 f.at(u0 + x.along, v + offsets[k]));
+            wire(f.at(b0, v + offsets[k - 1]), f.at(b0, v + offsets[k]));
+            wire(f.at(b1, v + offsets[k - 1]), f.at(b1, v + offsets[k]));
           }
         }
-        wire(f.at(u0 + x.along, v), f.at(u0 + along, v));
+        wire(f.at(b1, v), f.at(u0 + along, v));
         return end;
       }
     }
@@ -438,7 +446,14 @@ SchematicLayout schematic_layout(const Network& network,
       c.above = c.extent.pos;
     } else {
       c.width = c.extent.neg + c.extent.pos;
+      // The parts of a parallel arm hang from the rail themselves (below).
       c.height = c.extent.along;
+      if (br.arm.form == Arm::Form::kParallel) {
+        c.height = 0;
+        for (const Arm& p : br.arm.parts) {
+          c.height = std::max(c.height, b.extent(p, true).along);
+        }
+      }
     }
     columns.push_back(c);
   }

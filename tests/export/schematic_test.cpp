@@ -142,6 +142,41 @@ void check_schematic(const Network& net, const std::string& what) {
           << ") through " << name;
     }
   }
+  // Joins only at end points: no wire end, pin or flag inside another wire,
+  // no two wires overlapping or crossing (the simulator-only ones too).
+  std::vector<GridPoint> ends;
+  for (const LayoutWire& w : layout.wires) {
+    ends.push_back(w.a);
+    ends.push_back(w.b);
+  }
+  for (const PlacedSymbol& s : layout.symbols) {
+    ends.push_back(s.pin1);
+    ends.push_back(s.pin2);
+  }
+  for (const NetFlag& f : layout.flags) ends.push_back(f.at);
+  auto interior = [](const LayoutWire& w, GridPoint p) {
+    if (w.a.x == w.b.x) {
+      return p.x == w.a.x && p.y > std::min(w.a.y, w.b.y) && p.y < std::max(w.a.y, w.b.y);
+    }
+    return p.y == w.a.y && p.x > std::min(w.a.x, w.b.x) && p.x < std::max(w.a.x, w.b.x);
+  };
+  for (const LayoutWire& w : layout.wires) {
+    for (const GridPoint& p : ends) {
+      EXPECT_FALSE(interior(w, p)) << "(" << p.x << "," << p.y << ") inside the wire ("
+                                   << w.a.x << "," << w.a.y << ")-(" << w.b.x << ","
+                                   << w.b.y << ")";
+    }
+    for (const LayoutWire& v : layout.wires) {
+      if (&v == &w) continue;
+      const bool wv = w.a.x == w.b.x, vv = v.a.x == v.b.x;
+      if (wv == vv) continue;  // parallel: overlaps put an end inside (above)
+      const LayoutWire& h = wv ? v : w;
+      const LayoutWire& u = wv ? w : v;
+      const GridPoint cross{u.a.x, h.a.y};
+      EXPECT_FALSE(interior(h, cross) && interior(u, cross))
+          << "wires cross at (" << cross.x << "," << cross.y << ")";
+    }
+  }
   // Rows wrap: none wider than asked unless one column alone is.
   EXPECT_LE(layout.width, o.max_row_width + 64);
   EXPECT_GE(layout.rows, 1);
