@@ -58,8 +58,18 @@ void collect(const Arm& arm, std::vector<std::size_t>& out) {
   for (const Arm& part : arm.parts) collect(part, out);
 }
 
-// The dual of an arm: its tree with series and parallel exchanged and each
-// element index mapped to its tee index.
+// The least element index in an arm.
+std::size_t first_element(const Arm& arm) {
+  if (arm.form == Arm::Form::kElement) return arm.element;
+  std::size_t least = static_cast<std::size_t>(-1);
+  for (const Arm& part : arm.parts) least = std::min(least, first_element(part));
+  return least;
+}
+
+// The dual of an arm: its tree with series and parallel exchanged, each
+// element index mapped to its tee index, and the parts in the order of
+// their elements in the list (so that the path through a series arm, and
+// with it the nodes, follows the list).
 Arm dual_arm(const Arm& arm, const std::vector<std::size_t>& tee_index) {
   switch (arm.form) {
     case Arm::Form::kElement:
@@ -68,6 +78,9 @@ Arm dual_arm(const Arm& arm, const std::vector<std::size_t>& tee_index) {
     case Arm::Form::kParallel: {
       std::vector<Arm> parts;
       for (const Arm& part : arm.parts) parts.push_back(dual_arm(part, tee_index));
+      std::stable_sort(parts.begin(), parts.end(), [](const Arm& a, const Arm& b) {
+        return first_element(a) < first_element(b);
+      });
       return arm.form == Arm::Form::kSeries ? Arm::parallel(std::move(parts))
                                             : Arm::series(std::move(parts));
     }

@@ -35,7 +35,9 @@
 // same names. In reverse the numbers are counted from the new source end
 // (number k of a ladder whose largest number is N becomes N + 1 - k), so
 // that L1 is at the source in either case. The element list is in ladder
-// order from the source; within a branch the elements keep their order.
+// order from the source; within a branch the elements keep their order,
+// and the parts of every arm are in the order of the list (the path
+// through a shunt branch L2, C2 runs from the line through L2, then C2).
 #ifndef ZLADDER_DESIGN_LADDER_FORM_H_
 #define ZLADDER_DESIGN_LADDER_FORM_H_
 
