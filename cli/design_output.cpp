@@ -102,8 +102,8 @@ std::string table_text(const DesignOutput& d) {
   if (!range_note.empty()) t += "Note: " + range_note + "\n";
   // The pi form's table is as it always was; the tee form says so.
   if (s.form == LadderForm::kTee) {
-    t += "Form tee: the dual of the pi form, a series inductor first, the "
-         "zeros in shunt series L-C branches\n";
+    t += "Form tee: the dual of the pi form, a series arm first and the "
+         "zeros in shunt branches\n";
   }
   t += (s.source_ohms == 0 ? std::string("Ideal voltage source (0 ohm)")
                            : "Source " + si_value(s.source_ohms, "ohm")) +

@@ -62,8 +62,8 @@ void add_synth_options(CLI::App& cmd, SynthArgs& a) {
                  "auto (56 bits when the check agrees, else 113), 56 or 113")
       ->capture_default_str();
   cmd.add_option("--form", a.form,
-                 "pi (a shunt C first, zeros in series tanks) or tee (its dual: "
-                 "a series L first, zeros in shunt series L-C branches)")
+                 "pi or tee, the dual ladder: a series arm first (low-pass: a "
+                 "series L, the zeros in shunt series L-C branches)")
       ->capture_default_str();
   cmd.add_flag("--json", a.json, "One JSON object on standard output");
   cmd.add_option("--netlist", a.netlist,
