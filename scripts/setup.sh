@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 packages=(cmake ninja-build g++ pkg-config libboost1.81-dev libgtest-dev
           libbenchmark-dev libcli11-dev nlohmann-json3-dev libplplot-dev
           libcpp-httplib-dev libjs-dygraphs chromium chromium-driver python3-selenium
-          python3-pytest ngspice "$@")
+          python3-pytest ngspice python3-dev pybind11-dev python3-numpy "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

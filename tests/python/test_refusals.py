@@ -1,0 +1,144 @@
+"""Every refusal is zladder.Error (a ValueError) with one short line, nothing
+written; the module's entry points survive random arguments."""
+import math
+import os
+import random
+import threading
+
+import numpy as np
+import pytest
+
+import zladder
+
+LOWPASS = dict(ripple=0.5, edge=1e6, stopband=2e6, loss=60)
+
+REFUSED = [
+    ("design", dict(LOWPASS, colour="red"), "colour"),
+    ("design", dict(LOWPASS, ripple="abc"), "--ripple"),
+    ("design", dict(ripple=0.5, edge=1e6, order=2.5), "--order"),
+    ("design", dict(LOWPASS, edge=None), "edge"),
+    ("design", dict(LOWPASS, edge=float("nan")), "--edge"),
+    ("design", dict(LOWPASS, loss=float("inf")), "--loss"),
+    ("design", dict(LOWPASS, impedance=-50), "--impedance"),
+    ("design", dict(LOWPASS, chebyshev="yes"), "chebyshev"),
+    ("design", dict(LOWPASS, edge={"f": 1}), "edge"),
+    ("design", dict(LOWPASS, edge=object()), "edge"),
+    ("design", dict(LOWPASS, zeros=[[1, 2]]), "zeros"),
+    ("design", dict(LOWPASS, netlist="-"), "netlist"),
+    ("design", dict(LOWPASS, netlist="a.cir", csv="a.cir"), "same file"),
+    ("design", dict(LOWPASS, json=True), "json"),
+    ("design", dict(LOWPASS, type="allpass"), "allpass"),
+    ("design", dict(LOWPASS, edge="2.4G"), "GHz"),
+    ("design", dict(LOWPASS, points=10**30), "--points"),
+    ("design", dict(LOWPASS, seed=-1), "--seed"),
+    ("design", dict(LOWPASS, ripple="\ud800"), "ripple"),
+    ("approx", dict(LOWPASS, impedance=50), "impedance"),
+]
+
+
+@pytest.mark.parametrize("command,options,part", REFUSED, ids=[r[2] for r in REFUSED])
+def test_refusals_are_one_line(command, options, part, workdir):
+    with pytest.raises(zladder.Error) as e:
+        getattr(zladder, command)(**options)
+    line = str(e.value)
+    assert part in line
+    assert "\n" not in line and len(line) <= 160
+    assert isinstance(e.value, ValueError)
+    assert os.listdir(workdir) == []
+
+
+@pytest.mark.parametrize("text", ["", "3\r\n", "1\r\n0.5\r\n", "x" * 100, "2\r\n" * 10**4])
+def test_refused_data_fil_texts(text, workdir):
+    text = text if "\n" in text else text + "\n"
+    with pytest.raises(zladder.Error):
+        zladder.synth(text)
+    with pytest.raises(zladder.Error):
+        zladder.synth("no-such-file")
+    with pytest.raises(zladder.Error):
+        zladder.synth(42)
+    assert os.listdir(workdir) == []
+
+
+def test_refused_frequencies_and_results(workdir):
+    result = zladder.design(**LOWPASS)
+    for f in ([1e6, 0.0], [-1.0], [math.nan], [math.inf], "abc", [[1e6, 2e6]], [None],
+              np.zeros((2, 2)), object()):
+        with pytest.raises(zladder.Error):
+            zladder.response(result, f)
+    for bad in ({}, {"elements": []}, dict(result, source_ohms="x"), dict(result, load_ohms=-1),
+                dict(result, elements=[dict(result["elements"][0], to="in")]),
+                dict(result, elements=[e for e in result["elements"] if e["to"] == "0"]),
+                dict(result, eseries=[]), [result], None):
+        with pytest.raises(zladder.Error):
+            zladder.response(bad, [1e6])
+    with pytest.raises(zladder.Error):
+        zladder.response(result, [1e6], touchstone="-")
+    with pytest.raises(zladder.Error):
+        zladder.response(result, [], touchstone="t.s2p")
+    assert os.listdir(workdir) == []
+    # A failed write writes nothing either: a folder is refused.
+    os.mkdir("d")
+    with pytest.raises(zladder.Error, match="Cannot write"):
+        zladder.design(**LOWPASS, netlist="d", csv="ok.csv")
+    assert os.listdir(workdir) == ["d"]
+
+
+def test_designs_from_several_threads_at_once():
+    jobs = [dict(LOWPASS, impedance=50 + k) for k in range(6)] + [
+        dict(type="bandpass", edge=[1e6, 2e6], stopband=[8e5, 2.6e6], ripple=0.2, loss=40,
+             tolerance=1, trials=100, seed=k) for k in range(3)]
+    expected = [zladder.design(**o) for o in jobs]
+    got = [None] * (len(jobs) * 4)
+    errors = []
+
+    def work(i):
+        try:
+            got[i] = zladder.design(**jobs[i % len(jobs)])
+            zladder.response(got[i], np.geomspace(1e5, 1e7, 1000))
+        except Exception as e:  # pragma: no cover - reported below
+            errors.append(e)
+
+    threads = [threading.Thread(target=work, args=(i,)) for i in range(len(got))]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert errors == []
+    for i, r in enumerate(got):
+        assert r == expected[i % len(jobs)]
+
+
+KEYS = ["ripple", "edge", "stopband", "loss", "order", "impedance", "type", "q_inductor",
+        "eseries", "termination", "form", "zeros", "chebyshev", "unit", "precision",
+        "removal", "structure", "points", "frequencies", "infinity", "nonsense", "json", ""]
+VALUES = [None, True, False, 0, 1, 2, 5, -3, 2**70, 0.5, 1e6, -1e6, 1e300, math.nan, math.inf,
+          "", "1MHz", "abc", "1,2", "\x00", "é", "2.4 GHz", "lowpass", "bandpass", "E24",
+          [], [1e6, 2e6], [[1]], ["a", 3], {"a": 1}, b"bytes", (1, 2), np.float64(0.5),
+          np.int64(3), np.array([1.0, 2.0]), object(), 1j]
+
+
+def test_random_arguments_never_crash(workdir):
+    rng = random.Random(20)
+    base = [LOWPASS, dict(type="bandpass", edge=[1e6, 2e6], stopband=[8e5, 2.6e6], ripple=0.2,
+                          loss=40), {}]
+    outcomes = {"result": 0, "refused": 0}
+    for _ in range(2000):
+        options = dict(rng.choice(base))
+        for _ in range(rng.randint(1, 4)):
+            options[rng.choice(KEYS)] = rng.choice(VALUES)
+        command = rng.choice(["design", "approx", "synth", "response"])
+        try:
+            if command == "synth":
+                zladder.synth(rng.choice(["1\r\n", "0\r\n1\r\n0.5\r\n1\r\n", rng.choice(VALUES)]),
+                              **options)
+            elif command == "response":
+                zladder.response(rng.choice([options, zladder.design(**LOWPASS)]),
+                                 rng.choice([[1e6], [0.0], "x", np.array([1e5, 1e7]), None]))
+            else:
+                getattr(zladder, command)(**options)
+            outcomes["result"] += 1
+        except zladder.Error as e:
+            assert "\n" not in str(e)
+            outcomes["refused"] += 1
+    assert outcomes["result"] > 0 and outcomes["refused"] > 0
+    assert os.listdir(workdir) == []
