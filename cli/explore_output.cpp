@@ -21,8 +21,9 @@ std::string explore_table_text(const ExploreResult& r, std::size_t top) {
   for (const Candidate& c : r.candidates) realizable += c.realizable ? 1 : 0;
   std::string t = std::to_string(r.orders) + " removal order" + (r.orders == 1 ? "" : "s") +
                   (r.sampled ? " (a sample)" : "") + " of " + std::to_string(r.NZ) +
-                  " finite zeros, both forms: " + std::to_string(r.candidates.size()) +
-                  " candidates, " + std::to_string(realizable) + " realizable\n";
+                  " finite zero" + (r.NZ == 1 ? "" : "s") + ", both forms: " +
+                  std::to_string(r.candidates.size()) + " candidates, " +
+                  std::to_string(realizable) + " realizable\n";
   const bool yield = std::any_of(r.candidates.begin(), r.candidates.end(),
                                  [](const Candidate& c) { return c.figures && c.figures->yield; });
   char line[400];

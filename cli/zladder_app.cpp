@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <map>
 #include <sstream>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "approx/data_fil.h"
 #include "approx/figures.h"
 #include "cli/design_output.h"
+#include "cli/explore_output.h"
 #include "cli/frequency_unit.h"
 #include "cli/response_options.h"
 #include "common/bounded_read.h"
@@ -22,6 +24,7 @@
 #include "common/failure.h"
 #include "common/file_writer.h"
 #include "design/design.h"
+#include "design/explore.h"
 #include "design/handbook_index.h"
 #include "design/ladder_form.h"
 #include "design/option_values.h"
@@ -41,12 +44,23 @@ struct SynthArgs {
   std::string unit;  // "": not given
   std::string precision = "auto";
   std::string form = "pi";
+  // --removal best and explore: what they rank by; none given: spread.
+  std::optional<std::string> rank;
   bool json = false;
 };
 
+// --removal best: the removal order and form of explore's top candidate.
+constexpr const char* kBestRemoval = "best";
+
 void add_synth_options(CLI::App& cmd, SynthArgs& a) {
   cmd.add_option("--removal", a.removal,
-                 "Order of zero removal, zero numbers of the file (e.g. 2,1)");
+                 "Order of zero removal, zero numbers of the file (e.g. 2,1), or "
+                 "best: the top candidate of explore by --rank");
+  cmd.add_option_function<std::string>(
+         "--rank", [&a](const std::string& v) { a.rank = v; },
+         "What --removal best and explore rank by: spread (default), "
+         "inductance, sensitivity or yield (with --tolerance)")
+      ->type_name("TEXT");
   cmd.add_option("--termination", a.termination, "single or double")
       ->capture_default_str();
   cmd.add_option("--structure", a.structure,
@@ -135,7 +149,9 @@ LadderRequest ladder_request(const SynthArgs& a, ResponseRequest responses,
                              const std::string& command_line) {
   LadderRequest r;
   r.responses = std::move(responses);
-  if (!a.removal.empty()) r.removal = whole_list("--removal", a.removal);
+  if (!a.removal.empty() && a.removal != kBestRemoval) {
+    r.removal = whole_list("--removal", a.removal);
+  }
   if (!a.structure.empty()) r.structure = whole_list("--structure", a.structure);
   if (a.termination == "single") {
     r.termination = Termination::kSingle;
@@ -223,9 +239,36 @@ void show_result(const DesignResult& result, bool json, std::ostream& out) {
 }
 
 // The synthesis of the file a.file, or of `data_fil` when given (a text).
-DesignResult synth_result(const SynthArgs& a, const ResponseArgs& resp,
-                          const std::string& command_line,
-                          const std::string* data_fil) {
+ExploreRequest explore_request_of(const SynthRequest& r) {
+  ExploreRequest e;
+  e.synth = r;
+  return e;
+}
+ExploreRequest explore_request_of(const DesignRequest& r) {
+  ExploreRequest e;
+  e.design = r;
+  return e;
+}
+DesignResult ladder_of(const SynthRequest& r) { return synthesize_specification(r); }
+DesignResult ladder_of(const DesignRequest& r) { return design_filter(r); }
+
+// The ladder of a request with the removal given, or with --removal best
+// the one realize_best takes by --rank.
+template <class Request>
+DesignResult realized(const Request& r, const SynthArgs& a) {
+  if (a.removal != kBestRemoval) {
+    if (a.rank) raise_bad_input("--rank is for --removal best and explore");
+    return ladder_of(r);
+  }
+  ExploreRequest e = explore_request_of(r);
+  e.rank = parse_explore_rank(a.rank.value_or("spread"));
+  return realize_best(e);
+}
+
+// The synthesis of the file a.file, or of `data_fil` when given (a text).
+SynthRequest synth_request(const SynthArgs& a, const ResponseArgs& resp,
+                           const std::string& command_line,
+                           const std::string* data_fil) {
   const ResponseRequest responses = response_request(resp, command_unit(a.unit, ""));
   check_standard_output(
       {{"--netlist", a.netlist},
@@ -238,7 +281,13 @@ DesignResult synth_result(const SynthArgs& a, const ResponseArgs& resp,
   SynthRequest r;
   r.ladder = ladder_request(a, responses, command_line);
   r.data_fil = data_fil ? *data_fil : read_text(a.file);
-  return synthesize_specification(r);
+  return r;
+}
+
+DesignResult synth_result(const SynthArgs& a, const ResponseArgs& resp,
+                          const std::string& command_line,
+                          const std::string* data_fil) {
+  return realized(synth_request(a, resp, command_line, data_fil), a);
 }
 
 // The requirements, as typed.
@@ -411,9 +460,9 @@ void run_approx(const ApproxArgs& a, std::ostream& out) {
   out << "Wrote " << target << "\n";
 }
 
-DesignResult design_result(const ApproxArgs& a, const SynthArgs& sa,
-                           const ResponseArgs& resp,
-                           const std::string& command_line) {
+DesignRequest design_request(const ApproxArgs& a, const SynthArgs& sa,
+                             const ResponseArgs& resp,
+                             const std::string& command_line) {
   const FrequencyUnit unit = command_unit(sa.unit, a.edge);
   const ResponseRequest responses = response_request(resp, unit);
   check_standard_output({{"--output", a.output},
@@ -442,8 +491,83 @@ DesignResult design_result(const ApproxArgs& a, const SynthArgs& sa,
     r.approx = approx_requirements(a, Real113(1), std::nullopt, unit);
   }
   r.data_fil_output = a.output;
-  return design_filter(r);
+  return r;
 }
+
+DesignResult design_result(const ApproxArgs& a, const SynthArgs& sa,
+                           const ResponseArgs& resp,
+                           const std::string& command_line) {
+  return realized(design_request(a, sa, resp, command_line), sa);
+}
+
+// What explore takes beside the options of design: the specification file
+// that stands in for the requirements, and how much to show.
+struct ExploreArgs {
+  std::string file;  // "": the requirements
+  std::string top = "10";
+  std::string threads = "0";
+};
+
+// A count typed as digits alone, at most `most`.
+std::size_t count_option(const std::string& option, const std::string& text,
+                         std::size_t most) {
+  const bool digits = !text.empty() && text.size() <= 9 &&
+                      std::all_of(text.begin(), text.end(),
+                                  [](char c) { return c >= '0' && c <= '9'; });
+  if (!digits || std::stoul(text) > most) {
+    raise_bad_input(option + ": " + quoted_text(text) + " is not a whole number from 0 to " +
+                    std::to_string(most));
+  }
+  return std::stoul(text);
+}
+
+// explore: the requirements of design (or a DATA.FIL as FILE, as for synth)
+// through design/explore.h; it writes no file.
+struct ExploreRun {
+  ExploreResult result;
+  std::size_t top = 0;  // candidates shown
+};
+
+// `data_fil`, when given, is the text that stands for FILE.
+ExploreRun explore_run(const ApproxArgs& a, const SynthArgs& sa, const ResponseArgs& resp,
+                       const ExploreArgs& x, const std::string& command_line,
+                       const std::string* data_fil) {
+  const FileOptions files = {{"--output", a.output},   {"--netlist", sa.netlist},
+                             {"--schematic", sa.schematic}, {"--ltspice", sa.ltspice},
+                             {"--touchstone", sa.touchstone}, {"--csv", resp.csv},
+                             {"--plot", resp.plot}};
+  for (const auto& [option, value] : files) {
+    if (!value.empty()) raise_bad_input(std::string("explore writes no files: ") + option + " is for design");
+  }
+  if (!sa.removal.empty()) raise_bad_input("explore realizes every removal order: --removal is for design");
+  ExploreRequest e;
+  e.rank = parse_explore_rank(sa.rank.value_or("spread"));
+  const std::size_t top = count_option("--top", x.top, 1000000);
+  e.threads = static_cast<unsigned>(count_option("--threads", x.threads, kMaxExploreThreads));
+  if (!x.file.empty() || data_fil) {
+    if (!a.edge.empty() || !a.ripple.empty() || !a.reflection.empty()) {
+      raise_bad_input("explore takes requirements (--ripple, --edge, ...) or a FILE, not both");
+    }
+    SynthArgs synth = sa;
+    synth.file = x.file;
+    e.synth = synth_request(synth, resp, command_line, data_fil);
+  } else {
+    if (a.edge.empty()) raise_bad_input("explore needs the requirements (--edge, ...) or a FILE");
+    e.design = design_request(a, sa, resp, command_line);
+  }
+  return {explore(e), top};
+}
+
+void run_explore(const ApproxArgs& a, const SynthArgs& sa, const ResponseArgs& resp,
+                 const ExploreArgs& x, const std::string& command_line, std::ostream& out) {
+  const ExploreRun r = explore_run(a, sa, resp, x, command_line, nullptr);
+  if (sa.json) {
+    out << json_text(explore_json(r.result, r.top));
+  } else {
+    out << explore_table_text(r.result, r.top);
+  }
+}
+
 
 // Longest refusal line: what a terminal shows on one or two lines.
 constexpr std::size_t kMaxRefusal = 160;
@@ -478,10 +602,16 @@ struct Zladder {
   ApproxArgs design_approx;
   SynthArgs design_synth;
   ResponseArgs design_response;
+  CLI::App* explore_cmd = nullptr;
+  ApproxArgs explore_approx;
+  SynthArgs explore_synth;
+  ResponseArgs explore_response;
+  ExploreArgs explore;
 
   explicit Zladder(const std::string& named) {
     app.require_subcommand(1);
-    const bool all = named != "synth" && named != "approx" && named != "design";
+    const bool all = named != "synth" && named != "approx" && named != "design" &&
+                     named != "explore";
     if (all || named == "synth") {
       synth_cmd = app.add_subcommand(
           "synth", "Ladder from a normalized specification (DATA.FIL)");
@@ -500,6 +630,23 @@ struct Zladder {
       add_approx_options(*design_cmd, design_approx, /*design=*/true);
       add_synth_options(*design_cmd, design_synth);
       add_response_options(*design_cmd, design_response);
+    }
+    if (all || named == "explore") {
+      // The options of design, and FILE: a DATA.FIL in place of the
+      // requirements (then --edge is not needed).
+      explore_cmd = app.add_subcommand(
+          "explore", "Every removal order in both forms, realized, checked and ranked");
+      explore_cmd->add_option("FILE", explore.file,
+                              "A specification (DATA.FIL) in place of the requirements");
+      add_approx_options(*explore_cmd, explore_approx, /*design=*/true);
+      explore_cmd->get_option("--edge")->required(false);
+      add_synth_options(*explore_cmd, explore_synth);
+      add_response_options(*explore_cmd, explore_response);
+      explore_cmd->add_option("--top", explore.top, "Candidates shown, best first (0: all)")
+          ->capture_default_str();
+      explore_cmd->add_option("--threads", explore.threads,
+                              "Threads (0: one per core)")
+          ->capture_default_str();
     }
   }
   Zladder(const Zladder&) = delete;
@@ -584,6 +731,12 @@ QuietRun run_zladder_quietly(const std::vector<std::string>& args,
     run.files.push_back({approx_target(z.approx), data_fil_text(design, q)});
     return run;
   }
+  if (z.explore_cmd && *z.explore_cmd) {
+    const ExploreRun r = explore_run(z.explore_approx, z.explore_synth, z.explore_response,
+                                     z.explore, command_line, data_fil);
+    run.json = explore_json(r.result, r.top);
+    return run;
+  }
   std::optional<DesignResult> result;
   if (z.synth_cmd && *z.synth_cmd) {
     result = synth_result(z.synth, z.response, command_line, data_fil);
@@ -626,6 +779,10 @@ int run_zladder(const std::vector<std::string>& args, std::ostream& out,
       show_result(design_result(z.design_approx, z.design_synth, z.design_response,
                                 command_line),
                   z.design_synth.json, out);
+    }
+    if (z.explore_cmd && *z.explore_cmd) {
+      run_explore(z.explore_approx, z.explore_synth, z.explore_response, z.explore,
+                  command_line, out);
     }
     out.flush();
     return 0;

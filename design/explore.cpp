@@ -269,6 +269,13 @@ ExploreResult explore(const ExploreRequest& request) {
     raise_bad_input("explore realizes every removal order: --removal is not taken");
   }
   check_response_request(ladder.responses);
+  // The candidates are compared as ideal ladders; a yield is that of their
+  // exact values.
+  const ResponseRequest& asked = ladder.responses;
+  if (asked.q_inductor || asked.q_capacitor || asked.eseries) {
+    raise_bad_input(std::string(asked.eseries ? "--eseries" : "--q-inductor and --q-capacitor") +
+                    " are for design: explore compares the ladders of exact lossless parts");
+  }
 
   // The number of zeros, from the specification every order is made of.
   ExploreResult out;
