@@ -6,13 +6,14 @@
 
 #include "cli/zladder_app.h"
 #include "common/terminal.h"
+#include "server/page_server.h"
 
 int main(int argc, char** argv) {
   zl::report_closed_output();
   const std::vector<std::string> args(argv, argv + argc);
   zl::StandardOutputBuffer buffer;
   std::ostream out(&buffer);
-  const int status = zl::run_zladder(args, out, std::cerr);
+  const int status = zl::run_zladder(args, out, std::cerr, zl::serve_pages);
   out.flush();
   if (buffer.error() != 0) {
     std::cerr << "zladder: " << zl::output_failure_line(buffer.error()) << "\n";

@@ -602,6 +602,9 @@ struct Zladder {
   ApproxArgs design_approx;
   SynthArgs design_synth;
   ResponseArgs design_response;
+  CLI::App* serve_cmd = nullptr;
+  std::string serve_host = "127.0.0.1";
+  int serve_port = 8080;
   CLI::App* explore_cmd = nullptr;
   ApproxArgs explore_approx;
   SynthArgs explore_synth;
@@ -611,7 +614,7 @@ struct Zladder {
   explicit Zladder(const std::string& named) {
     app.require_subcommand(1);
     const bool all = named != "synth" && named != "approx" && named != "design" &&
-                     named != "explore";
+                     named != "explore" && named != "serve";
     if (all || named == "synth") {
       synth_cmd = app.add_subcommand(
           "synth", "Ladder from a normalized specification (DATA.FIL)");
@@ -630,6 +633,15 @@ struct Zladder {
       add_approx_options(*design_cmd, design_approx, /*design=*/true);
       add_synth_options(*design_cmd, design_synth);
       add_response_options(*design_cmd, design_response);
+    }
+    if (all || named == "serve") {
+      serve_cmd = app.add_subcommand("serve", "The design page in a browser, at http://HOST:PORT/");
+      serve_cmd->add_option("--host", serve_host,
+                            "Address to listen on (the loopback one unless given)")
+          ->capture_default_str();
+      serve_cmd->add_option("--port", serve_port, "Port (0: a free one)")
+          ->capture_default_str()
+          ->check(CLI::Range(0, 65535));
     }
     if (all || named == "explore") {
       // The options of design, and FILE: a DATA.FIL in place of the
@@ -753,7 +765,7 @@ QuietRun run_zladder_quietly(const std::vector<std::string>& args,
 }
 
 int run_zladder(const std::vector<std::string>& args, std::ostream& out,
-                std::ostream& err) {
+                std::ostream& err, ServeFunction serve) {
   Zladder z(subcommand_of(args));
   CLI::App& app = z.app;
   try {
@@ -767,6 +779,13 @@ int run_zladder(const std::vector<std::string>& args, std::ostream& out,
   } catch (const CLI::ParseError& e) {
     err << refusal_line(e.what());
     return 1;
+  }
+  if (z.serve_cmd && *z.serve_cmd) {
+    if (!serve) {
+      err << refusal_line("serve: this program has no page server");
+      return 1;
+    }
+    return serve(z.serve_host, z.serve_port, out, err);
   }
   const std::string command_line = quoted_command_line(args);
   try {

@@ -19,8 +19,14 @@ namespace zl {
 // to `err` and gives 1;
 // --help prints the usage and gives 0. Files are written relative to the
 // current folder, each whole or not at all.
+//
+// `zladder serve` runs `serve` (the page server, server/page_server.h, which
+// sits above this library and is handed down by the program that links
+// it); without one it is refused.
+using ServeFunction = int (*)(const std::string& host, int port, std::ostream& out,
+                              std::ostream& err);
 int run_zladder(const std::vector<std::string>& args, std::ostream& out,
-                std::ostream& err);
+                std::ostream& err, ServeFunction serve = nullptr);
 
 // "zladder: <message>" and a line end, as short printable text: every byte
 // outside printable ASCII (a line end typed into an argument, say) shown as

@@ -257,8 +257,9 @@ ApiAnswer option_kinds(const std::string& body) {
   const auto command = j.find("command");
   if (command == j.end() || !command->is_string()) refuse("command: not a name");
   const std::string name = command->get<std::string>();
-  if (name != "design" && name != "synth" && name != "approx") {
-    refuse("command: \"" + name + "\" is none of design, synth, approx");
+  if (name != "design" && name != "synth" && name != "approx" &&
+      !(name == "explore" && zladder_options(name))) {
+    refuse("command: \"" + name + "\" is none of design, synth, approx, explore");
   }
   const auto keys = j.find("keys");
   if (keys == j.end() || !keys->is_array()) refuse("keys: not a list of names");
@@ -277,8 +278,12 @@ ApiAnswer option_kinds(const std::string& body) {
 }  // namespace
 
 bool is_api_path(const std::string& path) {
-  return path == "/api/design" || path == "/api/approx" || path == "/api/synth" ||
-         path == "/api/options";
+  if (path == "/api/design" || path == "/api/approx" || path == "/api/synth" ||
+      path == "/api/options") {
+    return true;
+  }
+  // explore, in a program whose command has it.
+  return path == "/api/explore" && zladder_options("explore") != nullptr;
 }
 
 std::string api_error_body(const std::string& line) {

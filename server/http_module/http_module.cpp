@@ -130,6 +130,7 @@ class BoundedPool : public httplib::TaskQueue {
 
 struct HttpServer {
   ZlHttpConfig config;
+  int socket = -1;  // the listening socket, once bound
   std::string host;
   ZlHttpHandler handler = nullptr;
   void* context = nullptr;
@@ -137,6 +138,9 @@ struct HttpServer {
 };
 
 const char kJson[] = "application/json";
+
+// Connections the kernel holds for the accepting thread.
+constexpr int kBacklog = 1024;
 
 // The JSON object of an error answer; `text` is the module's own, plain
 // ASCII without quotes.
@@ -223,14 +227,30 @@ __attribute__((visibility("default"))) void* zl_http_create(
     s.set_keep_alive_timeout(config->keep_alive_timeout_s);
     s.set_keep_alive_max_count(static_cast<std::size_t>(config->keep_alive_max));
     s.set_payload_max_length(config->max_body);
+    // An answer goes out in two writes (head, body): with Nagle's rule and
+    // the client's delayed ACK the second would wait some 40 ms.
+    s.set_tcp_nodelay(true);
     // httplib's default also sets SO_REUSEPORT, with which a second server
     // on the same port would silently share its connections: only
     // SO_REUSEADDR here (a restart may bind while old connections linger).
-    s.set_socket_options([](socket_t sock) {
+    s.set_socket_options([raw](socket_t sock) {
       int yes = 1;
       ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+      raw->socket = sock;
     });
-    s.set_pre_routing_handler([](const httplib::Request&, httplib::Response& res) {
+    s.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+      // httplib compresses an answer in the best encoding the client takes:
+      // brotli, at a cost of some 300 ms for the 300 KB of a design with
+      // its outputs. The request is httplib's own object (const here only
+      // by the handler's type): its Accept-Encoding is cut down to gzip,
+      // a few milliseconds for the same answer.
+      auto& headers = const_cast<httplib::Request&>(req).headers;
+      const auto accepts = headers.find("Accept-Encoding");
+      if (accepts != headers.end()) {
+        const bool gzip = accepts->second.find("gzip") != std::string::npos;
+        headers.erase(accepts);
+        if (gzip) headers.emplace("Accept-Encoding", "gzip");
+      }
       if (!t_refusing) return httplib::Server::HandlerResponse::Unhandled;
       res.status = 503;
       res.set_header("Connection", "close");
@@ -280,6 +300,11 @@ __attribute__((visibility("default"))) int zl_http_bind(void* server, char* mess
   } else if (h.server.bind_to_port(h.host, h.config.port)) {
     port = h.config.port;
   }
+  // httplib listens with a backlog of 5: a burst of connections (a page
+  // and its scripts from several users, a load test) would wait for SYN
+  // retries of a second or more. Listening again on the bound socket
+  // raises it.
+  if (port > 0 && h.socket >= 0) ::listen(h.socket, kBacklog);
   if (port <= 0) {
     put_message(message, message_size,
                 "cannot listen on " + h.host + " port " + std::to_string(h.config.port) +

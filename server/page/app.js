@@ -254,6 +254,16 @@
     return {pass: pass, stop: stop, amax: amax, amin: amin, edges: e};
   }
 
+  // The canvas x of a frequency (dygraphs' own toDomXCoord is linear even
+  // on a logarithmic axis).
+  function xDom(g, area, x) {
+    var r = g.xAxisRange();
+    if (g.getOptionForAxis("logscale", "x")) {
+      return area.x + (Math.log(x) - Math.log(r[0])) / (Math.log(r[1]) - Math.log(r[0])) * area.w;
+    }
+    return area.x + (x - r[0]) / (r[1] - r[0]) * area.w;
+  }
+
   function shade(masks) {
     return function (ctx, area, g) {
       var yr = g.yAxisRange();
@@ -265,8 +275,9 @@
         if (!(b > a)) return;
         var lo = Math.max(l0, yr[0]), hi = Math.min(l1, yr[1]);
         if (!(hi > lo)) return;
-        var p0 = g.toDomCoords(a, hi), p1 = g.toDomCoords(b, lo);
-        ctx.fillRect(p0[0], p0[1], p1[0] - p0[0], p1[1] - p0[1]);
+        var x0 = xDom(g, area, a), x1 = xDom(g, area, b);
+        var y0 = g.toDomYCoord(hi), y1 = g.toDomYCoord(lo);
+        ctx.fillRect(x0, y0, x1 - x0, y1 - y0);
       }
       masks.pass.forEach(function (b) { box(b[0], b[1], masks.amax, yr[1]); });
       if (masks.amin !== null && masks.amin !== undefined) {

@@ -69,18 +69,28 @@ def artefact(name):
     return os.path.join(ARTEFACTS, name)
 
 
+def full_screenshot(driver, name):
+    """The whole page, however long, as one picture."""
+    width, height = driver.get_window_size()["width"], driver.get_window_size()["height"]
+    full = driver.execute_script("return document.documentElement.scrollHeight")
+    driver.set_window_size(width, max(height, full + 100))
+    driver.save_screenshot(artefact(name))
+    driver.set_window_size(width, height)
+
+
 def link(served, options):
     return served.url + "?" + urllib.parse.urlencode(options)
 
 
 def rows(driver):
-    """The element table's rows: (name, arm, exact value, shown text)."""
-    out = []
-    for tr in driver.find_elements(By.CSS_SELECTOR, "#elements tbody tr"):
-        cells = tr.find_elements(By.TAG_NAME, "td")
-        out.append((tr.get_attribute("data-name"), tr.get_attribute("data-arm"),
-                    float(tr.get_attribute("data-value")), cells[3].text))
-    return out
+    """The element table's rows: (name, arm, exact value, shown text), read in
+    one step (the table is replaced whole by each design)."""
+    found = driver.execute_script("""
+        return Array.from(document.querySelectorAll('#elements tbody tr')).map(function (tr) {
+          return [tr.getAttribute('data-name'), tr.getAttribute('data-arm'),
+                  tr.getAttribute('data-value'), tr.cells[3].textContent];
+        });""")
+    return [(n, a, float(v), t) for n, a, v, t in found]
 
 
 def wait_rows(driver, count=None, names=None, timeout=20):
@@ -119,7 +129,7 @@ def test_a_link_reproduces_the_design_and_reload_keeps_it(served, browser):
     for k, v in LOWPASS.items():
         assert browser.find_element(By.NAME, k).get_attribute("value") == v
     WebDriverWait(browser, 10).until(lambda d: d.find_elements(By.CSS_SELECTOR, "#response-plot canvas"))
-    browser.save_screenshot(artefact("desktop-lowpass.png"))
+    full_screenshot(browser, "desktop-lowpass.png")
 
 
 def test_a_band_pass_shows_its_four_element_arms(served, browser):
@@ -143,7 +153,7 @@ def test_a_band_pass_shows_its_four_element_arms(served, browser):
         assert sorted(n[0] for n in arms[a]) == ["C", "C", "L", "L"]
     query = urllib.parse.parse_qs(urllib.parse.urlparse(browser.current_url).query)
     assert query["type"] == ["bandpass"] and query["edge"] == ["0.9MHz,1.1MHz"]
-    browser.save_screenshot(artefact("desktop-bandpass.png"))
+    full_screenshot(browser, "desktop-bandpass.png")
 
 
 def test_a_refusal_shows_beside_the_form_and_the_table_stays(served, browser):
@@ -211,8 +221,12 @@ def test_the_downloaded_netlist_runs_in_ngspice(served, browser, downloads):
     WebDriverWait(browser, 20).until(lambda d: os.path.exists(deck) and not glob.glob(deck + ".crdownload"))
     r = subprocess.run(["ngspice", "-b", deck], capture_output=True, text=True, timeout=120, cwd=downloads)
     assert r.returncode == 0, r.stdout[-2000:] + r.stderr[-2000:]
-    rows_ = [line.split() for line in open(os.path.join(downloads, "zladder.loss.txt")) if line[:1].isdigit()]
-    loss = [(float(f), float(db)) for f, db in rows_]
+    # The deck writes its loss table beside itself (frequency, il_db).
+    loss = []
+    for line in open(os.path.join(downloads, "zladder.loss.txt")):
+        fields = line.split()
+        if len(fields) == 2 and fields[0][:1].isdigit():
+            loss.append((float(fields[0]), float(fields[1])))
     passband = [db for f, db in loss if f <= 1e6]
     stopband = [db for f, db in loss if f >= 2e6]
     assert passband and stopband
@@ -232,7 +246,6 @@ def test_the_page_fits_a_phone(served, downloads):
             e = phone.find_element(By.ID, id_)
             assert e.location["x"] >= 0 and e.location["x"] + e.size["width"] <= width, id_
         phone.save_screenshot(artefact("phone-top.png"))
-        phone.execute_script("document.getElementById('results').scrollIntoView()")
-        phone.save_screenshot(artefact("phone-results.png"))
+        full_screenshot(phone, "phone-full.png")
     finally:
         phone.quit()
