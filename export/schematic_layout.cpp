@@ -398,7 +398,15 @@ SchematicLayout schematic_layout(const Network& network,
     raise_bad_input("Schematic: more than " +
                     std::to_string(kMaxSchematicBranches) + " branches");
   }
+  if (network.elements.size() > kMaxSchematicElements) {
+    raise_bad_input("Schematic: more than " +
+                    std::to_string(kMaxSchematicElements) + " elements");
+  }
   for (const Element& e : network.elements) {
+    if (e.name.size() > kMaxSchematicName) {
+      raise_bad_input("Schematic: an element name longer than " +
+                      std::to_string(kMaxSchematicName) + " bytes");
+    }
     if (e.from.empty() || e.to.empty() || e.from == e.to) {
       raise_bad_input("Schematic: the nodes of " + e.name + " are not set");
     }

@@ -127,6 +127,8 @@ inline constexpr int kMinRowWidth = 480;
 // More branches than this are refused: the layout's integers stay far from
 // overflow and the picture within what a viewer opens.
 inline constexpr std::size_t kMaxSchematicBranches = 400;
+inline constexpr std::size_t kMaxSchematicElements = 2000;
+inline constexpr std::size_t kMaxSchematicName = 64;  // bytes of an element name
 
 // The layout of a network that passes check_network, with its nodes assigned
 // (every element's from/to set, as assign_nodes does, each arm's parts
@@ -134,7 +136,9 @@ inline constexpr std::size_t kMaxSchematicBranches = 400;
 // a network that check_network refuses, an element whose nodes are not set
 // or do not chain through its arm, a series arm that does not end at a new
 // line node or a shunt arm that does not end at ground, a maximum row width
-// under kMinRowWidth, more than kMaxSchematicBranches branches.
+// under kMinRowWidth, more than kMaxSchematicBranches branches or
+// kMaxSchematicElements elements, an element name longer than
+// kMaxSchematicName.
 //
 // The source: amplitude 1 V, or 2*sqrt(Rs/RL) with a source resistance and a
 // load, so that the output voltage in dB is minus the insertion loss as

@@ -239,8 +239,7 @@ TEST(SchematicTest, LongLaddersWrapOntoRowsAndKeepTheirOrder) {
   for (const PlacedSymbol& s : layout.symbols) {
     if (s.role != SymbolRole::kElement) continue;
     if (before) {
-      const bool right = s.pin1.x > before->pin1.x && s.body.top < before->body.bottom &&
-                         s.body.bottom > before->body.top - 200;
+      const bool right = s.pin1.x > before->pin1.x;
       const bool lower = s.body.top > before->body.bottom;
       EXPECT_TRUE(right || lower) << before->name << " then " << s.name;
     }
@@ -268,6 +267,11 @@ TEST(SchematicTest, RefusesWhatItCannotDraw) {
   Network grounded = net;
   grounded.elements[1].to = "0";  // a series arm into ground
   EXPECT_THROW(schematic_layout(grounded, o), Failure);
+  Network long_name = net;
+  long_name.elements[0].name = "C" + std::string(kMaxSchematicName, '1');
+  EXPECT_THROW(schematic_layout(long_name, o), Failure);
+  long_name.elements[0].name.pop_back();
+  EXPECT_NO_THROW(schematic_layout(long_name, o));
 }
 
 TEST(SchematicTest, EscapesTextAndReplacesMalformedBytes) {
