@@ -98,37 +98,62 @@ nlohmann::json to_json(py::handle h, const std::string& what, bool mappings, int
 
 // The JSON object as Python values, as json.loads gives the printed text:
 // integers as int, other numbers as float, an infinity or NaN (written
-// null) as None.
-py::object to_python(const nlohmann::ordered_json& j) {
+// null) as None. Built with the C API (a new reference, null with the
+// Python error set), as a result holds some hundreds of values.
+PyObject* new_python(const nlohmann::ordered_json& j) {
+  using V = nlohmann::ordered_json::value_t;
   switch (j.type()) {
-    case nlohmann::ordered_json::value_t::null: return py::none();
-    case nlohmann::ordered_json::value_t::boolean: return py::bool_(j.get<bool>());
-    case nlohmann::ordered_json::value_t::number_integer:
-      return py::int_(j.get<std::int64_t>());
-    case nlohmann::ordered_json::value_t::number_unsigned:
-      return py::int_(j.get<std::uint64_t>());
-    case nlohmann::ordered_json::value_t::number_float: {
+    case V::boolean: return PyBool_FromLong(j.get<bool>() ? 1 : 0);
+    case V::number_integer: return PyLong_FromLongLong(j.get<std::int64_t>());
+    case V::number_unsigned: return PyLong_FromUnsignedLongLong(j.get<std::uint64_t>());
+    case V::number_float: {
       const double x = j.get<double>();
-      return std::isfinite(x) ? py::object(py::float_(x)) : py::object(py::none());
+      if (std::isfinite(x)) return PyFloat_FromDouble(x);
+      Py_RETURN_NONE;
     }
-    case nlohmann::ordered_json::value_t::string: {
+    case V::string: {
       const std::string& s = j.get_ref<const std::string&>();
-      PyObject* o = PyUnicode_DecodeUTF8(s.data(), static_cast<Py_ssize_t>(s.size()), "replace");
-      if (o == nullptr) throw py::error_already_set();
-      return py::reinterpret_steal<py::object>(o);
+      return PyUnicode_DecodeUTF8(s.data(), static_cast<Py_ssize_t>(s.size()), "replace");
     }
-    case nlohmann::ordered_json::value_t::array: {
-      py::list l;
-      for (const auto& item : j) l.append(to_python(item));
-      return std::move(l);
+    case V::array: {
+      PyObject* l = PyList_New(static_cast<Py_ssize_t>(j.size()));
+      if (l == nullptr) return nullptr;
+      Py_ssize_t i = 0;
+      for (const auto& item : j) {
+        PyObject* v = new_python(item);
+        if (v == nullptr) {
+          Py_DECREF(l);
+          return nullptr;
+        }
+        PyList_SET_ITEM(l, i++, v);  // steals v
+      }
+      return l;
     }
-    case nlohmann::ordered_json::value_t::object: {
-      py::dict d;
-      for (auto it = j.begin(); it != j.end(); ++it) d[py::str(it.key())] = to_python(it.value());
-      return std::move(d);
+    case V::object: {
+      PyObject* d = PyDict_New();
+      if (d == nullptr) return nullptr;
+      for (auto it = j.begin(); it != j.end(); ++it) {
+        PyObject* k = PyUnicode_DecodeUTF8(it.key().data(),
+                                           static_cast<Py_ssize_t>(it.key().size()), "replace");
+        PyObject* v = k ? new_python(it.value()) : nullptr;
+        const int bad = v ? PyDict_SetItem(d, k, v) : -1;
+        Py_XDECREF(k);
+        Py_XDECREF(v);
+        if (bad != 0) {
+          Py_DECREF(d);
+          return nullptr;
+        }
+      }
+      return d;
     }
-    default: return py::none();
+    default: Py_RETURN_NONE;
   }
+}
+
+py::object to_python(const nlohmann::ordered_json& j) {
+  PyObject* o = new_python(j);
+  if (o == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<py::object>(o);
 }
 
 nlohmann::json options_of(const py::kwargs& kwargs) {
