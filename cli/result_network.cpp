@@ -15,7 +15,10 @@ namespace zl {
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586476925286766559;
-constexpr std::size_t kMaxElements = 10000;
+// Elements of a result: the largest ladder made has 58 (a band-pass of
+// order 20); the reduction below takes some n^3 steps, so a crafted list
+// is held to a few milliseconds.
+constexpr std::size_t kMaxElements = 256;
 constexpr std::size_t kMaxFrequencies = 1000000;
 
 [[noreturn]] void refuse(const std::string& what) {
@@ -122,7 +125,9 @@ Network result_network(const nlohmann::json& result) {
   Network net;
   const nlohmann::json& elements = member(result, "elements");
   if (!elements.is_array() || elements.empty()) refuse("\"elements\" is not a list of elements");
-  if (elements.size() > kMaxElements) refuse("more than 10000 elements");
+  if (elements.size() > kMaxElements) {
+    refuse("more than " + std::to_string(kMaxElements) + " elements");
+  }
   std::vector<Edge> edges;
   std::set<std::string> names;
   for (const nlohmann::json& e : elements) {

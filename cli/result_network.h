@@ -26,7 +26,8 @@ namespace zl {
 // exactly two is inside a series arm; what remains must be one line from
 // "in" to "out" with at most one arm from each of its nodes to "0".
 // Refused (bad input, a line naming what is wrong): a missing or mistyped
-// member, a value not finite and above 0, a circuit that is no ladder.
+// member, a value not finite and above 0, more than 256 elements, a circuit
+// that is no ladder.
 Network result_network(const nlohmann::json& result);
 
 // The responses of the network at the frequencies (in hertz, each finite

@@ -83,6 +83,33 @@ def test_refused_frequencies_and_results(workdir):
     assert os.listdir(workdir) == ["d"]
 
 
+def test_rebuilt_ladders_of_crafted_element_lists():
+    base = zladder.design(**LOWPASS)
+    f = np.array([1e5, 1e6])
+
+    def chain(n):
+        # n series inductors from "in" to "out" through n1, n2, ...
+        nodes = ["in"] + [f"n{k}" for k in range(1, n)] + ["out"]
+        return [dict(name=f"L{k}", kind="L", branch="series", value=1e-6,
+                     **{"from": nodes[k], "to": nodes[k + 1]}) for k in range(n)]
+
+    # One series arm of 256 inductors: 256 uH between equal loads.
+    r = zladder.response(dict(base, elements=chain(256), load_ohms=50.0), f)
+    w = 2 * math.pi * f
+    np.testing.assert_allclose(r["s21"], 100 / (100 + 1j * w * 256e-6), rtol=1e-12)
+    with pytest.raises(zladder.Error, match="256"):
+        zladder.response(dict(base, elements=chain(257)), f)
+    # A bridge (two paths from in to out through different nodes) is no ladder.
+    bridge = chain(2) + [dict(name="C9", kind="C", branch="series", value=1e-9,
+                              **{"from": "in", "to": "n9"}),
+                         dict(name="C8", kind="C", branch="shunt", value=1e-9,
+                              **{"from": "n9", "to": "n1"}),
+                         dict(name="C7", kind="C", branch="shunt", value=1e-9,
+                              **{"from": "n9", "to": "0"})]
+    with pytest.raises(zladder.Error, match="no ladder|branches"):
+        zladder.response(dict(base, elements=bridge), f)
+
+
 def test_designs_from_several_threads_at_once():
     jobs = [dict(LOWPASS, impedance=50 + k) for k in range(6)] + [
         dict(type="bandpass", edge=[1e6, 2e6], stopband=[8e5, 2.6e6], ripple=0.2, loss=40,
