@@ -14,6 +14,10 @@
   // The outputs the command offers (asked of the server at the start).
   var offered = [];
   var OUTPUTS = ["netlist", "ltspice", "touchstone", "csv", "schematic_svg"];
+  // Files that the command may refuse for a design it makes (an LTspice
+  // file has no part for a constant Q): each asked for in a request of its
+  // own, so that its refusal leaves the design and the other files.
+  var SEPARATE = ["ltspice", "touchstone"];
   var OUTPUT_KEYS = {netlist: "netlist", ltspice: "ltspice", touchstone: "touchstone",
                      csv: "csv", schematic_svg: "schematic"};
 
@@ -106,15 +110,28 @@
     errorBox.hidden = false;
   }
 
+  var designs = 0;  // the latest design's number: older answers are dropped
+
   function design() {
+    var seq = ++designs;
     var options = formOptions();
     history.replaceState(null, "", "?" + queryOf(options));
     var body = {};
     Object.keys(options).forEach(function (k) { body[k] = options[k]; });
-    body.outputs = offered.concat(["response"]);
+    body.outputs = offered.filter(function (o) { return SEPARATE.indexOf(o) < 0; })
+                          .concat(["response"]);
+    var extras = offered.filter(function (o) { return SEPARATE.indexOf(o) >= 0; }).map(function (o) {
+      var b = {};
+      Object.keys(options).forEach(function (k) { b[k] = options[k]; });
+      b.outputs = [o];
+      return post("/api/design", b).then(function (a) {
+        return a.status === 200 ? {name: o, text: a.json.outputs[o]} : {name: o, error: a.json.error};
+      }, function (e) { return {name: o, error: String(e)}; });
+    });
     designButton.disabled = true;
     var started = performance.now();
     return post("/api/design", body).then(function (a) {
+      if (seq !== designs) return;
       designButton.disabled = false;
       if (a.status !== 200) {
         showError(a.json.error || ("the server answered " + a.status));
@@ -124,6 +141,9 @@
       errorBox.textContent = "";
       render(a.json, options);
       document.body.setAttribute("data-drawn-ms", String(performance.now() - started));
+      return Promise.all(extras).then(function (files) {
+        if (seq === designs) renderExtraDownloads(files, options);
+      });
     }, function (e) {
       designButton.disabled = false;
       showError("no answer from the server: " + e);
@@ -415,6 +435,29 @@
     var plain = {};
     Object.keys(j).forEach(function (k) { if (k !== "outputs") plain[k] = j[k]; });
     add("json", "JSON", fileName(options, "json"), "application/json", JSON.stringify(plain, null, 2) + "\n");
+  }
+
+  // The separately asked files, in the order of DOWNLOADS, before the JSON;
+  // one the command refused is shown with its reason.
+  function renderExtraDownloads(files, options) {
+    var box = document.getElementById("downloads");
+    var json = document.getElementById("download-json");
+    files.forEach(function (f) {
+      var d = DOWNLOADS.filter(function (x) { return x[0] === f.name; })[0];
+      var item;
+      if (typeof f.text === "string") {
+        item = document.createElement("a");
+        item.download = fileName(options, d[2]);
+        item.href = URL.createObjectURL(new Blob([f.text], {type: d[3]}));
+      } else {
+        item = document.createElement("span");
+        item.className = "unavailable";
+        item.title = f.error || "";
+      }
+      item.id = "download-" + f.name;
+      item.textContent = d[1] + (item.tagName === "SPAN" ? " (not for this design)" : "");
+      box.insertBefore(item, json);
+    });
   }
 
   function render(j, options) {
