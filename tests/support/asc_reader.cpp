@@ -336,6 +336,7 @@ FlatCircuit read_deck(const std::string& text) {
     std::istringstream in(line);
     std::vector<std::string> w;
     for (std::string s; in >> s;) w.push_back(s);
+    if (w.empty()) continue;
     const std::string head = upper(w[0]);
     if (head == ".CONTROL") in_control = true;
     if (in_control) {
