@@ -29,6 +29,14 @@ constexpr double kTwoPi = 6.283185307179586476925286766559;
 // sampled some 16 times.
 constexpr std::size_t kSensitivityPointsPerOrder = 16;
 
+// The yields of a run: every candidate's yield run evaluates the loss
+// trials times (points + 4) times (design/response_extras.cpp: its grids);
+// one evaluation costs 350 ns on the dearest ladder, counted here as on two
+// cores, as the responses of one design count it. Their whole may take
+// 20 s; beyond that the run is refused before anything is made.
+constexpr double kYieldEvaluationNs = 350.0 / 2;
+constexpr double kMaxYieldNs = 20e9;
+
 // The forms every order is realized in.
 const std::vector<LadderForm> kForms = {LadderForm::kPi, LadderForm::kTee};
 
@@ -292,6 +300,17 @@ ExploreResult explore(const ExploreRequest& request) {
   out.orders = orders.size();
   out.sampled = out.NZ > kMaxAllOrders;
   out.with_yield = ladder.responses.tolerance_percent.has_value();
+  if (out.with_yield) {
+    const double ns = static_cast<double>(orders.size() * kForms.size()) *
+                      static_cast<double>(asked.trials) *
+                      static_cast<double>(asked.points + 4) * kYieldEvaluationNs;
+    if (ns > kMaxYieldNs) {
+      raise_bad_input("The yields of " + std::to_string(orders.size() * kForms.size()) +
+                      " candidates would take some " +
+                      std::to_string(static_cast<long long>(std::ceil(ns * 1e-9))) +
+                      " s, above 20 s: lower --trials or --points");
+    }
+  }
 
   unsigned threads = request.threads;
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());

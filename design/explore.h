@@ -103,7 +103,8 @@ struct ExploreResult {
 
 // Refused (bad input): neither or both requests given, --rank yield without
 // a tolerance, a Q or standard values asked for (the candidates are ideal
-// ladders, their yield that of exact values), and whatever the design core refuses for every order (the
+// ladders, their yield that of exact values), yields whose work (candidates
+// times trials times points) would take more than 20 s, and whatever the design core refuses for every order (the
 // requirements, the options; the refusal of the first order is raised). A
 // failure of one order only makes that candidate not realizable.
 ExploreResult explore(const ExploreRequest& request);
