@@ -293,6 +293,16 @@ TEST(PageServer, EveryEndpointAnswersTheCommandsObject) {
   ASSERT_EQ(d.status, 200) << d.body;
   EXPECT_EQ(Json::parse(d.body), Json::parse(design.out));
   EXPECT_NE(d.headers.find("Content-Type: application/json"), std::string::npos);
+
+  const test::ProcessResult explore =
+      command({"explore", "--ripple", "0.5", "--edge", "1MHz", "--stopband", "2MHz", "--loss",
+               "60", "--top", "3", "--json"});
+  ASSERT_EQ(explore.status, 0) << explore.err;
+  const Answer e = request(s.port(), "POST", "/api/explore",
+                           R"({"ripple": 0.5, "edge": "1MHz", "stopband": "2MHz", "loss": 60,
+                               "top": 3})");
+  ASSERT_EQ(e.status, 200) << e.body;
+  EXPECT_EQ(Json::parse(e.body), Json::parse(explore.out));
 }
 
 // The response arrays are the CSV's columns: the same figures at the same
