@@ -173,12 +173,12 @@ OrderedJson response_arrays(const std::string& csv) {
   return a;
 }
 
-// The options of the lossless ladder of exact values: the same request
-// without the Q, the series and the yield run.
-Json nominal_options(const Json& options) {
+// The options of the same ladder without some of its real parts: the keys
+// `dropped` and the yield run's left out, the CSV asked for.
+Json options_without(const Json& options, std::initializer_list<const char*> dropped) {
   Json n = options;
-  for (const char* key : {"q_inductor", "q_capacitor", "q_at", "eseries", "tolerance",
-                          "trials", "seed", "ripple_margin", "max_loss"}) {
+  for (const char* key : dropped) n.erase(key);
+  for (const char* key : {"tolerance", "trials", "seed", "ripple_margin", "max_loss"}) {
     n.erase(key);
   }
   n["csv"] = true;
@@ -210,17 +210,24 @@ ApiAnswer run_command(const std::string& command, const std::string& body) {
       if (!f) refuse("the command made no " + name, 500);
       if (name == "response") {
         OrderedJson arrays = response_arrays(f->text);
-        if (has_any(r.options, {"q_inductor", "q_capacitor", "eseries"})) {
-          KeywordResult nominal;
+        const bool q = has_any(r.options, {"q_inductor", "q_capacitor"});
+        const bool series = has_any(r.options, {"eseries"});
+        const auto beside = [&](const char* member, const Json& options) {
+          KeywordResult other;
           try {
-            nominal = run_keyword_command(command, nominal_options(r.options));
+            other = run_keyword_command(command, options);
           } catch (const KeywordRefusal& e) {
             refuse(e.what());
           }
-          const KeywordFile* n = file_of(nominal, "csv");
-          if (!n) refuse("the command made no nominal response", 500);
-          arrays["nominal"] = response_arrays(n->text);
+          const KeywordFile* csv = file_of(other, "csv");
+          if (!csv) refuse(std::string("the command made no response for ") + member, 500);
+          arrays[member] = response_arrays(csv->text);
+        };
+        if (q || series) {
+          beside("nominal", options_without(r.options, {"q_inductor", "q_capacitor", "q_at",
+                                                        "eseries"}));
         }
+        if (q && series) beside("lossy", options_without(r.options, {"eseries"}));
         outputs[name] = std::move(arrays);
       } else {
         outputs[name] = f->text;

@@ -11,7 +11,8 @@
 //   arrays (frequency_hz, insertion_loss_db, return_loss_db, group_delay_s)
 //   of the ladder the CSV describes (with the Q and the standard values
 //   applied), and, when a Q or a series is given, "nominal" with the same
-//   arrays for the lossless ladder of exact values.
+//   arrays for the lossless ladder of exact values, and with both "lossy"
+//   for the exact values with the Q.
 // The answer (200) is exactly the object that `--json` prints, with the
 // member "outputs" holding the texts asked for (a design without "outputs"
 // is answered with the object alone). A refusal is 400 with

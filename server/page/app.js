@@ -328,13 +328,18 @@
     var labels = ["Frequency", real ? "Insertion loss (real parts)" : "Insertion loss",
                   real ? "Return loss (real parts)" : "Return loss"];
     if (real) labels.push("Insertion loss (lossless exact)", "Return loss (lossless exact)");
+    // With a Q and a series both: the exact values with the Q beside them.
+    var lossy = r.lossy || null;
+    if (lossy) labels.push("Insertion loss (finite Q, exact values)");
     var rows = [], delays = [];
     for (var k = 0; k < f.length; ++k) {
       var row = [f[k], nullable(r.insertion_loss_db[k]), nullable(r.return_loss_db[k])];
       if (real) row.push(nullable(nominal.insertion_loss_db[k]), nullable(nominal.return_loss_db[k]));
+      if (lossy) row.push(nullable(lossy.insertion_loss_db[k]));
       rows.push(row);
       var d = [f[k], nullable(r.group_delay_s[k])];
       if (real) d.push(nullable(nominal.group_delay_s[k]));
+      if (lossy) d.push(nullable(lossy.group_delay_s[k]));
       delays.push(d);
     }
     var masks = masksOf(j, options);
@@ -344,7 +349,7 @@
     var logx = j.type !== "bandpass" && j.type !== "bandstop" || f[f.length - 1] / f[0] > 10;
     var hz = function (x) { return si(x, "Hz", 5); };
     var dbf = function (y) { return isFinite(y) ? y.toFixed(4) + " dB" : "\u221e"; };
-    var colours = ["#1f5fa8", "#2e8b57", "#8a8f98", "#b5b9c0"];
+    var colours = ["#1f5fa8", "#2e8b57", "#8a8f98", "#b5b9c0", "#d35400"];
     if (responsePlot) responsePlot.destroy();
     responsePlot = new Dygraph(document.getElementById("response-plot"), rows, {
       labels: labels,
@@ -366,10 +371,11 @@
     });
     var delayLabels = ["Frequency", real ? "Group delay (real parts)" : "Group delay"];
     if (real) delayLabels.push("Group delay (lossless exact)");
+    if (lossy) delayLabels.push("Group delay (finite Q, exact values)");
     if (delayPlot) delayPlot.destroy();
     delayPlot = new Dygraph(document.getElementById("delay-plot"), delays, {
       labels: delayLabels,
-      colors: ["#7d3c98", "#b5b9c0"],
+      colors: ["#7d3c98", "#b5b9c0", "#d35400"],
       dateWindow: plotWindows.pass,
       axes: {
         x: {valueFormatter: hz, axisLabelFormatter: function (x) { return si(x, "Hz", 3); },
@@ -383,6 +389,7 @@
     });
     document.getElementById("show-nominal-label").hidden = !real;
     document.getElementById("show-real-label").hidden = !real;
+    document.getElementById("show-lossy-label").hidden = !lossy;
     var names = [];
     if (options.q_inductor || options.q_capacitor) names.push("finite Q");
     if (options.eseries) names.push(options.eseries + " values");
@@ -404,6 +411,11 @@
       responsePlot.setVisibility(3, showReturn && showNominal);
       delayPlot.setVisibility(0, showReal);
       delayPlot.setVisibility(1, showNominal);
+    }
+    if (n > 4) {
+      var showLossy = document.getElementById("show-lossy").checked;
+      responsePlot.setVisibility(4, showLossy);
+      delayPlot.setVisibility(2, showLossy);
     }
   }
 
@@ -481,7 +493,7 @@
   document.getElementById("zoom-all").addEventListener("click", function () {
     if (responsePlot) responsePlot.updateOptions({dateWindow: null, valueRange: plotWindows.allDb});
   });
-  ["show-return", "show-nominal", "show-real"].forEach(function (id) {
+  ["show-return", "show-nominal", "show-real", "show-lossy"].forEach(function (id) {
     document.getElementById(id).addEventListener("change", applyVisibility);
   });
 

@@ -337,6 +337,27 @@ TEST(PageServer, ResponseArraysAreTheCommandsTable) {
   // With a Q, the lossless ladder beside it: less loss in the pass band.
   ASSERT_TRUE(resp.contains("nominal"));
   EXPECT_LT(resp["nominal"]["insertion_loss_db"][100].get<double>(), il);
+  EXPECT_FALSE(resp.contains("lossy"));
+
+  // With a series too, the exact values with the Q ("lossy") are the
+  // command's table with the Q alone, and "nominal" its lossless one.
+  const Answer both = request(s.port(), "POST", "/api/design",
+                              R"({"ripple": 0.5, "edge": "1MHz", "stopband": "2MHz", "loss": 60,
+                                  "impedance": 50, "points": 201, "q_inductor": 60,
+                                  "eseries": "E24", "outputs": ["response"]})");
+  ASSERT_EQ(both.status, 200) << both.body.substr(0, 300);
+  const Json both_json = Json::parse(both.body);
+  const Json& b = both_json["outputs"]["response"];
+  EXPECT_EQ(b["lossy"]["insertion_loss_db"][100].get<double>(), il);
+  std::vector<std::string> plain = kDesignArgs;
+  plain.insert(plain.end(), {"--csv", "n.csv", "--points", "201"});
+  ASSERT_EQ(run_program(bin("zladder"), plain, work.path(), "").status, 0);
+  const std::string n = work.read("n.csv");
+  at = 0;
+  for (line = 0; line < 101; ++line) at = n.find('\n', at) + 1;
+  ASSERT_EQ(std::sscanf(n.c_str() + at, "%lf,%lf", &f, &il), 2);
+  EXPECT_EQ(b["nominal"]["insertion_loss_db"][100].get<double>(), il);
+  EXPECT_NE(b["insertion_loss_db"][100].get<double>(), il);  // E24 values and the Q
 }
 
 TEST(PageServer, TwoHundredConcurrentDesignsAreAllAnsweredAlike) {
