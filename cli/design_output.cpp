@@ -81,8 +81,12 @@ std::string table_text(const DesignOutput& d) {
     }
     t += "; prototype:\n";
   }
-  t += "Order " + std::to_string(s.order) + " (" + std::to_string(s.NZ) +
-       " finite zeros, " + std::to_string(s.M) + " at infinity), ripple " +
+  t += "Order " + std::to_string(s.order) +
+       (is_equal_ripple(d.response) && !d.equal_terminations ? std::string()
+                                                             : " " + response_words(d)) +
+       " (" + std::to_string(s.NZ) +
+       " finite zeros, " + std::to_string(s.M) + " at infinity), " +
+       (is_equal_ripple(d.response) ? "ripple " : "loss at the edge ") +
        figure(s.ripple_db) + " dB, edge " + figure(s.edge) + " " + unit +
        ", " + termination_words(s) + "\n";
   t += "Transmission zeros: " + zeros_words(d) + "\n";
@@ -133,6 +137,8 @@ nlohmann::ordered_json json_value(const DesignOutput& d) {
   const Synthesis& s = d.synthesis;
   nlohmann::ordered_json j;
   j["type"] = d.band ? d.band->type : "lowpass";
+  j["response"] = response_name(d.response);
+  if (d.equal_terminations) j["terminations"] = "equal";
   if (d.band && d.band->center_hz) {
     j["center_hz"] = *d.band->center_hz;
     j["bandwidth_hz"] = *d.band->bandwidth_hz;
@@ -141,6 +147,10 @@ nlohmann::ordered_json json_value(const DesignOutput& d) {
   j["finite_zeros"] = s.NZ;
   j["zeros_at_infinity"] = s.M;
   j["ripple_db"] = s.ripple_db;
+  if (!is_equal_ripple(d.response)) {
+    j["ripple_db"] = nullptr;  // a flat pass band
+    j["edge_loss_db"] = s.ripple_db;
+  }
   j["edge"] = s.edge;
   j["unit"] = d.unit_name;
   j["termination"] = termination_name(s.termination);

@@ -294,6 +294,7 @@ DesignResult synth_result(const SynthArgs& a, const ResponseArgs& resp,
 struct ApproxArgs {
   std::string ripple, edge, stopband, loss, order, infinity, zeros;
   std::string reflection, theta;  // the catalogue indices, "" when not given
+  std::string response, edge_loss, terminations, load;  // "" when not given
   std::string output;
   std::string type = "lowpass";
   bool chebyshev = false;
@@ -320,7 +321,21 @@ void add_approx_options(CLI::App& cmd, ApproxArgs& a, bool design) {
   cmd.add_option("--loss", a.loss, "Least stop-band loss in dB");
   cmd.add_option("--order", a.order, "Fixed order");
   cmd.add_option("--infinity", a.infinity, "Zeros at infinity");
-  cmd.add_flag("--chebyshev", a.chebyshev, "All zeros at infinity");
+  cmd.add_flag("--chebyshev", a.chebyshev, "All zeros at infinity (--response chebyshev)");
+  cmd.add_option("--response", a.response,
+                 "elliptic (default), chebyshev, butterworth, bessel, legendre or "
+                 "inverse-chebyshev");
+  cmd.add_option("--edge-loss", a.edge_loss,
+                 "Loss at the edge in dB of butterworth, bessel, legendre and "
+                 "inverse-chebyshev, in place of --ripple (default 3.0103)");
+  cmd.add_option("--terminations", a.terminations,
+                 "equal: an even-order elliptic or Chebyshev function transformed "
+                 "so that the load equals the source");
+  if (design) {
+    cmd.add_option("--load", a.load,
+                   "Load in ohms (default: the source's); any load for butterworth, "
+                   "chebyshev, bessel and legendre");
+  }
   cmd.add_option("--zeros", a.zeros,
                  "Finite zero frequencies F1,F2,... in the unit of the edge");
   cmd.add_option("--output", a.output,
@@ -357,6 +372,36 @@ std::optional<Real113> theta_ratio(const ApproxArgs& a) {
   return stop_ratio_of_theta(a.theta);
 }
 
+// The response: --response, or --chebyshev, its synonym for chebyshev.
+ResponseKind response_kind(const ApproxArgs& a) {
+  if (a.response.empty()) {
+    return a.chebyshev ? ResponseKind::kChebyshev : ResponseKind::kElliptic;
+  }
+  const ResponseKind kind = parse_response(a.response);
+  if (a.chebyshev && kind != ResponseKind::kChebyshev) {
+    raise_bad_input("--chebyshev and --response " + a.response + " exclude each other");
+  }
+  return kind;
+}
+
+// The response's options beside the requirements.
+ResponseRequirements response_requirements(const ApproxArgs& a,
+                                           const ApproxRequirements& q) {
+  ResponseRequirements r;
+  r.kind = response_kind(a);
+  r.approx = q;
+  r.ripple_given = !a.ripple.empty() || !a.reflection.empty();
+  if (!a.edge_loss.empty()) r.edge_loss_db = real_option<Real113>("--edge-loss", a.edge_loss);
+  if (!a.terminations.empty()) {
+    if (a.terminations != "equal") {
+      raise_bad_input("--terminations " + quoted_text(a.terminations) +
+                      " is not equal, its one value");
+    }
+    r.equal_terminations = true;
+  }
+  return r;
+}
+
 int whole_option(const std::string& option, const std::string& text) {
   const std::vector<int> v = whole_list(option, text);
   if (v.size() != 1) raise_bad_input(option + ": \"" + text + "\" is not one whole number");
@@ -370,13 +415,16 @@ ApproxRequirements approx_requirements(const ApproxArgs& a, const Real113& edge,
                                        const std::optional<Real113>& stopband,
                                        FrequencyUnit unit) {
   ApproxRequirements q;
-  q.ripple_db = ripple_requirement(a);
+  const ResponseKind kind = response_kind(a);
+  if (is_equal_ripple(kind) || !a.ripple.empty() || !a.reflection.empty()) {
+    q.ripple_db = ripple_requirement(a);
+  }
   q.edge = edge;
   q.stopband = stopband;
   if (!a.loss.empty()) q.loss_db = real_option<Real113>("--loss", a.loss);
   if (!a.order.empty()) q.order = whole_option("--order", a.order);
   if (!a.infinity.empty()) q.infinity = whole_option("--infinity", a.infinity);
-  q.chebyshev = a.chebyshev;
+  q.chebyshev = kind == ResponseKind::kChebyshev;
   if (!a.zeros.empty()) {
     q.zeros = frequencies_in_unit("--zeros", frequency_list("--zeros", a.zeros),
                                   unit, unit);
@@ -424,6 +472,83 @@ nlohmann::ordered_json approx_json(const ApproxDesign& design,
   return j;
 }
 
+// The coefficients as JSON numbers (doubles).
+nlohmann::ordered_json coefficients_json(const Coefficients& c) {
+  nlohmann::ordered_json j = nlohmann::ordered_json::array();
+  for (const Real113& x : c) j.push_back(x.to_double());
+  return j;
+}
+
+// approx of a response that no DATA.FIL holds: the order, the zeros, the
+// least stop-band loss and the characteristic polynomials, no file.
+void show_response_design(const ApproxArgs& a, const ResponseDesign& r,
+                          const ApproxRequirements& q, std::ostream& out) {
+  const char* kind = response_name(r.kind);
+  if (!a.output.empty()) {
+    raise_bad_input(std::string("--output: a DATA.FIL holds the equal-ripple functions "
+                                "of MODES, not this ") + kind + " design");
+  }
+  const CharacteristicPolynomials& c = r.poly;
+  const bool ripple = is_equal_ripple(r.kind);
+  if (a.json) {
+    nlohmann::ordered_json j;
+    j["response"] = kind;
+    j["order"] = c.order;
+    j["finite_zeros"] = c.finite_zeros;
+    j["zeros_at_infinity"] = c.zeros_at_infinity;
+    j[ripple ? "ripple_db" : "edge_loss_db"] = r.pass_loss_db.to_double();
+    if (ripple) j["equal_terminations"] = true;
+    j["edge"] = q.edge.to_double();
+    j["stopband_edge"] = r.stopband_edge ? nlohmann::ordered_json(r.stopband_edge->to_double())
+                                         : nlohmann::ordered_json(nullptr);
+    j["zeros"] = nlohmann::ordered_json::array();
+    for (const Real113& w : c.zeros) j["zeros"].push_back((w * q.edge).to_double());
+    j["min_stopband_loss_db"] =
+        r.min_stopband_loss_db ? nlohmann::ordered_json(r.min_stopband_loss_db->to_double())
+                               : nlohmann::ordered_json(nullptr);
+    nlohmann::ordered_json p;
+    if (!c.F.empty()) p["F"] = coefficients_json(c.F);
+    p["FF"] = coefficients_json(c.FF);
+    p["P"] = coefficients_json(c.P);
+    if (!c.E.empty()) p["E"] = coefficients_json(c.E);
+    j["polynomials"] = p;
+    j["warnings"] = r.warnings;
+    out << json_text(j);
+    return;
+  }
+  char line[200];
+  std::snprintf(line, sizeof line, "Order %d %s%s: %d finite zeros, %d at infinity\n",
+                c.order, kind, ripple ? " with equal terminations" : "", c.finite_zeros,
+                c.zeros_at_infinity);
+  out << line;
+  for (std::size_t i = 0; i < c.zeros.size(); ++i) {
+    std::snprintf(line, sizeof line, "  zero %zu: %.12g\n", i + 1,
+                  (c.zeros[i] * q.edge).to_double());
+    out << line;
+  }
+  if (r.min_stopband_loss_db) {
+    std::snprintf(line, sizeof line, "Least stop-band loss: %.6f dB\n",
+                  r.min_stopband_loss_db->to_double());
+    out << line;
+  }
+  auto show = [&](const char* name, const Coefficients& p) {
+    if (p.empty()) return;
+    out << "  " << name << ":";
+    for (const Real113& x : p) {
+      std::snprintf(line, sizeof line, " %.17g", x.to_double());
+      out << line;
+    }
+    out << "\n";
+  };
+  out << "Characteristic polynomials at the edge 1 rad/s, from s^0 up:\n";
+  show("F", c.F);
+  show("F(s)F(-s)", c.FF);
+  show("P", c.P);
+  show("E", c.E);
+  for (const std::string& w : r.warnings) out << "Warning: " << w << "\n";
+  out << "No DATA.FIL written: it holds the equal-ripple functions of MODES\n";
+}
+
 // The DATA.FIL to write (a.output, else DATA.FIL).
 std::string approx_target(const ApproxArgs& a) {
   return a.output.empty() ? std::string(kDataFileName) : a.output;
@@ -433,7 +558,12 @@ void run_approx(const ApproxArgs& a, std::ostream& out) {
   check_standard_output({{"--output", a.output}}, a.json);
   const std::string target = approx_target(a);
   const ApproxRequirements q = lowpass_requirements(a, command_unit("", a.edge));
-  const ApproxDesign design = approximate(q);
+  const ResponseDesign response = design_response(response_requirements(a, q));
+  if (!response.equal_ripple) {
+    show_response_design(a, response, q, out);
+    return;
+  }
+  const ApproxDesign& design = *response.equal_ripple;
   write_data_fil(target, design, q, &out);
   if (target == kStandardOutputName) return;  // DATA.FIL alone
   if (a.json) {
@@ -491,6 +621,12 @@ DesignRequest design_request(const ApproxArgs& a, const SynthArgs& sa,
     r.approx = approx_requirements(a, Real113(1), std::nullopt, unit);
   }
   r.data_fil_output = a.output;
+  const ResponseRequirements rr = response_requirements(a, r.approx);
+  r.response = rr.kind;
+  r.ripple_given = rr.ripple_given;
+  r.edge_loss_db = rr.edge_loss_db;
+  r.equal_terminations = rr.equal_terminations;
+  r.load = a.load;
   return r;
 }
 

@@ -1,6 +1,7 @@
 #include "design/design.h"
 
 #include <algorithm>
+#include <boost/math/constants/constants.hpp>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -11,6 +12,7 @@
 #include "approx/data_fil.h"
 #include "common/data_file.h"
 #include "common/failure.h"
+#include "design/general_design.h"
 #include "design/ladder_form.h"
 #include "design/option_values.h"
 #include "export/ltspice.h"
@@ -222,11 +224,17 @@ DesignResult finish(DesignOutput d, const LadderRequest& l,
   const Synthesis& s = d.synthesis;
   // A doubly terminated even order of these sections ends in a load that
   // differs from the source (the loss at w = 0 is the ripple).
-  if (s.order % 2 == 0 && s.termination == Termination::kDouble && s.load_ohms &&
+  if (!d.load_given && s.order % 2 == 0 && s.termination == Termination::kDouble &&
+      s.load_ohms &&
       std::fabs(*s.load_ohms - s.source_ohms) > 1e-9 * s.source_ohms) {
     d.synthesis.notes.push_back(
         "load " + figure(*s.load_ohms, 4) +
         " ohm: an even order cannot have equal terminations in this form");
+    if (is_equal_ripple(d.response) && d.command == "design") {
+      d.synthesis.notes.push_back(
+          "--terminations equal transforms the function of an even order so that "
+          "its load is the source's");
+    }
   }
   d.masks.title = design_title(d);
   result.extras = analyze_extras(d.synthesis.network, d.masks, l.responses);
@@ -397,6 +405,82 @@ std::string design_data_fil(const DesignRequest& request) {
   return data_fil_text(approximate(q), q);
 }
 
+namespace {
+
+ResponseRequirements response_requirements(const DesignRequest& request,
+                                           const ApproxRequirements& q) {
+  ResponseRequirements r;
+  r.kind = request.response;
+  r.approx = q;
+  r.ripple_given = request.ripple_given;
+  r.edge_loss_db = request.edge_loss_db;
+  r.equal_terminations = request.equal_terminations;
+  return r;
+}
+
+// What the general path does not take.
+void check_general_request(const DesignRequest& request) {
+  const std::string kind = response_name(request.response);
+  if (!request.data_fil_output.empty()) {
+    raise_bad_input("--output: a DATA.FIL holds the equal-ripple functions of MODES, not this " +
+                    kind + " design");
+  }
+  if (request.ladder.precision == PrecisionChoice::k56) {
+    raise_bad_input("--precision 56: the " + kind +
+                    " ladder comes from the general synthesis, at 113 bits only");
+  }
+  if (!request.ladder.structure.empty()) {
+    raise_bad_input("--structure: the " + kind +
+                    " ladder takes the general synthesis' own sections");
+  }
+}
+
+// The edge in rad/s: REALIZ's letters, the true pi.
+Real113 edge_radians(const Real113& edge, const std::string& letter) {
+  if (letter == "R") return edge;
+  const Real113 two_pi = Real113::from_backend(
+      2 * boost::math::constants::pi<Real113::Backend>());
+  Real113 per(1);
+  const int e = letter == "K" ? 3 : letter == "M" ? 6 : letter == "G" ? 9 : 0;
+  for (int k = 0; k < e; ++k) per = per * Real113(10);
+  return edge * per * two_pi;
+}
+
+GeneralSynthesisRequest general_request(const DesignRequest& request,
+                                        const CharacteristicPolynomials& poly,
+                                        const ApproxRequirements& q,
+                                        const std::string& unit) {
+  const LadderRequest& l = request.ladder;
+  GeneralSynthesisRequest g;
+  g.poly = poly;
+  g.pass_loss_db = q.ripple_db;
+  g.edge = q.edge;
+  g.unit = unit;
+  g.edge_rad_s = edge_radians(q.edge, unit);
+  g.impedance = l.impedance;
+  if (!request.load.empty()) g.load_ohms = positive_option<Real113>("--load", request.load);
+  g.form = l.form;
+  g.removal = l.removal;
+  g.termination = l.termination;
+  return g;
+}
+
+// A load asked of the z-domain path (an elliptic design) must be the one
+// its function implies.
+void check_implied_load(const Synthesis& s, const DesignRequest& request) {
+  const double asked =
+      positive_option<Real113>("--load", request.load).to_double();
+  const double got = s.load_ohms ? *s.load_ohms : 0;
+  if (std::fabs(asked - got) > 1e-9 * got) {
+    raise_bad_input("--load " + figure(asked, 6) + " ohm: this " +
+                    response_name(request.response) + " ladder ends only in its function's load, " +
+                    figure(got, 6) + " ohm" +
+                    (s.order % 2 == 0 ? "; --terminations equal gives the source's" : ""));
+  }
+}
+
+}  // namespace
+
 DesignResult design_filter(const DesignRequest& request) {
   const LadderRequest& l = request.ladder;
   check_response_request(l.responses);
@@ -410,22 +494,40 @@ DesignResult design_filter(const DesignRequest& request) {
     r.unit = "R";
     unit_name = "rad/s";
   }
-  const ApproxDesign design = approximate(q);
-  r.data_fil = data_fil_text(design, q);
+  const ResponseRoute route =
+      route_response(response_requirements(request, q), !request.load.empty());
+  const ApproxDesign& design = route.design;
+  const bool general = route.general.has_value();
   std::vector<FileText> data_fil;
-  if (!request.data_fil_output.empty()) {
-    data_fil.push_back({request.data_fil_output, r.data_fil});
+  if (general) {
+    check_general_request(request);
+    q.ripple_db = route.response.pass_loss_db;
+    if (!q.stopband) q.stopband = route.response.stopband_edge;
+  } else {
+    r.data_fil = data_fil_text(design, q);
+    if (!request.data_fil_output.empty()) {
+      data_fil.push_back({request.data_fil_output, r.data_fil});
+    }
   }
   r.exact = exact_specification(design, q);
+  // The ladder: the z-domain synthesis, or the general one (113 bits only).
+  Real113 flat_loss_db(0);
+  auto ladder = [&](const SynthesisRequest& rp) {
+    if (!general) return synthesize(rp);
+    GeneralSynthesis g = general_synthesis(general_request(request, *route.general, q, r.unit));
+    flat_loss_db = g.flat_loss_db;
+    return std::move(g.synthesis);
+  };
 
-  DesignOutput chosen = at_chosen_precision(l.precision, [&](Precision p) {
+  DesignOutput chosen = at_chosen_precision(general ? PrecisionChoice::k113 : l.precision,
+                                            [&](Precision p) {
     DesignOutput d;
     d.command = "design";
     d.command_line = l.command_line;
     SynthesisRequest rp = r;
     rp.precision = p;
     rp.search_share = search_share(l.precision);
-    d.synthesis = synthesize(rp);
+    d.synthesis = ladder(rp);
     if (!plan) set_ladder_form(d.synthesis, l.form);
     d.unit_name = unit_name;
     d.synthesis.notes.insert(d.synthesis.notes.end(), design.warnings.begin(),
@@ -483,6 +585,8 @@ DesignResult design_filter(const DesignRequest& request) {
       d.masks = band_masks(d.synthesis, *plan, zeros_hz, amin);
       d.band = band;
     }
+    // A load that the shape does not imply lifts the whole loss.
+    if (general) d.masks.offset_db = -flat_loss_db.to_double();
     // Typed zeros without a stop band: the edge they imply.
     std::optional<Real113> edge_ratio;
     if (q.stopband) {
@@ -496,6 +600,17 @@ DesignResult design_filter(const DesignRequest& request) {
                       plan && plan->type == FilterType::kBandPass));
     return d;
   });
+  chosen.response = request.response;
+  chosen.equal_terminations = general && request.equal_terminations;
+  chosen.load_given = !request.load.empty();
+  for (const std::string& n : route.response.notes) chosen.synthesis.notes.push_back(n);
+  if (general) {
+    chosen.precision_requested = l.precision;
+    chosen.synthesis.notes.push_back(
+        "113-bit arithmetic: the general synthesis from the response's polynomials");
+  } else if (!request.load.empty()) {
+    check_implied_load(chosen.synthesis, request);
+  }
   return finish(std::move(chosen), l, std::move(data_fil));
 }
 
@@ -533,11 +648,32 @@ std::string zeros_words(const DesignOutput& d) {
   return d.band ? w : w + "; " + std::to_string(s.M) + " at infinity";
 }
 
+std::string response_words(const DesignOutput& d) {
+  switch (d.response) {
+    case ResponseKind::kButterworth: return "Butterworth";
+    case ResponseKind::kBessel: return "Bessel";
+    case ResponseKind::kLegendre: return "Legendre";
+    case ResponseKind::kInverseChebyshev: return "inverse-Chebyshev";
+    default: break;
+  }
+  const std::string kind = d.synthesis.NZ > 0 ? "elliptic-type" : "Chebyshev-type";
+  return d.equal_terminations ? kind + " (equal terminations)" : kind;
+}
+
+std::string pass_band_words(const DesignOutput& d) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf,
+                is_equal_ripple(d.response) ? "%.6g dB ripple" : "%.6g dB at the edge",
+                d.synthesis.ripple_db);
+  return buf;
+}
+
 std::string design_title(const DesignOutput& d) {
   const Synthesis& s = d.synthesis;
   const std::string ends =
       termination_words(s) + (s.form == LadderForm::kTee ? ", tee form" : "");
-  const std::string kind = s.NZ > 0 ? "elliptic-type" : "Chebyshev-type";
+  const std::string kind = response_words(d);
+  const std::string pass = pass_band_words(d);
   char buf[240];
   if (d.band) {
     std::string edges;
@@ -546,12 +682,12 @@ std::string design_title(const DesignOutput& d) {
       std::snprintf(f, sizeof f, "%s%.9g", edges.empty() ? "" : ", ", e);
       edges += f;
     }
-    std::snprintf(buf, sizeof buf, "Order %d %s %s, %.6g dB ripple, edges %s Hz, %s",
-                  s.order, kind.c_str(), d.band->type.c_str(), s.ripple_db,
+    std::snprintf(buf, sizeof buf, "Order %d %s %s, %s, edges %s Hz, %s",
+                  s.order, kind.c_str(), d.band->type.c_str(), pass.c_str(),
                   edges.c_str(), ends.c_str());
   } else {
-    std::snprintf(buf, sizeof buf, "Order %d %s low-pass, %.6g dB ripple, edge %.9g %s, %s",
-                  s.order, kind.c_str(), s.ripple_db, s.edge, d.unit_name.c_str(),
+    std::snprintf(buf, sizeof buf, "Order %d %s low-pass, %s, edge %.9g %s, %s",
+                  s.order, kind.c_str(), pass.c_str(), s.edge, d.unit_name.c_str(),
                   ends.c_str());
   }
   return buf;
@@ -562,8 +698,8 @@ std::vector<std::string> netlist_comments(const DesignOutput& d) {
   return {
       "Order " + std::to_string(s.order) + ": " + std::to_string(s.NZ) +
           " finite zeros, " + std::to_string(s.M) + " at infinity",
-      "Pass-band ripple " + figure(s.ripple_db) + " dB, edge " +
-          figure(s.edge) + " " + d.unit_name,
+      (is_equal_ripple(d.response) ? "Pass-band ripple " : "Loss at the edge ") +
+          figure(s.ripple_db) + " dB, edge " + figure(s.edge) + " " + d.unit_name,
       "Transmission zeros: " + zeros_words(d),
       (s.source_ohms == 0 ? std::string("Ideal voltage source (0 ohm), ")
                           : "Source " + figure(s.source_ohms) + " ohm, ") +

@@ -12,6 +12,7 @@
 
 #include "analysis/band_plan.h"
 #include "approx/approximation.h"
+#include "approx/classical_responses.h"
 #include "common/file_writer.h"
 #include "design/filter_masks.h"
 #include "design/ladder_check.h"
@@ -77,6 +78,16 @@ struct DesignRequest {
   std::vector<double> edges_hz, stop_edges_hz;  // the other types
   std::string data_fil_output;  // also write the DATA.FIL here; "" for none
   LadderRequest ladder;
+  // The response and its options beside `approx` (approx.ripple_db holds a
+  // typed ripple only when ripple_given). The equal-ripple responses without
+  // equal terminations or a load keep the z-domain path of MODES and REALIZ;
+  // every other design runs the general synthesis at 113 bits
+  // (design/general_design.h).
+  ResponseKind response = ResponseKind::kElliptic;
+  bool ripple_given = true;
+  std::optional<Real113> edge_loss_db;  // flat responses; default 3.0103
+  bool equal_terminations = false;
+  std::string load;  // ohms as typed; "": the source's (or the function's own)
 };
 
 // The requirements a design was made from, or (`synth`) the stop band that
@@ -110,6 +121,9 @@ struct DesignOutput {
   FilterMasks masks;  // with the title
   LossCheck check;
   PrecisionChoice precision_requested = PrecisionChoice::kAuto;
+  ResponseKind response = ResponseKind::kElliptic;
+  bool equal_terminations = false;  // by the transformation of an even order
+  bool load_given = false;          // --load, realized
   // What the approximation warns of (a least stop-band loss short of the
   // one asked for, say); the notes hold them too.
   std::vector<std::string> warnings;
@@ -155,6 +169,12 @@ std::string zeros_words(const DesignOutput& d);
 // and what no precision mends: the structure when one was given, else the
 // function in this ladder form. At most 150 characters.
 std::string disagreement_refusal(const DesignOutput& d, bool structure_given);
+
+// The kind of the response as titles name it ("elliptic-type",
+// "Chebyshev-type", "Butterworth", ...), and its pass band: "0.5 dB
+// ripple", or for a flat response "3.0103 dB at the edge".
+std::string response_words(const DesignOutput& d);
+std::string pass_band_words(const DesignOutput& d);
 
 // The one-line title of a design (the plot's, the netlist's).
 std::string design_title(const DesignOutput& d);
