@@ -55,8 +55,12 @@ LadderRequest order_ladder(LadderRequest l, const std::vector<int>& removal) {
   l.removal = removal;
   l.form = LadderForm::kPi;
   l.netlist.clear();
+  l.touchstone.clear();
+  l.schematic.clear();
+  l.ltspice.clear();
   ResponseRequest kept;
   kept.tolerance_percent = l.responses.tolerance_percent;
+  kept.points = l.responses.points;  // the yield's grid
   kept.trials = l.responses.trials;
   kept.seed = l.responses.seed;
   kept.ripple_margin_db = l.responses.ripple_margin_db;
