@@ -402,6 +402,11 @@ ApproxRequirements prototype_requirements(const DesignRequest& request,
 std::string design_data_fil(const DesignRequest& request) {
   std::optional<BandPlan> plan;
   const ApproxRequirements q = prototype_requirements(request, plan);
+  if (!is_equal_ripple(request.response)) {
+    raise_bad_input(std::string("the removal orders come from a DATA.FIL, which holds the "
+                                "equal-ripple functions of MODES, not this ") +
+                    response_name(request.response) + " design");
+  }
   return data_fil_text(approximate(q), q);
 }
 
