@@ -65,15 +65,28 @@ Touchstone read_touchstone(const std::string& text) {
   return t;
 }
 
-std::string run_in(const WorkFolder& dir, std::vector<std::string> args) {
+struct DesignRun {
+  int status = 0;
+  std::string out, err;
+};
+
+DesignRun run_design_in(const WorkFolder& dir, std::vector<std::string> args) {
   args.insert(args.begin(), {"zladder", "design"});
   const std::filesystem::path here = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
   std::ostringstream out, err;
-  const int status = run_zladder(args, out, err);
+  DesignRun r;
+  r.status = run_zladder(args, out, err);
   std::filesystem::current_path(here);
-  EXPECT_EQ(status, 0) << err.str();
-  return out.str();
+  r.out = out.str();
+  r.err = err.str();
+  return r;
+}
+
+std::string run_in(const WorkFolder& dir, std::vector<std::string> args) {
+  const DesignRun r = run_design_in(dir, std::move(args));
+  EXPECT_EQ(r.status, 0) << r.err;
+  return r.out;
 }
 
 std::string hz_list(const Case& c) {
@@ -168,6 +181,51 @@ TEST(TouchstoneNgspice, SParametersOfTheDeckCircuit) {
       const double s21 = std::hypot(t.rows[i][3], t.rows[i][4]);
       EXPECT_NEAR(-20 * std::log10(s21), loss, 1e-9 * std::max(1.0, loss));
     }
+  }
+}
+
+// --touchstone is one of the run's files: written with the others or not
+// at all, on the standard output alone, and for a singly terminated ladder
+// with its open port referred to the source's resistance.
+TEST(TouchstoneOption, OneOfTheRunsFiles) {
+  const std::vector<std::string> req = {"--ripple", "0.5", "--edge", "1e6", "--stopband",
+                                        "2e6", "--loss", "60", "--points", "5"};
+  WorkFolder dir;
+  std::filesystem::create_directory(dir.path() / "folder");
+  std::vector<std::string> a = req;
+  a.insert(a.end(), {"--netlist", "ok.cir", "--touchstone", "folder"});
+  DesignRun r = run_design_in(dir, a);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Cannot write \"folder\""), std::string::npos) << r.err;
+  EXPECT_FALSE(dir.exists("ok.cir"));
+
+  a = req;
+  a.insert(a.end(), {"--touchstone", "-"});
+  r = run_design_in(dir, a);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("! zladder design: Order 5", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("! Made by: zladder design"), std::string::npos);
+  EXPECT_NE(r.out.find("\n# HZ S RI R 50\n"), std::string::npos);
+  EXPECT_EQ(read_touchstone(r.out).rows.size(), 5u);
+
+  a.push_back("--json");
+  r = run_design_in(dir, a);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("--touchstone -"), std::string::npos) << r.err;
+
+  a = req;
+  a.insert(a.end(), {"--termination", "single", "--touchstone", "s.s2p"});
+  r = run_design_in(dir, a);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string text = dir.read("s.s2p");
+  EXPECT_NE(text.find("far end is open"), std::string::npos) << text;
+  const Touchstone t = read_touchstone(text);
+  EXPECT_EQ(t.r1, 50);
+  EXPECT_EQ(t.r2, 50);
+  for (const std::vector<double>& row : t.rows) {
+    // Lossless: the power balance holds at the stated references too.
+    EXPECT_NEAR(row[1] * row[1] + row[2] * row[2] + row[3] * row[3] + row[4] * row[4], 1,
+                1e-12);
   }
 }
 
