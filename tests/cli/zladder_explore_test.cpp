@@ -115,6 +115,46 @@ TEST(ZladderExplore, SmallCaseAgreesWithTheLadderOfEachOrderAndForm) {
   EXPECT_TRUE(std::filesystem::is_empty(work.path()));
 }
 
+TEST(ZladderExplore, YieldIsThatOfTheDesignsOwnRun) {
+  // Each candidate's yield against the yield run of `design --removal R
+  // --form F` with the same tolerance, trials, seed and grid (--points): the
+  // pi ladder is the same to the bit, so is its yield; the tee form made by
+  // the design core's own path differs in the last bits of its values.
+  WorkFolder work;
+  // A coarse grid, so that the run's own --points matters: at 3 % one
+  // trial of the 50 fails on 1001 points that passes on 11.
+  const Args yield = {"--tolerance", "3", "--trials", "50", "--points", "11"};
+  const ProcessResult r = run_zladder_in(
+      work.path(), with(Args{"explore"}, with(kSmall, with(yield, {"--json", "--top", "0",
+                                                                   "--rank", "yield"}))));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const nlohmann::json list = parsed_json(r.out).at("candidates");
+  ASSERT_EQ(list.size(), 12u);
+  double last = 1;
+  for (const nlohmann::json& c : list) {
+    ASSERT_TRUE(c.contains("yield")) << c.dump();
+    if (!c.at("realizable").get<bool>()) {
+      EXPECT_TRUE(c.at("yield").is_null());
+      continue;
+    }
+    const double y = c.at("yield");
+    EXPECT_LE(y, last);  // ranked by yield, highest first
+    last = y;
+    const std::string form = c.at("form");
+    const ProcessResult d = run_zladder_in(
+        work.path(), with(Args{"design"},
+                          with(kSmall, with(yield, {"--removal", removal_text(c.at("removal")),
+                                                    "--form", form, "--json"}))));
+    ASSERT_EQ(d.status, 0) << d.err;
+    const double want = parsed_json(d.out).at("tolerance").at("yield");
+    if (form == "pi") {
+      EXPECT_EQ(y, want) << c.dump();
+    } else {
+      EXPECT_NEAR(y, want, 1.0 / 50) << c.dump();
+    }
+  }
+}
+
 TEST(ZladderExplore, RemovalBestRealizesTheTopCandidateAndSaysWhich) {
   WorkFolder work;
   for (const Args& rank : {Args{}, Args{"--rank", "inductance"}}) {
