@@ -323,6 +323,7 @@ TEST(Explore, SameCandidatesForAnyNumberOfThreads) {
   d.approx.stopband = Real113(13) / 10 * 1000;
   d.ladder.responses.tolerance_percent = 2;
   d.ladder.responses.trials = 40;
+  d.ladder.responses.points = 21;  // the yield's grid: a quick run
   const ExploreResult one = explore(request_of(d, 1));
   EXPECT_EQ(one.candidates.size(), 48u);
   for (unsigned threads : {2u, 5u, 0u}) {
