@@ -170,10 +170,14 @@ def test_a_refusal_shows_beside_the_form_and_the_table_stays(served, browser):
     WebDriverWait(browser, 10).until(lambda d: error.is_displayed() and error.text)
     assert error.text == line
     assert rows(browser) == before
-    # The error sits beside the form: inside it, below the button.
+    # The error sits beside the form (inside its column) and in sight of the
+    # field just typed in, without scrolling.
     form = browser.find_element(By.ID, "requirements")
-    assert error.location["y"] >= browser.find_element(By.ID, "design").location["y"]
     assert form.location["x"] <= error.location["x"] < form.location["x"] + form.size["width"]
+    top, bottom, height = browser.execute_script(
+        "var r = document.getElementById('error').getBoundingClientRect();"
+        "return [r.top, r.bottom, window.innerHeight];")
+    assert 0 <= top and bottom <= height, (top, bottom, height)
     browser.save_screenshot(artefact("desktop-refusal.png"))
     # The next good design clears it.
     ripple.clear()
