@@ -12,6 +12,7 @@
 
 #include "analysis/splitmix64.h"
 #include "analysis/tolerance_yield.h"
+#include "approx/classical_responses.h"
 #include "common/data_file.h"
 #include "common/failure.h"
 #include "design/ladder_form.h"
@@ -279,6 +280,20 @@ ExploreResult explore(const ExploreRequest& request) {
   }
   if (!ladder.removal.empty()) {
     raise_bad_input("explore realizes every removal order: --removal is not taken");
+  }
+  if (request.design) {
+    // The removal orders are those of the z-domain synthesis of MODES and
+    // REALIZ; a design that takes the general synthesis has none here.
+    const DesignRequest& d = *request.design;
+    const std::string why =
+        !is_equal_ripple(d.response) ? std::string("--response ") + response_name(d.response)
+        : d.equal_terminations      ? std::string("--terminations equal")
+        : !d.load.empty()            ? std::string("--load")
+                                     : std::string();
+    if (!why.empty()) {
+      raise_bad_input(why + ": explore ranks the removal orders of the elliptic and "
+                            "Chebyshev ladders of the z-domain synthesis only");
+    }
   }
   check_response_request(ladder.responses);
   // The candidates are compared as ideal ladders; a yield is that of their

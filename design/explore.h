@@ -101,7 +101,9 @@ struct ExploreResult {
   std::vector<Candidate> candidates;
 };
 
-// Refused (bad input): neither or both requests given, --rank yield without
+// Refused (bad input): neither or both requests given, a design that the
+// general synthesis realizes (a response other than elliptic or Chebyshev,
+// equal terminations, a load: they have no removal orders here), --rank yield without
 // a tolerance, a Q or standard values asked for (the candidates are ideal
 // ladders, their yield that of exact values), yields whose work (candidates
 // times trials times points) would take more than 20 s, and whatever the design core refuses for every order (the
