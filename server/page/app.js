@@ -112,7 +112,9 @@
 
   var designs = 0;  // the latest design's number: older answers are dropped
 
-  function design() {
+  // `asked`: by the button or Enter (not by opening a link); on a phone,
+  // whose results lie below the form, they are then scrolled into view.
+  function design(asked) {
     var seq = ++designs;
     var options = formOptions();
     history.replaceState(null, "", "?" + queryOf(options));
@@ -141,6 +143,9 @@
       errorBox.textContent = "";
       render(a.json, options);
       document.body.setAttribute("data-drawn-ms", String(performance.now() - started));
+      if (asked && window.matchMedia("(max-width: 760px)").matches) {
+        results.scrollIntoView({behavior: "smooth", block: "start"});
+      }
       return Promise.all(extras).then(function (files) {
         if (seq === designs) renderExtraDownloads(files, options);
       });
@@ -485,7 +490,7 @@
 
   form.addEventListener("submit", function (ev) {
     ev.preventDefault();
-    design();
+    design(true);
   });
   document.getElementById("zoom-pass").addEventListener("click", function () {
     if (responsePlot) responsePlot.updateOptions({dateWindow: plotWindows.pass, valueRange: plotWindows.passDb});
@@ -501,6 +506,6 @@
   fillForm(params);
   learnOptions().then(function () {
     document.body.setAttribute("data-ready", "1");
-    if (Array.from(params.keys()).length > 0) design();
+    if (Array.from(params.keys()).length > 0) design(false);
   });
 })();
