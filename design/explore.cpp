@@ -285,14 +285,15 @@ ExploreResult explore(const ExploreRequest& request) {
     // The removal orders are those of the z-domain synthesis of MODES and
     // REALIZ; a design that takes the general synthesis has none here.
     const DesignRequest& d = *request.design;
-    const std::string why =
-        !is_equal_ripple(d.response) ? std::string("--response ") + response_name(d.response)
-        : d.equal_terminations      ? std::string("--terminations equal")
-        : !d.load.empty()            ? std::string("--load")
-                                     : std::string();
-    if (!why.empty()) {
-      raise_bad_input(why + ": explore ranks the removal orders of the elliptic and "
-                            "Chebyshev ladders of the z-domain synthesis only");
+    const std::string takes =
+        ": explore takes the elliptic and Chebyshev ladders of MODES and REALIZ, not this ";
+    if (!is_equal_ripple(d.response)) {
+      const std::string name = response_name(d.response);
+      raise_bad_input("--response " + name + takes + name + " design");
+    }
+    if (d.equal_terminations || !d.load.empty()) {
+      raise_bad_input(std::string(d.equal_terminations ? "--terminations equal" : "--load") +
+                      takes + "design of the general synthesis");
     }
   }
   check_response_request(ladder.responses);
