@@ -97,6 +97,7 @@
       fields().forEach(function (e) {
         if (!kinds[e.name]) {
           e.disabled = true;
+          e.setAttribute("data-missing", "");
           var label = e.closest("label");
           if (label) label.hidden = true;
         }
@@ -182,7 +183,9 @@
          " finite zeros, " + j.zeros_at_infinity + " at infinity");
     var edges = edgesHz(j, "edge").map(function (f) { return si(f, "Hz"); }).join(", ");
     var stops = edgesHz(j, "stopband_edge").map(function (f) { return si(f, "Hz"); }).join(", ");
-    para(s, (j.ripple_db !== undefined ? "Ripple " + j.ripple_db + " dB, " : "") +
+    para(s, (j.ripple_db !== undefined && j.ripple_db !== null ? "Ripple " + j.ripple_db + " dB, "
+             : j.edge_loss_db !== undefined && j.edge_loss_db !== null
+                 ? "Loss at the edge " + j.edge_loss_db + " dB, " : "") +
          "edge " + edges + (stops ? ", stop band from " + stops : "") +
          (j.min_stopband_loss_db !== null && j.min_stopband_loss_db !== undefined
               ? ", least stop-band loss " + db(j.min_stopband_loss_db, 2) : ""));
@@ -274,8 +277,9 @@
     }
     var amin = options.loss !== undefined && isFinite(Number(options.loss)) ? Number(options.loss)
              : j.min_stopband_loss_db;
-    var amax = j.ripple_db !== undefined ? j.ripple_db
-             : (options.edge_loss !== undefined ? Number(options.edge_loss) : 3.0103);
+    // The equal-ripple responses' ripple, else the flat ones' loss at the edge.
+    var amax = j.ripple_db !== undefined && j.ripple_db !== null ? j.ripple_db
+             : j.edge_loss_db !== undefined && j.edge_loss_db !== null ? j.edge_loss_db : 3.0103;
     return {pass: pass, stop: stop, amax: amax, amin: amin, edges: e};
   }
 
@@ -486,6 +490,20 @@
     renderDownloads(j, options);
   }
 
+  // The flat responses take the loss at the edge in place of the ripple:
+  // the field that does not apply is disabled (and so not sent).
+  var FLAT = ["butterworth", "bessel", "legendre", "inverse-chebyshev"];
+  function matchResponse() {
+    var response = form.elements.namedItem("response");
+    var ripple = form.elements.namedItem("ripple");
+    var edgeLoss = form.elements.namedItem("edge_loss");
+    if (!response || !ripple || !edgeLoss) return;
+    if (response.hasAttribute("data-missing") || edgeLoss.hasAttribute("data-missing")) return;
+    var flat = FLAT.indexOf(response.value) >= 0;
+    ripple.disabled = flat;
+    edgeLoss.disabled = !flat;
+  }
+
   // ---- Wiring
 
   form.addEventListener("submit", function (ev) {
@@ -504,7 +522,10 @@
 
   var params = new URLSearchParams(location.search);
   fillForm(params);
+  var responseField = form.elements.namedItem("response");
+  if (responseField) responseField.addEventListener("change", matchResponse);
   learnOptions().then(function () {
+    matchResponse();
     document.body.setAttribute("data-ready", "1");
     if (Array.from(params.keys()).length > 0) design(false);
   });
