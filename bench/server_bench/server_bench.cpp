@@ -172,6 +172,25 @@ int main(int argc, char** argv) {
     }
     std::printf("  order %2d: %.3f ms\n", order, median(ms));
   }
+  // What the page asks for with each design: the object with the response
+  // arrays, the schematic, the deck and the CSV.
+  std::printf("With the page's outputs (response, schematic_svg, netlist, csv; median of 50):\n");
+  for (int order : {7, 11}) {
+    std::string body = design_body(order);
+    body.insert(body.size() - 1,
+                R"(, "outputs": ["response", "schematic_svg", "netlist", "csv"])");
+    std::vector<double> ms;
+    for (int k = 0; k < 50; ++k) {
+      const auto t0 = Clock::now();
+      const zl::HttpAnswer a = zl::answer_request("POST", "/api/design", body);
+      ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+      if (a.status != 200) {
+        std::printf("  order %d refused: %s\n", order, a.body.c_str());
+        return 1;
+      }
+    }
+    std::printf("  order %2d: %.3f ms\n", order, median(ms));
+  }
 
   const std::vector<int> cores = usable_cores();
   if (cores.size() < 3) {
