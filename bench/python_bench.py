@@ -71,6 +71,7 @@ def main():
         print(f"  design_filter in C++            {lib * 1e6:10.1f} us")
         print(f"  keyword run in C++ (+ JSON)     {kw * 1e6:10.1f} us")
         print(f"  Python / C++ library call       {py / lib:10.3f}  (target: at most 1.2)")
+        print(f"  Python / C++ keyword run        {py / kw:10.3f}")
     print(f"zladder.response, 10^5 frequencies {resp * 1e3:9.1f} ms"
           + (f"  (C++ {cpp['BM_Response100k'] * 1e3:.1f} ms)" if "BM_Response100k" in cpp else ""))
     print(f"8 designs, 4 threads / one thread  {parallel / serial:9.2f}")
