@@ -1,6 +1,8 @@
 #include "analysis/scattering.h"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "common/failure.h"
 
@@ -191,6 +193,16 @@ std::vector<SParameters> scattering(const Network& net, const std::vector<double
     s.s22 = reflection(input_impedance(net, arms, ref.port1_ohms, true), ref.port2_ohms);
     s.s21 = transmission(net, arms, true, ref.port1_ohms, ref.port2_ohms);
     s.s12 = transmission(net, arms, false, ref.port2_ohms, ref.port1_ohms);
+    for (const Complex& z : {s.s11, s.s21, s.s12, s.s22}) {
+      // An immittance past the range of a double (values near 1e300 times
+      // the frequency) leaves no figure to give: refused, never NaN.
+      if (!std::isfinite(z.real()) || !std::isfinite(z.imag())) {
+        char buf[80];
+        std::snprintf(buf, sizeof buf, "%.9g", x);
+        raise_bad_input(std::string("The S-parameters at ") + buf +
+                        " rad/s are out of the range of a double");
+      }
+    }
     out.push_back(s);
   }
   return out;

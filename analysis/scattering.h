@@ -40,7 +40,9 @@ struct SParameters {
 
 // The S-parameters at every angular frequency of `w` (finite, at least 0;
 // else bad input), referred to port_references(net). A blocked path (an
-// open series arm, a shorted shunt arm) gives S21 = S12 = 0.
+// open series arm, a shorted shunt arm) gives S21 = S12 = 0. A frequency
+// whose figures leave the range of a double (element values near 1e300) is
+// refused (bad input), never given as NaN.
 std::vector<SParameters> scattering(const Network& net, const std::vector<double>& w);
 
 // The same, referred to the resistances `ref` (each finite and above 0;

@@ -252,6 +252,13 @@ ResponseArrays network_response(const Network& net, const std::vector<double>& f
   r.s11.reserve(n);
   r.s21.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
+    if (std::isnan(sw[i].loss_db) || std::isnan(sw[i].return_loss_db) ||
+        std::isnan(sw[i].group_delay)) {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%.9g", frequency_hz[i]);
+      raise_bad_input(std::string("The responses at ") + buf +
+                      " Hz are out of the range of a double");
+    }
     r.insertion_loss_db.push_back(sw[i].loss_db);
     r.return_loss_db.push_back(sw[i].return_loss_db);
     r.group_delay_s.push_back(sw[i].group_delay);

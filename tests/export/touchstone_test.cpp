@@ -240,6 +240,10 @@ TEST(Touchstone, Refusals) {
   bad.load_ohms = -1;
   EXPECT_THROW(touchstone_text(bad, {1e6}, {}), Failure);
   EXPECT_THROW(scattering(net, {1.0}, PortReferences{50, 0}), Failure);
+  // Values near the top of a double: no NaN, a refusal.
+  Network huge = net;
+  for (Element& e : huge.elements) e.value = 1e300;
+  EXPECT_THROW(scattering(huge, {kTwoPi * 1e6}), Failure);
 }
 
 }  // namespace

@@ -71,6 +71,9 @@ def test_refused_frequencies_and_results(workdir):
                 dict(result, eseries=[]), [result], None):
         with pytest.raises(zladder.Error):
             zladder.response(bad, [1e6])
+    huge = [dict(e, value=1e300) for e in result["elements"]]
+    with pytest.raises(zladder.Error, match="range of a double"):
+        zladder.response(dict(result, elements=huge), [1e6])
     with pytest.raises(zladder.Error):
         zladder.response(result, [1e6], touchstone="-")
     with pytest.raises(zladder.Error):
