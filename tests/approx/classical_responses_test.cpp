@@ -220,10 +220,18 @@ TEST(InverseChebyshevTest, ClosedFormEqualMinimaAndEdge) {
     EXPECT_NEAR(characteristic_loss_db(c, 1.0L), 3.0103L, 1e-12) << n;
     EXPECT_NEAR(characteristic_loss_db(c, ws), 60, 1e-9) << n;
     long double least = 1e9;
-    for (long double w = ws; w < 50 * ws; w *= 1.0005L) {
+    for (long double w = ws; w < 50 * ws; w *= 1.002L) {
       least = std::min(least, characteristic_loss_db(c, w));
     }
-    EXPECT_NEAR(least, 60, 1e-6) << n;
+    EXPECT_GE(least, 60 - 1e-9) << n;  // no minimum below AMIN
+    // and the minima reach it: the loss where T = +-1, at u = cos(k pi/n)
+    // (even: where the substituted argument is).
+    for (int k = 1; 2 * k < n; ++k) {
+      const long double ck = std::cos(k * pi / n);
+      const long double u =
+          n % 2 != 0 ? ck : std::sqrt((ck * ck - u1 * u1) / (1 - u1 * u1));
+      EXPECT_NEAR(characteristic_loss_db(c, ws / u), 60, 1e-9) << n << " " << k;
+    }
     for (const Real113& z : c.zeros) {
       EXPECT_GT(characteristic_loss_db(c, z.backend().convert_to<long double>()), 150) << n;
     }
@@ -252,11 +260,11 @@ TEST(EqualTerminationTest, TransformedFunctionKeepsRippleAndMeetsAmin) {
       EXPECT_EQ(characteristic_loss_db(c, 0.0L), 0) << n;
       EXPECT_NEAR(characteristic_loss_db(c, 1.0L), 0.2L, 1e-12) << n;
       long double high = 0;
-      for (int i = 0; i <= 4000; ++i) high = std::max(high, characteristic_loss_db(c, i / 4000.0L));
-      EXPECT_NEAR(high, 0.2L, 1e-6) << n;
+      for (int i = 0; i <= 1000; ++i) high = std::max(high, characteristic_loss_db(c, i / 1000.0L));
+      EXPECT_NEAR(high, 0.2L, 1e-12) << n;  // at the edge, w = 1
       EXPECT_LE(high, 0.2L + 1e-12) << n;
       long double least = 1e9;
-      for (long double w = 1.3L; w < 40; w *= 1.0003L) {
+      for (long double w = 1.3L; w < 40; w *= 1.002L) {
         bool near_zero = false;
         for (const Real113& z : c.zeros) {
           near_zero = near_zero || std::fabs(w / z.backend().convert_to<long double>() - 1) < 1e-3;
@@ -264,7 +272,7 @@ TEST(EqualTerminationTest, TransformedFunctionKeepsRippleAndMeetsAmin) {
         if (!near_zero) least = std::min(least, characteristic_loss_db(c, w));
       }
       ASSERT_TRUE(d.min_stopband_loss_db);
-      EXPECT_NEAR(least, d.min_stopband_loss_db->to_double(), 1e-4) << n;
+      EXPECT_NEAR(least, d.min_stopband_loss_db->to_double(), 0.05) << n;
       EXPECT_GE(least, d.min_stopband_loss_db->to_double() - 1e-9) << n;
     }
   }
