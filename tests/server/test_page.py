@@ -35,7 +35,7 @@ BANDPASS_ARGS = ["design", "--type", "bandpass", "--ripple", "0.5", "--edge", "0
                  "--stopband", "0.8MHz,1.25MHz", "--loss", "60", "--impedance", "50"]
 
 
-def start_browser(width, height, downloads):
+def start_browser(width, height, downloads, phone=False):
     assert os.access(CHROMIUM, os.X_OK), "Debian's chromium is needed (scripts/setup.sh installs it)"
     assert os.access(CHROMEDRIVER, os.X_OK), "Debian's chromium-driver is needed"
     o = Options()
@@ -43,6 +43,11 @@ def start_browser(width, height, downloads):
     for a in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
               "--hide-scrollbars", f"--window-size={width},{height}", "--force-device-scale-factor=1"):
         o.add_argument(a)
+    if phone:
+        # A window is at least 500 pixels wide; the page gets a phone's
+        # viewport (and touch, and its user agent) by emulation.
+        o.add_experimental_option("mobileEmulation", {
+            "deviceMetrics": {"width": width, "height": height, "pixelRatio": 1.0, "touch": True}})
     o.add_experimental_option("prefs", {"download.default_directory": downloads,
                                         "download.prompt_for_download": False})
     d = webdriver.Chrome(service=Service(CHROMEDRIVER), options=o)
@@ -239,17 +244,20 @@ def test_the_downloaded_netlist_runs_in_ngspice(served, browser, downloads):
 
 
 def test_the_page_fits_a_phone(served, downloads):
-    phone = start_browser(390, 844, downloads)
+    phone = start_browser(390, 844, downloads, phone=True)
     try:
         phone.get(link(served, LOWPASS))
         wait_rows(phone, count=7)
         WebDriverWait(phone, 10).until(lambda d: d.find_elements(By.CSS_SELECTOR, "#response-plot canvas"))
         width = phone.execute_script("return window.innerWidth")
+        assert width == 390
         assert phone.execute_script("return document.documentElement.scrollWidth") <= width
         for id_ in ("requirements", "response-plot", "design", "summary"):
             e = phone.find_element(By.ID, id_)
             assert e.location["x"] >= 0 and e.location["x"] + e.size["width"] <= width, id_
         phone.save_screenshot(artefact("phone-top.png"))
-        full_screenshot(phone, "phone-full.png")
+        for id_ in ("results", "response-plot"):
+            phone.execute_script(f"document.getElementById('{id_}').scrollIntoView()")
+            phone.save_screenshot(artefact(f"phone-{id_}.png"))
     finally:
         phone.quit()
