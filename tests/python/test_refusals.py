@@ -113,7 +113,7 @@ def test_rebuilt_ladders_of_crafted_element_lists():
         zladder.response(dict(base, elements=bridge), f)
 
 
-def test_designs_from_several_threads_at_once():
+def test_designs_from_several_threads_at_once(tmp_path):
     jobs = [dict(LOWPASS, impedance=50 + k) for k in range(6)] + [
         dict(type="bandpass", edge=[1e6, 2e6], stopband=[8e5, 2.6e6], ripple=0.2, loss=40,
              tolerance=1, trials=100, seed=k) for k in range(3)]
@@ -123,8 +123,9 @@ def test_designs_from_several_threads_at_once():
 
     def work(i):
         try:
-            got[i] = zladder.design(**jobs[i % len(jobs)])
-            zladder.response(got[i], np.geomspace(1e5, 1e7, 1000))
+            got[i] = zladder.design(**jobs[i % len(jobs)], netlist=str(tmp_path / f"{i}.cir"))
+            zladder.response(got[i], np.geomspace(1e5, 1e7, 1000),
+                             touchstone=tmp_path / f"{i}.s2p")
         except Exception as e:  # pragma: no cover - reported below
             errors.append(e)
 
@@ -136,6 +137,16 @@ def test_designs_from_several_threads_at_once():
     assert errors == []
     for i, r in enumerate(got):
         assert r == expected[i % len(jobs)]
+    # Every file whole: the circuits of one design's decks alike (the
+    # command lines and data files differ), each Touchstone file complete.
+    decks = {}
+    for i in range(len(got)):
+        text = (tmp_path / f"{i}.cir").read_text()
+        assert text.rstrip().endswith(".end")
+        circuit = text[text.index(".subckt"):text.index(".ends")]
+        decks.setdefault(i % len(jobs), set()).add(circuit)
+        assert (tmp_path / f"{i}.s2p").read_text().count("\n") > 1000
+    assert all(len(v) == 1 for v in decks.values())
 
 
 KEYS = ["ripple", "edge", "stopband", "loss", "order", "impedance", "type", "q_inductor",
