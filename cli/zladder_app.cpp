@@ -587,6 +587,7 @@ void run_approx(const ApproxArgs& a, std::ostream& out) {
     out << line;
   }
   for (const std::string& w : design.warnings) out << "Warning: " << w << "\n";
+  for (const std::string& n : response.notes) out << "Note: " << n << "\n";
   out << "Wrote " << target << "\n";
 }
 
