@@ -228,7 +228,10 @@ def test_the_downloaded_netlist_runs_in_ngspice(served, browser, downloads):
     browser.find_element(By.ID, "download-netlist").click()
     deck = os.path.join(downloads, "zladder-lowpass.cir")
     WebDriverWait(browser, 20).until(lambda d: os.path.exists(deck) and not glob.glob(deck + ".crdownload"))
-    r = subprocess.run(["ngspice", "-b", deck], capture_output=True, text=True, timeout=120, cwd=downloads)
+    # ngspice reads ~/.spiceinit and crashes where HOME is not set.
+    env = dict(os.environ, HOME=os.environ.get("HOME") or downloads)
+    r = subprocess.run(["ngspice", "-b", deck], capture_output=True, text=True, timeout=120, cwd=downloads,
+                       env=env)
     assert r.returncode == 0, r.stdout[-2000:] + r.stderr[-2000:]
     # The deck writes its loss table beside itself (frequency, il_db).
     loss = []
