@@ -16,6 +16,17 @@ namespace zl {
 
 namespace {
 
+// A value for the drawing: si_value's text with the micro prefix written
+// as the sign people read, U+00B5 (the SPICE and LTspice texts keep "u").
+// The units drawn (F, H, V, the ohm sign) hold no "u" of their own, so the
+// one after the blank is the prefix.
+std::string drawn_value(double value, const std::string& unit) {
+  std::string t = si_value(value, unit);
+  const std::size_t at = t.find(" u");
+  if (at != std::string::npos) t.replace(at + 1, 1, "\xC2\xB5");
+  return t;
+}
+
 // The grid of the sheet: every position below is a multiple of it, so that
 // the LTspice schematic lands on its editor's grid.
 constexpr int kGrid = 16;
@@ -102,7 +113,7 @@ class Builder {
   Builder(const Network& n, SchematicLayout& out) : net_(n), out_(out) {}
 
   std::string value_text(const Element& e) const {
-    return si_value(e.value, e.kind == ElementKind::kCapacitor ? "F" : "H");
+    return drawn_value(e.value, e.kind == ElementKind::kCapacitor ? "F" : "H");
   }
 
   Extent element_extent(const Element& e, bool vertical) const {
@@ -378,7 +389,7 @@ class NetGroups {
   std::map<std::string, std::string> parent_;
 };
 
-std::string volts_text(double v) { return "AC " + si_value(v, "V"); }
+std::string volts_text(double v) { return "AC " + drawn_value(v, "V"); }
 
 }  // namespace
 
@@ -439,7 +450,7 @@ SchematicLayout schematic_layout(const Network& network,
     Column c;
     c.kind = Column::Kind::kSourceR;
     c.width = std::max(kSlot, round_up_to_grid(
-                                  label_width("RS", si_value(network.source_ohms, ohm)) +
+                                  label_width("RS", drawn_value(network.source_ohms, ohm)) +
                                   2 * kGrid));
     c.above = kHorizontalAbove;
     columns.push_back(c);
@@ -469,7 +480,7 @@ SchematicLayout schematic_layout(const Network& network,
     Column c;
     c.kind = Column::Kind::kFarEnd;
     const std::string text = network.far_end == FarEnd::kLoad
-                                 ? si_value(network.load_ohms, ohm)
+                                 ? drawn_value(network.load_ohms, ohm)
                                  : std::string("short end");
     c.width = network.far_end == FarEnd::kOpen
                   ? kVerticalLeft + 96  // "open end" beside the terminal
@@ -552,7 +563,7 @@ SchematicLayout schematic_layout(const Network& network,
         case Column::Kind::kSourceR: {
           PlacedSymbol s = terminal_symbol(SymbolKind::kResistor, SymbolRole::kSourceR,
                                            "RS", network.source_ohms,
-                                           si_value(network.source_ohms, ohm));
+                                           drawn_value(network.source_ohms, ohm));
           b.wire(cursor, {x, rail});
           const int span = pin_span(s.kind);
           const int p1 = (c.width - span) / 2 / kGrid * kGrid;
@@ -624,12 +635,12 @@ SchematicLayout schematic_layout(const Network& network,
           switch (network.far_end) {
             case FarEnd::kLoad:
               s = terminal_symbol(SymbolKind::kResistor, SymbolRole::kLoad, "RL",
-                                  network.load_ohms, si_value(network.load_ohms, ohm));
+                                  network.load_ohms, drawn_value(network.load_ohms, ohm));
               break;
             case FarEnd::kOpen: {
               const double r = kDcPathOhmsRatio * network.source_ohms;
               s = terminal_symbol(SymbolKind::kResistor, SymbolRole::kOpenEnd,
-                                  "RDC_OUT", r, si_value(r, ohm));
+                                  "RDC_OUT", r, drawn_value(r, ohm));
               break;
             }
             case FarEnd::kShort:
@@ -718,7 +729,7 @@ SchematicLayout schematic_layout(const Network& network,
     const int y0 = out.height + kGrid + 176 * row;
     PlacedSymbol s = terminal_symbol(SymbolKind::kResistor, SymbolRole::kDcPath,
                                      "RDC_" + std::to_string(k + 1), dc_ohms,
-                                     si_value(dc_ohms, ohm));
+                                     drawn_value(dc_ohms, ohm));
     s.pin1 = {ax, y0 + 2 * kGrid};
     s.pin2 = {ax, y0 + 2 * kGrid + pin_span(s.kind)};
     s.net1 = n;

@@ -60,7 +60,8 @@ int occurrences(const std::string& text, const std::string& needle) {
 }
 
 // The value of a text such as "327.433 nF": a number, a blank, an SI
-// prefix and the unit; NaN when it is not of that form.
+// prefix (micro written as U+00B5, as people read it) and the unit; NaN
+// when it is not of that form.
 double prefixed_value(const std::string& text, const std::string& unit) {
   std::istringstream in(text);
   double x;
@@ -71,7 +72,7 @@ double prefixed_value(const std::string& text, const std::string& unit) {
   }
   const std::string prefix = rest.substr(0, rest.size() - unit.size());
   const std::map<std::string, double> scale = {
-      {"f", 1e-15}, {"p", 1e-12}, {"n", 1e-9}, {"u", 1e-6}, {"m", 1e-3},
+      {"f", 1e-15}, {"p", 1e-12}, {"n", 1e-9}, {"\xC2\xB5", 1e-6}, {"m", 1e-3},
       {"", 1},      {"k", 1e3},   {"M", 1e6},  {"G", 1e9}};
   const auto it = scale.find(prefix);
   return it == scale.end() ? std::nan("") : x * it->second;
@@ -198,6 +199,9 @@ void check_schematic(const Network& net, const std::string& what) {
   }
   EXPECT_EQ(occurrences(svg, "&lt;&amp;&gt; &quot;schematic&quot;"), 2);
   EXPECT_EQ(svg.find("<&>"), std::string::npos);
+  for (const char* unit : {"F<", "H<", "V<"}) {
+    EXPECT_EQ(svg.find(std::string(" u") + unit), std::string::npos) << unit;
+  }
   EXPECT_EQ(svg.find("href"), std::string::npos);  // no external reference
   EXPECT_EQ(svg.find("url("), std::string::npos);
 
