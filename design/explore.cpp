@@ -270,6 +270,34 @@ CandidateFigures candidate_figures(const Network& net, const FilterMasks& m,
   return f;
 }
 
+std::size_t run_until_refused(std::size_t n, unsigned threads,
+                              const std::function<bool(std::size_t)>& run) {
+  // Indices are handed out in ascending order; one is skipped only when it
+  // lies above an index already refused, so every index below the lowest
+  // refused one is run, and that lowest one is the same for any threads.
+  std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> lowest{n};
+  auto work = [&] {
+    for (;;) {
+      const std::size_t i = next.fetch_add(1);
+      if (i >= n || i > lowest.load()) return;
+      if (!run(i)) continue;
+      std::size_t seen = lowest.load();
+      while (i < seen && !lowest.compare_exchange_weak(seen, i)) {
+      }
+    }
+  };
+  if (threads <= 1 || n <= 1) {
+    work();
+  } else {
+    std::vector<std::thread> pool;
+    pool.reserve(threads);
+    for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work);
+    for (std::thread& t : pool) t.join();
+  }
+  return lowest.load();
+}
+
 ExploreResult explore(const ExploreRequest& request) {
   if (request.design.has_value() == request.synth.has_value()) {
     raise_bad_input("explore needs requirements or a specification file, not both");
@@ -338,34 +366,20 @@ ExploreResult explore(const ExploreRequest& request) {
   threads = static_cast<unsigned>(std::min<std::size_t>(threads, orders.size()));
 
   std::vector<OrderOutcome> outcomes(orders.size());
-  std::atomic<std::size_t> next{0};
-  std::atomic<bool> stop{false};
-  auto work = [&] {
-    for (;;) {
-      const std::size_t i = next.fetch_add(1);
-      if (i >= orders.size() || stop.load()) return;
-      try {
-        outcomes[i] = run_order(request, orders[i]);
-      } catch (const std::exception& e) {
-        outcomes[i].refused = true;
-        outcomes[i].kind = FailureKind::kBadInput;
-        outcomes[i].line = e.what();
-      }
-      if (outcomes[i].refused) stop.store(true);
+  const std::size_t refused = run_until_refused(orders.size(), threads, [&](std::size_t i) {
+    try {
+      outcomes[i] = run_order(request, orders[i]);
+    } catch (const std::exception& e) {
+      outcomes[i].refused = true;
+      outcomes[i].kind = FailureKind::kBadInput;
+      outcomes[i].line = e.what();
     }
-  };
-  if (threads <= 1) {
-    work();
-  } else {
-    std::vector<std::thread> pool;
-    pool.reserve(threads);
-    for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work);
-    for (std::thread& t : pool) t.join();
-  }
-  // A refusal of the run's own (the same for every order) from the first
-  // order that met one; the orders after it may not have been made.
-  for (const OrderOutcome& o : outcomes) {
-    if (o.refused) throw Failure(o.kind, o.line);
+    return outcomes[i].refused;
+  });
+  // A refusal of the run's own: that of the lowest order that meets one,
+  // whatever the threads (the orders after it may not have been made).
+  if (refused < outcomes.size()) {
+    throw Failure(outcomes[refused].kind, outcomes[refused].line);
   }
   for (OrderOutcome& o : outcomes) {
     for (Candidate& c : o.candidates) out.candidates.push_back(std::move(c));

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -110,6 +111,13 @@ struct ExploreResult {
 // requirements, the options; the refusal of the first order is raised). A
 // failure of one order only makes that candidate not realizable.
 ExploreResult explore(const ExploreRequest& request);
+
+// Runs run(i) for the indices 0..n-1 on `threads` threads (1 or fewer:
+// on this one); run returns true for a refusal of the whole run. Every
+// index below the lowest refused one is run, indices above it may not be.
+// Returns the lowest refused index (n: none), the same for any threads.
+std::size_t run_until_refused(std::size_t n, unsigned threads,
+                              const std::function<bool(std::size_t)>& run);
 
 // The figures of a ladder: spreads, totals, normalized extremes, the worst
 // sensitivity over the pass bands of the masks (16 points per band and

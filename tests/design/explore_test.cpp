@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <set>
 #include <string>
@@ -329,6 +330,33 @@ TEST(Explore, SameCandidatesForAnyNumberOfThreads) {
   for (unsigned threads : {2u, 5u, 0u}) {
     EXPECT_TRUE(same_candidates(one, explore(request_of(d, threads)))) << threads;
   }
+}
+
+// Orders that refuse the whole run with different lines: the refusal taken
+// is the lowest index's, whatever the threads and their timing. Every
+// index from 11 up refuses at once while the lower ones take a little
+// work, so that with many threads the higher refusals come first in time;
+// every index below 11 must still have been run.
+TEST(Explore, LowestRefusalWhateverTheThreads) {
+  constexpr std::size_t kOrders = 400, kLowest = 11;
+  for (int round = 0; round < 40; ++round) {
+    for (unsigned threads : {1u, 2u, 7u, 32u}) {
+      std::vector<std::atomic<int>> ran(kOrders);
+      const std::size_t got = run_until_refused(kOrders, threads, [&](std::size_t i) {
+        ran[i].fetch_add(1);
+        if (i >= kLowest) return true;
+        volatile double x = 0;
+        for (int k = 0; k < 20000; ++k) x = x + std::sqrt(static_cast<double>(k + i));
+        return false;
+      });
+      ASSERT_EQ(got, kLowest) << threads << " threads, round " << round;
+      for (std::size_t i = 0; i <= kLowest; ++i) {
+        ASSERT_EQ(ran[i].load(), 1) << "index " << i << ", " << threads << " threads";
+      }
+    }
+  }
+  EXPECT_EQ(run_until_refused(5, 3, [](std::size_t) { return false; }), 5u);
+  EXPECT_EQ(run_until_refused(0, 3, [](std::size_t) { return true; }), 0u);
 }
 
 TEST(Explore, RefusesWhatNoOrderMends) {
