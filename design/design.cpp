@@ -486,7 +486,12 @@ void check_implied_load(const Synthesis& s, const DesignRequest& request) {
 
 }  // namespace
 
-DesignResult design_filter(const DesignRequest& request) {
+namespace {
+
+// The design at the order the request asks or searches. `searched_order`
+// (when given) receives the order that a flat response's lowest-order
+// search found when neither --order nor --removal is given; else 0.
+DesignResult design_at(const DesignRequest& request, int* searched_order) {
   const LadderRequest& l = request.ladder;
   check_response_request(l.responses);
   SynthesisRequest r = synthesis_request(l);
@@ -503,6 +508,10 @@ DesignResult design_filter(const DesignRequest& request) {
       route_response(response_requirements(request, q), !request.load.empty());
   const ApproxDesign& design = route.design;
   const bool general = route.general.has_value();
+  if (searched_order && general && !q.order && l.removal.empty() &&
+      !is_equal_ripple(request.response)) {
+    *searched_order = route.response.poly.order;
+  }
   std::vector<FileText> data_fil;
   if (general) {
     check_general_request(request);
@@ -617,6 +626,39 @@ DesignResult design_filter(const DesignRequest& request) {
     check_implied_load(chosen.synthesis, request);
   }
   return finish(std::move(chosen), l, std::move(data_fil));
+}
+
+}  // namespace
+
+DesignResult design_filter(const DesignRequest& request) {
+  // The lowest order of a flat response that meets the stop band may have
+  // no ladder in any removal order (an inverse Chebyshev of a high order
+  // with its minima near the edge): the orders above it, up to the search's
+  // own bound, are taken then, with a note. An order or a removal that is
+  // given keeps its one-line refusal.
+  int searched = 0;
+  try {
+    return design_at(request, &searched);
+  } catch (const NoPositiveLadder&) {
+    if (searched == 0) throw;
+  }
+  DesignRequest next = request;
+  for (int n = searched + 1; n <= kMaxClassicalOrder; ++n) {
+    next.approx.order = n;
+    try {
+      DesignResult r = design_at(next, nullptr);
+      r.output.synthesis.notes.push_back(
+          "order " + std::to_string(n) + " taken: the lowest order that meets the stop band, " +
+          std::to_string(searched) + ", has no ladder (an element not above 0 in every " +
+          "removal order)");
+      return r;
+    } catch (const NoPositiveLadder&) {
+    }
+  }
+  raise_bad_input("No order from " + std::to_string(searched) + " to " +
+                  std::to_string(kMaxClassicalOrder) + " of this " +
+                  response_name(request.response) +
+                  " design has a ladder: an element not above 0 in every removal order");
 }
 
 const char* precision_choice_name(PrecisionChoice p) {

@@ -212,9 +212,19 @@ ResponseRoute route_response(const ResponseRequirements& req, bool load_given) {
 }
 
 GeneralSynthesis general_synthesis(const GeneralSynthesisRequest& req) {
-  if (req.termination != Termination::kDouble) {
-    raise_bad_input(std::string("--termination single: the ") + response_name(req.poly.kind) +
-                    " ladder is realized doubly terminated only");
+  // Singly terminated (a resistive source, the far end open or shorted):
+  // the ladder of E alone, whose V2/Vs is P/E; its loss against the source
+  // straight at that end (analysis/network.h) is 10 log10(1 + |K|^2) of a
+  // flat response, whose K(0) is 0. A load or equal terminations are two
+  // terminations.
+  const bool single = req.termination != Termination::kDouble;
+  if (single && req.load_ohms) {
+    raise_bad_input("--termination single and --load exclude each other: a singly terminated "
+                    "ladder ends open or shorted, in no load");
+  }
+  if (single && is_equal_ripple(req.poly.kind)) {
+    raise_bad_input(std::string("--termination single: this ") + response_name(req.poly.kind) +
+                    " ladder of equal terminations is doubly terminated by its nature");
   }
   const Real113 R = positive_option<Real113>("--impedance", req.impedance);
   const CharacteristicPolynomials& c = req.poly;
@@ -276,7 +286,19 @@ GeneralSynthesis general_synthesis(const GeneralSynthesisRequest& req) {
   GeneralLadderRequest lr;
   lr.tf = tf;
   lr.removal = req.removal;
-  const GeneralLadder g_ladder = extract_ladder(lr);
+  lr.doubly_terminated = !single;
+  GeneralLadder g_ladder;
+  try {
+    g_ladder = extract_ladder(lr);
+  } catch (const Failure& f) {
+    // An element not above 0 in the removal order given, or in every one
+    // tried: the design core may then take another order of the response.
+    if (f.kind() == FailureKind::kBadInput &&
+        f.line().find("no ladder of this form") != std::string::npos) {
+      throw NoPositiveLadder(f.line());
+    }
+    throw;
+  }
 
   GeneralSynthesis out;
   out.tf = tf;
@@ -293,13 +315,15 @@ GeneralSynthesis general_synthesis(const GeneralSynthesisRequest& req) {
   s.edge = req.edge.to_double();
   s.unit = req.unit;
   s.edge_rad_s = req.edge_rad_s.to_double();
-  s.termination = Termination::kDouble;
+  s.termination = single ? Termination::kSingle : Termination::kDouble;
   s.precision = Precision::k113;
   s.removal = g_ladder.removal;
   s.source_ohms = R.to_double();
-  const Real113 load_ratio = g_ladder.load_ratio ? *g_ladder.load_ratio : implied_load(tf);
-  s.load_ratio = ld(load_ratio);
-  s.load_ohms = (R * load_ratio).to_double();
+  if (!single) {
+    const Real113 load_ratio = g_ladder.load_ratio ? *g_ladder.load_ratio : implied_load(tf);
+    s.load_ratio = ld(load_ratio);
+    s.load_ohms = (R * load_ratio).to_double();
+  }
   for (const Complex<Real113>& m : roots(tf.E)) {
     if (m.im < Real113(0)) continue;
     const Real113 q = sqrt(m.re * m.re + m.im * m.im) / (Real113(-2) * m.re);

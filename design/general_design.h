@@ -69,10 +69,12 @@ struct ResponseRoute {
 };
 ResponseRoute route_response(const ResponseRequirements& req, bool load_given);
 
-// Runs it. Refused (bad input, one line): a load not above 0, a load that
-// no ladder of the response takes (with the reason), a singly terminated
-// request (the general path realizes doubly terminated ladders), and what
-// the extraction refuses.
+// Runs it; singly terminated (a resistive source, the far end open or
+// shorted, no load) for the flat responses. Refused (bad input, one line):
+// a load not above 0, a load that no ladder of the response takes (with the
+// reason), a singly terminated request with a load or of equal
+// terminations, and what the extraction refuses (an element not above 0
+// in every removal order tried as NoPositiveLadder).
 GeneralSynthesis general_synthesis(const GeneralSynthesisRequest& request);
 
 }  // namespace zl

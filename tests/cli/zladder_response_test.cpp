@@ -90,6 +90,22 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"LoadOfAnInverseChebyshev",
                     design({"--response", "inverse-chebyshev", "--load", "75"}),
                     "ends only in its function's load, 50 ohm"},
+        RefusalCase{"SinglyTerminatedWithALoad",
+                    design({"--response", "butterworth", "--termination", "single", "--load",
+                            "75"}),
+                    "--termination single and --load exclude each other"},
+        RefusalCase{"SinglyTerminatedChebyshevWithALoad",
+                    design({"--chebyshev", "--ripple", "0.5", "--order", "5", "--termination",
+                            "single", "--load", "150"}),
+                    "--termination single and --load exclude each other"},
+        RefusalCase{"SinglyTerminatedEqualTerminations",
+                    design({"--ripple", "0.5", "--order", "4", "--terminations", "equal",
+                            "--termination", "single"}),
+                    "doubly terminated by its nature"},
+        RefusalCase{"GivenOrderWithoutALadder",
+                    {"design", "--response", "inverse-chebyshev", "--edge", "1", "--unit",
+                     "rad/s", "--order", "11", "--loss", "50"},
+                    "every order tried (120) gives one: no ladder of this form"},
         RefusalCase{"UnknownResponse", design({"--response", "gaussian"}),
                     "--response \"gaussian\" is none of"},
         RefusalCase{"ChebyshevFlagBesideAnotherResponse",
@@ -145,6 +161,20 @@ TEST(ResponseOptionTest, SynonymDefaultAndJsonResponse) {
   EXPECT_EQ(b.at("precision"), 113);
   EXPECT_TRUE(b.at("analysis").at("agrees_with_design"));
   EXPECT_NEAR(b.at("analysis").at("pass_band_loss_db")[1].get<double>(), 1, 1e-9);
+}
+
+// A Chebyshev of a given order needs no stop band, for design as for
+// approx: its check and masks then have no stop band of their own.
+TEST(ResponseOptionTest, ChebyshevOfAGivenOrderWithoutAStopBand) {
+  const Args given = {"design", "--ripple", "0.5", "--edge", "1000", "--order", "5"};
+  const nlohmann::json flag = run_json(with(given, {"--chebyshev"}));
+  const nlohmann::json named = run_json(with(given, {"--response", "chebyshev"}));
+  EXPECT_EQ(flag.at("order"), 5);
+  EXPECT_EQ(flag.at("elements"), named.at("elements"));
+  EXPECT_TRUE(flag.at("stopband_edge").is_null());
+  EXPECT_TRUE(flag.at("analysis").at("min_stopband_loss_db").is_null());
+  EXPECT_TRUE(flag.at("analysis").at("agrees_with_design"));
+  EXPECT_NEAR(flag.at("analysis").at("pass_band_loss_db")[1].get<double>(), 0.5, 1e-6);
 }
 
 // approx of a flat response: the order and polynomials, and no file.
@@ -207,7 +237,8 @@ TEST_P(ResponseSpice, DeckLossIsTheClosedForm) {
                                                 d.equal_ripple->zeros_at_infinity,
                                                 q.approx.ripple_db)
                      : d.poly;
-  const double rl = j.at("load_ohms").get<double>();
+  // A singly terminated ladder has no load: no mismatch is added.
+  const double rl = j.at("load_ohms").is_null() ? 50.0 : j.at("load_ohms").get<double>();
   const double rho = (rl - 50) / (rl + 50);
   const double flat = -10 * std::log10(1 - rho * rho) -
                       static_cast<double>(characteristic_loss_db(poly, 0.0L));
@@ -247,6 +278,11 @@ INSTANTIATE_TEST_SUITE_P(
         SpiceCase{"ChebyshevEqualTerminations",
                   {"--chebyshev", "--ripple", "0.25", "--stopband", "2000", "--loss", "40",
                    "--terminations", "equal"}},
+        SpiceCase{"InverseChebyshev7Singly",
+                  {"--response", "inverse-chebyshev", "--order", "7", "--loss", "50",
+                   "--termination", "single"}},
+        SpiceCase{"Legendre6Singly",
+                  {"--response", "legendre", "--order", "6", "--termination", "single"}},
         SpiceCase{"ButterworthIntoLowerLoad",
                   {"--response", "butterworth", "--order", "4", "--load", "20"}},
         SpiceCase{"ChebyshevTeeIntoHigherLoad",

@@ -16,6 +16,7 @@
 #include "analysis/response.h"
 #include "approx/approximation.h"
 #include "design/design.h"
+#include "design/ladder_form.h"
 
 namespace zl {
 namespace {
@@ -203,6 +204,104 @@ TEST(GeneralDesignTest, EqualTerminationsOfEvenOrders) {
       }
     }
   }
+}
+
+// Singly terminated flat responses (a resistive source, the far end open
+// after a last shunt capacitor or shorted after a last series inductor):
+// the ladder's loss against the source straight at that end
+// (analysis/network.h) is 10 log10(1 + |K|^2), 0 at w = 0, in both forms;
+// Butterworth against 10 log10(1 + eps^2 w^2n) itself.
+TEST(GeneralDesignTest, SinglyTerminatedFlatResponsesAreTheClosedForm) {
+  for (ResponseKind kind : {ResponseKind::kButterworth, ResponseKind::kBessel,
+                            ResponseKind::kLegendre, ResponseKind::kInverseChebyshev}) {
+    for (int n : {4, 7}) {
+      for (LadderForm form : {LadderForm::kPi, LadderForm::kTee}) {
+        DesignRequest r = unit_design(kind, n);
+        r.ladder.termination = Termination::kSingle;
+        r.ladder.form = form;
+        const std::string what = std::string(response_name(kind)) + " order " +
+                                 std::to_string(n) + " " + ladder_form_name(form);
+        const DesignResult d = design_filter(r);
+        const Synthesis& s = d.output.synthesis;
+        EXPECT_EQ(s.termination, Termination::kSingle) << what;
+        EXPECT_TRUE(d.output.check.agrees) << what << ": " << check_line(d.output.check);
+        const Network& net = s.network;
+        if (form == LadderForm::kPi) {
+          EXPECT_FALSE(s.load_ohms) << what;
+          EXPECT_EQ(net.far_end, n % 2 == 0 ? FarEnd::kShort : FarEnd::kOpen) << what;
+        } else if (n % 2 != 0) {
+          // The dual of an open end taken in reverse: an ideal voltage
+          // source, the resistance at the load; a short's dual is open.
+          EXPECT_EQ(net.source_ohms, 0) << what;
+          EXPECT_EQ(net.far_end, FarEnd::kLoad) << what;
+        } else {
+          EXPECT_EQ(net.far_end, FarEnd::kOpen) << what;
+        }
+        expect_loss_of_polynomials(net, polynomials_of(r), 0, what);
+        EXPECT_NEAR(insertion_loss_db(net, 1.0L), 3.0103L, 1e-9) << what;
+        EXPECT_NEAR(insertion_loss_db(net, 0.0L), 0, 1e-9) << what;
+        if (kind == ResponseKind::kButterworth) {
+          const long double eps2 = std::pow(10.0L, 0.30103L) - 1;
+          for (long double w : frequencies()) {
+            EXPECT_NEAR(insertion_loss_db(net, w),
+                        10 * std::log10(1 + eps2 * std::pow(w, 2.0L * n)), 1e-9)
+                << what << " at w = " << w;
+          }
+        }
+      }
+    }
+  }
+  // Two terminations asked beside it: one line each.
+  auto refused = [](DesignRequest r, const std::string& words) {
+    r.ladder.termination = Termination::kSingle;
+    try {
+      design_filter(r);
+      ADD_FAILURE() << "not refused: " << words;
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.kind(), FailureKind::kBadInput) << f.line();
+      EXPECT_NE(f.line().find(words), std::string::npos) << f.line();
+    }
+  };
+  DesignRequest load = unit_design(ResponseKind::kBessel, 5);
+  load.load = "2";
+  refused(load, "--termination single and --load exclude each other");
+  DesignRequest equal = unit_design(ResponseKind::kChebyshev, 6);
+  equal.equal_terminations = true;
+  refused(equal, "doubly terminated by its nature");
+}
+
+// The lowest order of an inverse Chebyshev that meets the stop band (11,
+// minima of 50 dB from 1.2) has no ladder in any removal order: the search
+// takes the next order that has one and says so; the order given keeps
+// its refusal.
+TEST(GeneralDesignTest, OrderSearchSkipsAnOrderWithoutALadder) {
+  DesignRequest r = unit_design(ResponseKind::kInverseChebyshev, 0);
+  r.approx.order.reset();
+  r.approx.loss_db = real("50");
+  r.approx.stopband = real("1.2");
+  ResponseRequirements q;
+  q.kind = r.response;
+  q.approx = r.approx;
+  const int lowest = design_response(q).poly.order;
+  ASSERT_EQ(lowest, 11);
+  DesignRequest given = r;
+  given.approx.order = lowest;
+  EXPECT_THROW(design_filter(given), NoPositiveLadder);
+
+  const DesignResult d = design_filter(r);
+  const Synthesis& s = d.output.synthesis;
+  EXPECT_EQ(s.order, 12);
+  EXPECT_TRUE(d.output.check.agrees) << check_line(d.output.check);
+  ASSERT_TRUE(d.output.check.stop_min_db);
+  EXPECT_GE(*d.output.check.stop_min_db, 50 - 1e-9);
+  DesignRequest at12 = r;
+  at12.approx.order = 12;
+  expect_loss_of_polynomials(s.network, polynomials_of(at12), 0, "order 12");
+  const std::string note =
+      "order 12 taken: the lowest order that meets the stop band, 11, has no ladder";
+  EXPECT_NE(std::find_if(s.notes.begin(), s.notes.end(),
+                         [&](const std::string& n) { return n.rfind(note, 0) == 0; }),
+            s.notes.end());
 }
 
 // Any load of an all-pole response: |S21|^2 = (1 - rho0^2) shape, realized
