@@ -9,7 +9,12 @@ command `zladder design ... --json` as a process (start, run, JSON parsed by
 json.loads), of the C++ library call design_filter and of the keyword run
 beside it (bench/python_bench.cpp, run from the build folder); then
 zladder.response for 10^5 frequencies against the same in C++; and designs
-from 4 threads at once against one after the other (the lock released)."""
+from 4 threads at once against one after the other (the lock released).
+
+The Python and the C++ designs are timed in alternating rounds, so that a
+change of the machine's load between them falls on both; the figures are
+the medians over the rounds, and the ratios the medians of each round's
+ratio, with the lowest and highest round beside them."""
 import concurrent.futures
 import json
 import pathlib
@@ -23,6 +28,7 @@ import numpy as np
 import zladder
 
 OPTIONS = dict(ripple=0.5, edge=1e6, order=11, stopband=1.1e6)
+ROUNDS = 5
 
 
 def median_time(f, repeat, inner=1):
@@ -35,27 +41,44 @@ def median_time(f, repeat, inner=1):
     return statistics.median(times)
 
 
+def cpp_times(bench, pattern, min_time):
+    """The real times of the benchmarks of bench/python_bench.cpp matching
+    pattern, in seconds, by name (none when the program is not built)."""
+    if not bench.exists():
+        return {}
+    out = subprocess.run([str(bench), "--benchmark_format=json",
+                          f"--benchmark_filter={pattern}",
+                          f"--benchmark_min_time={min_time}"], capture_output=True,
+                         check=True, text=True).stdout
+    times = {}
+    for b in json.loads(out)["benchmarks"]:
+        unit = {"us": 1e-6, "ms": 1e-3, "ns": 1e-9}[b["time_unit"]]
+        times[b["name"]] = b["real_time"] * unit
+    return times
+
+
+def spread(values):
+    return f"(rounds {min(values):.3f} to {max(values):.3f})"
+
+
 def main():
     build = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else "build")
     command = [str(build / "bin" / "zladder"), "design", "--ripple", "0.5", "--edge", "1e6",
                "--order", "11", "--stopband", "1.1e6", "--json"]
+    bench = build / "bin" / "python_bench"
     zladder.design(**OPTIONS)
-    py = median_time(lambda: zladder.design(**OPTIONS), 21, 20)
+    rounds = []  # (Python, library call, keyword run) of each round
+    for _ in range(ROUNDS):
+        py_round = median_time(lambda: zladder.design(**OPTIONS), 9, 20)
+        c = cpp_times(bench, "BM_Design", 0.3)
+        rounds.append((py_round, c.get("BM_DesignLibraryCall"), c.get("BM_DesignKeywordRun")))
+    py = statistics.median(r[0] for r in rounds)
     proc = median_time(lambda: json.loads(subprocess.run(command, capture_output=True,
                                                          check=True).stdout), 21, 5)
     f = np.geomspace(1e5, 1e7, 100000)
     result = zladder.design(**OPTIONS)
     resp = median_time(lambda: zladder.response(result, f), 9)
-
-    cpp = {}
-    bench = build / "bin" / "python_bench"
-    if bench.exists():
-        out = subprocess.run([str(bench), "--benchmark_format=json",
-                              "--benchmark_min_time=0.5"], capture_output=True, check=True,
-                             text=True).stdout
-        for b in json.loads(out)["benchmarks"]:
-            unit = {"us": 1e-6, "ms": 1e-3, "ns": 1e-9}[b["time_unit"]]
-            cpp[b["name"]] = b["real_time"] * unit
+    cpp = cpp_times(bench, "BM_Response100k", 0.5)
 
     with concurrent.futures.ThreadPoolExecutor(4) as pool:
         serial = median_time(lambda: [zladder.design(**OPTIONS) for _ in range(8)], 7)
@@ -65,13 +88,17 @@ def main():
     print("order-11 elliptic design (0.5 dB, edge 1 MHz, stop band from 1.1 MHz):")
     print(f"  zladder.design in Python        {py * 1e6:10.1f} us")
     print(f"  zladder design as a process     {proc * 1e6:10.1f} us  ({proc / py:.1f} x Python)")
-    lib = cpp.get("BM_DesignLibraryCall")
-    if lib:
-        kw = cpp["BM_DesignKeywordRun"]
+    if rounds[0][1]:
+        lib = statistics.median(r[1] for r in rounds)
+        kw = statistics.median(r[2] for r in rounds)
+        to_lib = [r[0] / r[1] for r in rounds]
+        to_kw = [r[0] / r[2] for r in rounds]
         print(f"  design_filter in C++            {lib * 1e6:10.1f} us")
         print(f"  keyword run in C++ (+ JSON)     {kw * 1e6:10.1f} us")
-        print(f"  Python / C++ library call       {py / lib:10.3f}  (target: at most 1.2)")
-        print(f"  Python / C++ keyword run        {py / kw:10.3f}")
+        print(f"  Python / C++ library call       {statistics.median(to_lib):10.3f}"
+              f"  {spread(to_lib)}  (target: at most 1.2)")
+        print(f"  Python / C++ keyword run        {statistics.median(to_kw):10.3f}"
+              f"  {spread(to_kw)}")
     print(f"zladder.response, 10^5 frequencies {resp * 1e3:9.1f} ms"
           + (f"  (C++ {cpp['BM_Response100k'] * 1e3:.1f} ms)" if "BM_Response100k" in cpp else ""))
     print(f"8 designs, 4 threads / one thread  {parallel / serial:9.2f}")

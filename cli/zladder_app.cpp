@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <utility>
 
@@ -727,26 +728,33 @@ namespace {
 // set up (its options are most of the command's own time); without one, all
 // of them, for the usage. The options are bound to the members, so the
 // object stays where it was made.
-struct Zladder {
-  CLI::App app{"zladder: passive LC ladder filters, from requirements to parts",
-               "zladder"};
-  CLI::App* synth_cmd = nullptr;
-  CLI::App* approx_cmd = nullptr;
-  CLI::App* design_cmd = nullptr;
+//
+// Every value an option is bound to lives in ZladderValues, with the value
+// it has before a parse: reset() puts them all back, so that a table set up
+// once can be parsed again (run_zladder_quietly reuses one per thread).
+struct ZladderValues {
   SynthArgs synth;
   ResponseArgs response;
   ApproxArgs approx;
   ApproxArgs design_approx;
   SynthArgs design_synth;
   ResponseArgs design_response;
-  CLI::App* serve_cmd = nullptr;
   std::string serve_host = "127.0.0.1";
   int serve_port = 8080;
-  CLI::App* explore_cmd = nullptr;
   ApproxArgs explore_approx;
   SynthArgs explore_synth;
   ResponseArgs explore_response;
   ExploreArgs explore;
+};
+
+struct Zladder : ZladderValues {
+  CLI::App app{"zladder: passive LC ladder filters, from requirements to parts",
+               "zladder"};
+  CLI::App* synth_cmd = nullptr;
+  CLI::App* approx_cmd = nullptr;
+  CLI::App* design_cmd = nullptr;
+  CLI::App* serve_cmd = nullptr;
+  CLI::App* explore_cmd = nullptr;
 
   explicit Zladder(const std::string& named) {
     app.require_subcommand(1);
@@ -801,6 +809,14 @@ struct Zladder {
   Zladder(const Zladder&) = delete;
   Zladder& operator=(const Zladder&) = delete;
 
+  // The table as the set-up left it: the bound values back to their
+  // defaults and CLI11's results of the last parse (also one that failed)
+  // cleared. The options themselves are never changed after the set-up.
+  void reset() {
+    static_cast<ZladderValues&>(*this) = ZladderValues();
+    app.clear();
+  }
+
   // Parses args (args[0] the program name); CLI11's failures raised.
   void parse(const std::vector<std::string>& args) {
     std::vector<std::string> rest(args.size() > 1 ? args.begin() + 1 : args.end(),
@@ -813,6 +829,50 @@ struct Zladder {
 std::string subcommand_of(const std::vector<std::string>& args) {
   return args.size() > 1 ? args[1] : "";
 }
+
+// The table of a quiet run of `command`: set up once per thread and
+// subcommand (the set-up is most of a keyword run's own time) and reset
+// before each use. A name that is no subcommand, and a run started while
+// the thread's table is in use, get a table of their own.
+class QuietTable {
+ public:
+  explicit QuietTable(const std::string& command) {
+    if (command == "synth" || command == "approx" || command == "design" ||
+        command == "explore") {
+      thread_local std::map<std::string, Cached> tables;
+      Cached& c = tables[command];
+      if (!c.in_use) {
+        if (c.table) {
+          c.table->reset();
+        } else {
+          c.table = std::make_unique<Zladder>(command);
+        }
+        c.in_use = true;
+        cached_ = &c;
+        z_ = c.table.get();
+        return;
+      }
+    }
+    own_ = std::make_unique<Zladder>(command);
+    z_ = own_.get();
+  }
+  ~QuietTable() {
+    if (cached_ != nullptr) cached_->in_use = false;
+  }
+  QuietTable(const QuietTable&) = delete;
+  QuietTable& operator=(const QuietTable&) = delete;
+
+  Zladder& get() { return *z_; }
+
+ private:
+  struct Cached {
+    std::unique_ptr<Zladder> table;
+    bool in_use = false;
+  };
+  Cached* cached_ = nullptr;
+  std::unique_ptr<Zladder> own_;
+  Zladder* z_ = nullptr;
+};
 
 }  // namespace
 
@@ -864,7 +924,8 @@ std::optional<OptionKind> zladder_option_kind(const std::string& command,
 
 QuietRun run_zladder_quietly(const std::vector<std::string>& args,
                              const std::string* data_fil) {
-  Zladder z(subcommand_of(args));
+  QuietTable table(subcommand_of(args));
+  Zladder& z = table.get();
   try {
     z.parse(args);
   } catch (const CLI::ParseError& e) {
