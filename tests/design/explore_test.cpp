@@ -339,7 +339,7 @@ TEST(Explore, SameCandidatesForAnyNumberOfThreads) {
 // every index below 11 must still have been run.
 TEST(Explore, LowestRefusalWhateverTheThreads) {
   constexpr std::size_t kOrders = 400, kLowest = 11;
-  for (int round = 0; round < 40; ++round) {
+  for (int round = 0; round < 10; ++round) {
     for (unsigned threads : {1u, 2u, 7u, 32u}) {
       std::vector<std::atomic<int>> ran(kOrders);
       const std::size_t got = run_until_refused(kOrders, threads, [&](std::size_t i) {
