@@ -11,10 +11,12 @@ beside it (bench/python_bench.cpp, run from the build folder); then
 zladder.response for 10^5 frequencies against the same in C++; and designs
 from 4 threads at once against one after the other (the lock released).
 
-The Python and the C++ designs are timed in alternating rounds, so that a
-change of the machine's load between them falls on both; the figures are
-the medians over the rounds, and the ratios the medians of each round's
-ratio, with the lowest and highest round beside them."""
+The Python and the C++ designs are timed in alternating rounds of about
+the same length, so that a change of the machine's load between them falls
+on both, and as the CPU time of the thread that runs them (a run is one
+thread; the time it waits for a core is left out); the figures are the
+medians over the rounds, and the ratios the medians of each round's ratio,
+with the lowest and highest round beside them."""
 import concurrent.futures
 import json
 import pathlib
@@ -28,22 +30,23 @@ import numpy as np
 import zladder
 
 OPTIONS = dict(ripple=0.5, edge=1e6, order=11, stopband=1.1e6)
-ROUNDS = 5
+ROUNDS = 7
 
 
-def median_time(f, repeat, inner=1):
+def median_time(f, repeat, inner=1, clock=time.perf_counter):
     times = []
     for _ in range(repeat):
-        t = time.perf_counter()
+        t = clock()
         for _ in range(inner):
             f()
-        times.append((time.perf_counter() - t) / inner)
+        times.append((clock() - t) / inner)
     return statistics.median(times)
 
 
-def cpp_times(bench, pattern, min_time):
-    """The real times of the benchmarks of bench/python_bench.cpp matching
-    pattern, in seconds, by name (none when the program is not built)."""
+def cpp_times(bench, pattern, min_time, kind="real_time"):
+    """The times (kind: real_time or cpu_time) of the benchmarks of
+    bench/python_bench.cpp matching pattern, in seconds, by name (none when
+    the program is not built)."""
     if not bench.exists():
         return {}
     out = subprocess.run([str(bench), "--benchmark_format=json",
@@ -53,7 +56,7 @@ def cpp_times(bench, pattern, min_time):
     times = {}
     for b in json.loads(out)["benchmarks"]:
         unit = {"us": 1e-6, "ms": 1e-3, "ns": 1e-9}[b["time_unit"]]
-        times[b["name"]] = b["real_time"] * unit
+        times[b["name"]] = b[kind] * unit
     return times
 
 
@@ -69,8 +72,8 @@ def main():
     zladder.design(**OPTIONS)
     rounds = []  # (Python, library call, keyword run) of each round
     for _ in range(ROUNDS):
-        py_round = median_time(lambda: zladder.design(**OPTIONS), 9, 20)
-        c = cpp_times(bench, "BM_Design", 0.3)
+        py_round = median_time(lambda: zladder.design(**OPTIONS), 15, 40, time.thread_time)
+        c = cpp_times(bench, "BM_Design", 0.1, "cpu_time")
         rounds.append((py_round, c.get("BM_DesignLibraryCall"), c.get("BM_DesignKeywordRun")))
     py = statistics.median(r[0] for r in rounds)
     proc = median_time(lambda: json.loads(subprocess.run(command, capture_output=True,
@@ -86,15 +89,15 @@ def main():
                                                      range(8))), 7)
 
     print("order-11 elliptic design (0.5 dB, edge 1 MHz, stop band from 1.1 MHz):")
-    print(f"  zladder.design in Python        {py * 1e6:10.1f} us")
-    print(f"  zladder design as a process     {proc * 1e6:10.1f} us  ({proc / py:.1f} x Python)")
+    print(f"  zladder.design in Python (CPU)  {py * 1e6:10.1f} us")
+    print(f"  zladder design as a process     {proc * 1e6:10.1f} us  (wall; {proc / py:.1f} x Python)")
     if rounds[0][1]:
         lib = statistics.median(r[1] for r in rounds)
         kw = statistics.median(r[2] for r in rounds)
         to_lib = [r[0] / r[1] for r in rounds]
         to_kw = [r[0] / r[2] for r in rounds]
-        print(f"  design_filter in C++            {lib * 1e6:10.1f} us")
-        print(f"  keyword run in C++ (+ JSON)     {kw * 1e6:10.1f} us")
+        print(f"  design_filter in C++ (CPU)      {lib * 1e6:10.1f} us")
+        print(f"  keyword run in C++ (CPU, +JSON) {kw * 1e6:10.1f} us")
         print(f"  Python / C++ library call       {statistics.median(to_lib):10.3f}"
               f"  {spread(to_lib)}  (target: at most 1.2)")
         print(f"  Python / C++ keyword run        {statistics.median(to_kw):10.3f}"
