@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/failure.h"
+#include "export/spice_text.h"
 
 namespace zl {
 
@@ -53,21 +54,6 @@ GridPoint r90(GridPoint p) { return {-p.y, p.x}; }
 GridPoint plus(GridPoint a, GridPoint b) { return {a.x + b.x, a.y + b.y}; }
 GridPoint minus(GridPoint a, GridPoint b) { return {a.x - b.x, a.y - b.y}; }
 
-std::string number(double x) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.15g", x);
-  return buf;
-}
-
-std::string one_line(const std::string& text) {
-  std::string s = text;
-  for (char& c : s) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7f) c = ' ';
-  }
-  return s;
-}
-
 std::string xy(GridPoint p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
 
 // The SYMBOL line and its attributes.
@@ -101,17 +87,17 @@ std::string symbol_lines(const PlacedSymbol& s, const Element* e) {
   t += "SYMATTR InstName " + one_line(s.name) + "\n";
   std::string value;
   switch (s.role) {
-    case SymbolRole::kSource: value = "AC " + number(s.value); break;
+    case SymbolRole::kSource: value = "AC " + spice_number(s.value); break;
     case SymbolRole::kShortEnd: value = "0"; break;
-    default: value = number(s.value);
+    default: value = spice_number(s.value);
   }
   t += "SYMATTR Value " + value + "\n";
   if (e != nullptr) {
     if (e->kind == ElementKind::kInductor) {
       const double r = std::isinf(e->q) ? 0 : e->loss_w * e->value / e->q;
-      t += "SYMATTR SpiceLine Rser=" + number(r) + "\n";
+      t += "SYMATTR SpiceLine Rser=" + spice_number(r) + "\n";
     } else if (!std::isinf(e->q)) {
-      t += "SYMATTR SpiceLine Rpar=" + number(e->q / (e->loss_w * e->value)) + "\n";
+      t += "SYMATTR SpiceLine Rpar=" + spice_number(e->q / (e->loss_w * e->value)) + "\n";
     }
   }
   return t;
@@ -130,8 +116,8 @@ bool positive_finite(double x) { return std::isfinite(x) && x > 0; }
 void check_options(const LtspiceOptions& o) {
   if (!positive_finite(o.start_hz) || !positive_finite(o.stop_hz) ||
       !(o.stop_hz > o.start_hz)) {
-    raise_bad_input("LTspice schematic: the sweep " + number(o.start_hz) + " to " +
-                    number(o.stop_hz) + " Hz is not a frequency interval above 0");
+    raise_bad_input("LTspice schematic: the sweep " + spice_number(o.start_hz) + " to " +
+                    spice_number(o.stop_hz) + " Hz is not a frequency interval above 0");
   }
   if (o.points_per_decade < 1 || o.points_per_decade > kMaxLtspicePointsPerDecade) {
     raise_bad_input("LTspice schematic: " + std::to_string(o.points_per_decade) +
@@ -170,7 +156,7 @@ int points_per_decade(const LtspiceOptions& o) {
 std::string ltspice_loss_expression(const SchematicLayout& layout,
                                     const Network& network) {
   if (layout.far_end == FarEnd::kShort) {
-    return "-20*log10(" + number(network.source_ohms) + "*mag(I(VSHORT)))";
+    return "-20*log10(" + spice_number(network.source_ohms) + "*mag(I(VSHORT)))";
   }
   return "-20*log10(mag(V(" + layout.output_net + ")))";
 }
@@ -215,20 +201,20 @@ std::string ltspice_asc(const Network& network, const LtspiceOptions& options) {
   texts.push_back(";Insertion loss in dB: " + loss +
                   " (the source's amplitude makes the output read it)");
   texts.push_back("!.ac dec " + std::to_string(points_per_decade(options)) + " " +
-                  number(options.start_hz) + " " + number(options.stop_hz));
+                  spice_number(options.start_hz) + " " + spice_number(options.stop_hz));
   int k = 0;
   for (const SweepBand& b : options.pass_bands) {
     SweepBand c;
     if (!clip(b, options, c)) continue;
     texts.push_back("!.meas AC pass_max_" + std::to_string(++k) + " MAX " + loss +
-                    " FROM " + number(c.low_hz) + " TO " + number(c.high_hz));
+                    " FROM " + spice_number(c.low_hz) + " TO " + spice_number(c.high_hz));
   }
   k = 0;
   for (const SweepBand& b : options.stop_bands) {
     SweepBand c;
     if (!clip(b, options, c)) continue;
     texts.push_back("!.meas AC stop_min_" + std::to_string(++k) + " MIN " + loss +
-                    " FROM " + number(c.low_hz) + " TO " + number(c.high_hz));
+                    " FROM " + spice_number(c.low_hz) + " TO " + spice_number(c.high_hz));
   }
   const int height = text_top + 32 * static_cast<int>(texts.size()) + 32;
   t += "SHEET 1 " + std::to_string(std::max(layout.width, 880)) + " " +

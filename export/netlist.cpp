@@ -11,6 +11,7 @@
 
 #include "common/failure.h"
 #include "common/file_writer.h"
+#include "export/spice_text.h"
 
 namespace zl {
 
@@ -26,23 +27,6 @@ constexpr const char* kFiniteLossBound = "1e300";
 std::string folded(const std::string& name) {
   std::string s = name;
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-// %.15g: plain SI numbers, never a scale suffix ("1e-06", not "1u").
-std::string spice_number(double x) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.15g", x);
-  return buf;
-}
-
-// The caller's text on one line: control characters become blanks.
-std::string one_line(const std::string& text) {
-  std::string s = text;
-  for (char& c : s) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7f) c = ' ';
-  }
   return s;
 }
 
