@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "approx/equal_minima.h"
 #include "approx/figures.h"
@@ -47,18 +48,11 @@ std::string shape_words(const Shape& s) {
          " with M = " + std::to_string(s.M);
 }
 
-// Runs a numeric step, turning a failure of the Boost.Math functions into
+// Runs a numeric step, a failure of the Boost.Math functions turned into
 // one of the system's.
 template <class Fn>
 auto numeric(Fn&& fn) {
-  try {
-    return fn();
-  } catch (const Failure&) {
-    throw;
-  } catch (const std::exception& e) {
-    throw Failure(FailureKind::kNoConvergence,
-                  std::string("The elliptic functions failed: ") + e.what());
-  }
+  return as_failure("The elliptic functions failed: ", std::forward<Fn>(fn));
 }
 
 Quad least_loss(const std::vector<Quad>& z, int M, const Quad& ripple_db,

@@ -168,18 +168,11 @@ Quad loss_quad(const CharacteristicPolynomials& c, const Quad& w) {
   return characteristic_loss_db(c, exact(w)).backend();
 }
 
-// Runs a numeric step, a failure of Boost.Math's functions turned into one
-// of the system's.
+// Runs a numeric step, a failure of the Boost.Math functions turned into
+// one of the system's.
 template <class Fn>
 auto numeric(Fn&& fn) {
-  try {
-    return fn();
-  } catch (const Failure&) {
-    throw;
-  } catch (const std::exception& e) {
-    throw Failure(FailureKind::kNoConvergence,
-                  std::string("The response's polynomials failed: ") + e.what());
-  }
+  return as_failure("The response's polynomials failed: ", std::forward<Fn>(fn));
 }
 
 std::string order_words(int n) { return "order " + std::to_string(n); }

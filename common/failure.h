@@ -73,6 +73,21 @@ decltype(auto) in_step(const char* name, F&& f) {
   }
 }
 
+// Runs f, a step of library code (Boost.Math's functions, say) that reports
+// its failures as standard exceptions: such an exception becomes a
+// kNoConvergence Failure whose message is `what` followed by the
+// exception's own text. A Failure passes as it is.
+template <class F>
+decltype(auto) as_failure(const char* what, F&& f) {
+  try {
+    return f();
+  } catch (const Failure&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw Failure(FailureKind::kNoConvergence, std::string(what) + e.what());
+  }
+}
+
 }  // namespace zl
 
 #endif  // ZLADDER_COMMON_FAILURE_H_
