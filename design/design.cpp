@@ -216,6 +216,30 @@ const char* open_end_words(FarEnd end) {
   return end == FarEnd::kShort ? "far end shorted" : "far end open";
 }
 
+// The first line of the circuit files (the deck, the LTspice schematic, the
+// Touchstone file): the command and the design.
+std::string circuit_title(const DesignOutput& d) {
+  return "zladder " + d.command + ": " + design_title(d);
+}
+
+// Their comment lines: the netlist's, and the standard series the elements
+// were rounded to.
+std::vector<std::string> circuit_comments(const DesignOutput& d, const ResponseExtras& x) {
+  std::vector<std::string> c = netlist_comments(d);
+  if (x.eseries) {
+    c.push_back(std::string("Elements rounded to ") + eseries_name(x.eseries->series) +
+                " values");
+  }
+  return c;
+}
+
+// Where the simulators' sweeps start: the plot's start for the other types,
+// two decades below the edge for a low-pass, whose log sweep then shows the
+// loss from its flat part on.
+double sweep_start_hz(const DesignOutput& d) {
+  return d.band ? d.masks.plot_min_hz : 0.01 * d.masks.edge_hz;
+}
+
 // The responses, the deck and their files, and the refusal of a ladder
 // that the check finds off the design; `files` (a DATA.FIL) come first.
 DesignResult finish(DesignOutput d, const LadderRequest& l,
@@ -240,13 +264,9 @@ DesignResult finish(DesignOutput d, const LadderRequest& l,
   result.extras = analyze_extras(d.synthesis.network, d.masks, l.responses);
   if (!l.netlist.empty()) {
     NetlistOptions n;
-    n.title = "zladder " + d.command + ": " + design_title(d);
-    n.comments = netlist_comments(d);
-    if (result.extras.eseries) {
-      n.comments.push_back(std::string("Elements rounded to ") +
-                           eseries_name(result.extras.eseries->series) + " values");
-    }
-    n.start_hz = d.band ? d.masks.plot_min_hz : 0.01 * d.masks.edge_hz;
+    n.title = circuit_title(d);
+    n.comments = circuit_comments(d, result.extras);
+    n.start_hz = sweep_start_hz(d);
     n.stop_hz = d.masks.plot_max_hz;
     // At least kBandPoints points over each pass band, and over each stop
     // band of the band types (a low-pass or high-pass stop band is the log
@@ -275,13 +295,9 @@ DesignResult finish(DesignOutput d, const LadderRequest& l,
     }
     if (!l.ltspice.empty()) {
       LtspiceOptions o;
-      o.title = "zladder " + d.command + ": " + design_title(d);
-      o.comments = netlist_comments(d);
-      if (result.extras.eseries) {
-        o.comments.push_back(std::string("Elements rounded to ") +
-                             eseries_name(result.extras.eseries->series) + " values");
-      }
-      o.start_hz = d.band ? d.masks.plot_min_hz : 0.01 * d.masks.edge_hz;
+      o.title = circuit_title(d);
+      o.comments = circuit_comments(d, result.extras);
+      o.start_hz = sweep_start_hz(d);
       o.stop_hz = d.masks.plot_max_hz;
       for (const FrequencyBand& b : d.masks.pass_bands) {
         o.pass_bands.push_back({b.low_hz, b.high_hz});
@@ -298,12 +314,8 @@ DesignResult finish(DesignOutput d, const LadderRequest& l,
   }
   if (!l.touchstone.empty()) {
     TouchstoneOptions t;
-    t.comments.push_back("zladder " + d.command + ": " + design_title(d));
-    for (const std::string& c : netlist_comments(d)) t.comments.push_back(c);
-    if (result.extras.eseries) {
-      t.comments.push_back(std::string("Elements rounded to ") +
-                           eseries_name(result.extras.eseries->series) + " values");
-    }
+    t.comments.push_back(circuit_title(d));
+    for (const std::string& c : circuit_comments(d, result.extras)) t.comments.push_back(c);
     if (result.extras.q) {
       t.comments.push_back("Q of the inductors " + figure(result.extras.q->q_inductor, 6) +
                            ", of the capacitors " + figure(result.extras.q->q_capacitor, 6) +
@@ -311,14 +323,7 @@ DesignResult finish(DesignOutput d, const LadderRequest& l,
                                 ? ", loss fixed at " + figure(result.extras.q->q_at_hz) + " Hz"
                                 : ", constant"));
     }
-    // The frequencies of the CSV table (response_files): --frequencies, else
-    // --points over the plot's span.
-    const ResponseRequest& a = l.responses;
-    const std::vector<double> f =
-        a.frequencies.empty()
-            ? log_grid(d.masks.plot_min_hz, d.masks.plot_max_hz,
-                       static_cast<std::size_t>(a.points))
-            : a.frequencies;
+    const std::vector<double> f = table_frequencies_hz(d.masks, l.responses);
     files.push_back({l.touchstone, touchstone_text(result.extras.modified, f, t)});
   }
   if (!d.check.agrees) result.refusal = disagreement_refusal(d, !l.structure.empty());

@@ -323,6 +323,12 @@ ResponseExtras analyze_extras(const Network& nominal, const FilterMasks& m,
   return x;
 }
 
+std::vector<double> table_frequencies_hz(const FilterMasks& m, const ResponseRequest& a) {
+  return a.frequencies.empty()
+             ? log_grid(m.plot_min_hz, m.plot_max_hz, static_cast<std::size_t>(a.points))
+             : a.frequencies;
+}
+
 std::vector<FileText> response_files(const Network& nominal,
                                      const ResponseExtras& x,
                                      const FilterMasks& m,
@@ -330,9 +336,7 @@ std::vector<FileText> response_files(const Network& nominal,
   std::vector<FileText> files;
   const std::size_t points = static_cast<std::size_t>(a.points);
   if (!a.csv.empty()) {
-    const std::vector<double> f = a.frequencies.empty()
-                                      ? log_grid(m.plot_min_hz, m.plot_max_hz, points)
-                                      : a.frequencies;
+    const std::vector<double> f = table_frequencies_hz(m, a);
     std::vector<double> w;
     for (double hz : f) w.push_back(rad(hz));
     ResponseColumns cols;

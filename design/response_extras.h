@@ -100,6 +100,10 @@ void check_response_request(const ResponseRequest& a);
 ResponseExtras analyze_extras(const Network& nominal, const FilterMasks& m,
                               const ResponseRequest& a);
 
+// The frequencies of the CSV table (and of the Touchstone file), in hertz:
+// --frequencies as given, else --points of a log grid over the plot's span.
+std::vector<double> table_frequencies_hz(const FilterMasks& m, const ResponseRequest& a);
+
 // The CSV and the plot that the request names, as texts to write.
 std::vector<FileText> response_files(const Network& nominal,
                                      const ResponseExtras& x,
