@@ -37,24 +37,27 @@ const char* type_words(const nlohmann::json& v) {
 }
 
 // A string or a number as the command would be typed with it; none for
-// another type.
-std::optional<std::string> scalar_text(const nlohmann::json& v) {
+// another type. A number given for a frequency is in hertz, whatever the
+// unit of the edge or --unit (a script's numbers are hertz, as in every
+// RF library): it is typed with "Hz" after it. A string is typed as it is.
+std::optional<std::string> scalar_text(const nlohmann::json& v, bool frequency) {
   if (v.is_string()) return v.get<std::string>();
-  if (v.is_number_unsigned()) return std::to_string(v.get<std::uint64_t>());
-  if (v.is_number_integer()) return std::to_string(v.get<std::int64_t>());
-  if (v.is_number_float()) return shortest_number_text(v.get<double>());
+  const char* unit = frequency ? "Hz" : "";
+  if (v.is_number_unsigned()) return std::to_string(v.get<std::uint64_t>()) + unit;
+  if (v.is_number_integer()) return std::to_string(v.get<std::int64_t>()) + unit;
+  if (v.is_number_float()) return shortest_number_text(v.get<double>()) + unit;
   return std::nullopt;
 }
 
 // The text of a value option: a scalar, or a list of scalars joined by
 // commas (an empty list is an empty text, which the option refuses as the
 // command does).
-std::string value_text(const std::string& key, const nlohmann::json& v) {
-  if (const auto t = scalar_text(v)) return *t;
+std::string value_text(const std::string& key, const nlohmann::json& v, bool frequency) {
+  if (const auto t = scalar_text(v, frequency)) return *t;
   if (v.is_array()) {
     std::string text;
     for (const nlohmann::json& item : v) {
-      const auto t = scalar_text(item);
+      const auto t = scalar_text(item, frequency);
       if (!t) {
         refuse(key + ": a list item is " + type_words(item) +
                ", not a number or a string");
@@ -113,8 +116,9 @@ Arguments arguments_of(const std::string& command, const nlohmann::json& options
         if (v.get<bool>()) a.args.push_back(option);
         break;
       case OptionKind::kValue:
+      case OptionKind::kFrequency:
         a.args.push_back(option);
-        a.args.push_back(value_text(key, v));
+        a.args.push_back(value_text(key, v, kind->second == OptionKind::kFrequency));
         break;
       case OptionKind::kFile: {
         std::string path;

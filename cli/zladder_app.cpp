@@ -106,12 +106,14 @@ void add_response_options(CLI::App& cmd, ResponseArgs& a) {
   cmd.add_option("--points", a.points, "Frequencies of the CSV table and plot")
       ->capture_default_str();
   cmd.add_option("--frequencies", a.frequencies,
-                 "The CSV table's frequencies in Hz (F1,F2,...)");
+                 "The CSV table's frequencies in Hz (F1,F2,...)")
+      ->type_name(kFrequencyTypeName);
   cmd.add_option("--q-inductor", a.q_inductor, "Quality factor of the inductors");
   cmd.add_option("--q-capacitor", a.q_capacitor,
                  "Quality factor of the capacitors");
   cmd.add_option("--q-at", a.q_at,
-                 "Fix the loss of the Q at this frequency (default: constant Q)");
+                 "Fix the loss of the Q at this frequency (default: constant Q)")
+      ->type_name(kFrequencyTypeName);
   cmd.add_option("--eseries", a.eseries,
                  "Round every element to E6, E12, E24, E48, E96 or E192");
   cmd.add_option("--tolerance", a.tolerance,
@@ -310,10 +312,12 @@ void add_approx_options(CLI::App& cmd, ApproxArgs& a, bool design) {
   cmd.add_option("--edge", a.edge,
                  design ? "Pass-band edge (F1,F2 for band-pass and band-stop)"
                         : "Pass-band edge")
+      ->type_name(kFrequencyTypeName)
       ->required();
   cmd.add_option("--stopband", a.stopband,
                  design ? "Stop-band edge (F3,F4 for band-pass and band-stop)"
-                        : "Stop-band edge, in the unit of the edge");
+                        : "Stop-band edge, in the unit of the edge")
+      ->type_name(kFrequencyTypeName);
   cmd.add_option("--theta", a.theta,
                  design ? "Modular angle in degrees, in place of --stopband: "
                           "the prototype's WS/WP = 1/sin(theta)"
@@ -338,7 +342,8 @@ void add_approx_options(CLI::App& cmd, ApproxArgs& a, bool design) {
                    "chebyshev, bessel and legendre");
   }
   cmd.add_option("--zeros", a.zeros,
-                 "Finite zero frequencies F1,F2,... in the unit of the edge");
+                 "Finite zero frequencies F1,F2,... in the unit of the edge")
+      ->type_name(kFrequencyTypeName);
   cmd.add_option("--output", a.output,
                  design ? "Also write the DATA.FIL to this file (- standard output)"
                         : "The DATA.FIL to write (default DATA.FIL; - standard output)")
@@ -903,6 +908,8 @@ const std::map<std::string, OptionKind>* zladder_options(const std::string& comm
           options["--" + name] = o->get_expected_min() == 0 ? OptionKind::kFlag
                                  : o->get_type_name() == kFileTypeName
                                      ? OptionKind::kFile
+                                 : o->get_type_name() == kFrequencyTypeName
+                                     ? OptionKind::kFrequency
                                      : OptionKind::kValue;
         }
       }

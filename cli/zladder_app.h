@@ -36,8 +36,11 @@ std::string refusal_line(const std::string& message);
 // What an option of a subcommand takes: nothing (a flag), a value, or the
 // name of a file to write (the options whose CLI11 type name is
 // kFileTypeName).
-enum class OptionKind { kFlag, kValue, kFile };
+// kFrequency: a value option that takes frequencies (a number with its unit,
+// or a list of them); kFile: one that names a file to write.
+enum class OptionKind { kFlag, kValue, kFrequency, kFile };
 inline constexpr const char* kFileTypeName = "FILE";
+inline constexpr const char* kFrequencyTypeName = "FREQ";
 
 // The long options of the subcommand `command` ("design"), "--ripple" and
 // so on, each with its kind, from the command's own option table (--help

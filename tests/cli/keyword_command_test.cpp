@@ -67,7 +67,7 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"design", R"({"ripple": 0.5, "edge": "1MHz", "stopband": 2, "loss": 60,
+    {"design", R"({"ripple": 0.5, "edge": "1MHz", "stopband": 2e6, "loss": 60,
                    "impedance": 50})"},
     {"design", R"({"ripple": 0.1, "edge": 1000, "order": 6, "infinity": 2,
                    "zeros": [2500, 4000]})"},
@@ -138,14 +138,44 @@ TEST(KeywordCommand, NumbersKeepTheirShortestDigits) {
   for (double x : {0.1 + 0.2, 1.0 / 3, 6.02214076e23, 5e-324, 1.7976931348623157e308}) {
     EXPECT_EQ(std::strtod(shortest_number_text(x).c_str(), nullptr), x);
   }
-  // The same ladder as the command typed with the digits.
+  // The same ladder as the command typed with the digits; a number for a
+  // frequency is in hertz.
   const json o = {{"ripple", 0.5}, {"edge", 1e6}, {"stopband", 2e6}, {"loss", 60},
-                  {"impedance", 75.5}};
+                  {"impedance", 75.5}, {"zeros", {2.5e6, 4e6}}, {"q_at", 1e6}};
   const std::vector<std::string> args = keyword_arguments("design", o);
   const std::vector<std::string> expected = {
-      "zladder", "design", "--edge", "1e+06", "--impedance", "75.5", "--loss", "60",
-      "--ripple", "0.5", "--stopband", "2e+06"};
+      "zladder", "design", "--edge", "1e+06Hz", "--impedance", "75.5", "--loss", "60",
+      "--q-at", "1e+06Hz", "--ripple", "0.5", "--stopband", "2e+06Hz",
+      "--zeros", "2500000Hz,4e+06Hz"};
   EXPECT_EQ(args, expected);
+}
+
+TEST(KeywordCommand, NumbersForFrequenciesAreHertzWhateverTheEdgesUnit) {
+  // A script's numbers are hertz beside an edge typed in MHz, and beside
+  // --unit; strings keep the command's reading.
+  WorkFolder dir;
+  const struct {
+    json options;
+    std::vector<std::string> command;
+  } cases[] = {
+      {{{"ripple", 0.5}, {"edge", "1MHz"}, {"stopband", 2e6}, {"loss", 60}},
+       {"zladder", "design", "--ripple", "0.5", "--edge", "1MHz", "--stopband", "2MHz",
+        "--loss", "60"}},
+      {{{"ripple", 0.5}, {"edge", 1e6}, {"stopband", 2e6}, {"loss", 60}, {"unit", "MHz"}},
+       {"zladder", "design", "--ripple", "0.5", "--edge", "1MHz", "--stopband", "2MHz",
+        "--loss", "60", "--unit", "MHz"}},
+      {{{"ripple", 0.5}, {"edge", "1"}, {"stopband", "2"}, {"loss", 60}, {"unit", "MHz"}},
+       {"zladder", "design", "--ripple", "0.5", "--edge", "1", "--stopband", "2",
+        "--loss", "60", "--unit", "MHz"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options.dump());
+    const KeywordResult r = [&] {
+      InFolder in(dir.path());
+      return run_keyword_command("design", c.options);
+    }();
+    EXPECT_EQ(r.json.dump(), command_json(c.command, dir.path()).dump());
+  }
 }
 
 TEST(KeywordCommand, RefusalsNameTheKey) {

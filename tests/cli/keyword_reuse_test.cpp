@@ -45,7 +45,7 @@ struct KeywordRun {
 // Each run leaves out what the one before gave; the refused ones fail after
 // some options were read (no --edge, a bad Q, a bad structure).
 const KeywordRun kRuns[] = {
-    {"design", R"({"ripple": 0.5, "edge": "1MHz", "stopband": 2, "loss": 40,
+    {"design", R"({"ripple": 0.5, "edge": "1MHz", "stopband": 2e6, "loss": 40,
                    "q_inductor": 60, "q_capacitor": 400, "q_at": "1MHz", "eseries": "E24",
                    "form": "tee", "impedance": 75, "termination": "single",
                    "points": 11, "netlist": true, "csv": true, "touchstone": true})", false},
