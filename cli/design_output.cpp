@@ -166,23 +166,30 @@ nlohmann::ordered_json json_value(const DesignOutput& d) {
     j["edge"] = d.band->edges_hz;
     j["unit"] = "Hz";
   }
-  j["zeros"] = nlohmann::ordered_json::array();
+  // The lists are filled in place: an initializer list would copy every
+  // member, and each j[...] of an ordered object is a search of its keys.
+  nlohmann::ordered_json& zeros = j["zeros"] = nlohmann::ordered_json::array();
   for (const ZeroValue& z : d.band ? d.band->zeros : s.zeros) {
-    j["zeros"].push_back({{"frequency", z.frequency}, {"z", z.z}});
+    nlohmann::ordered_json& o = zeros.emplace_back(nlohmann::ordered_json::object());
+    o["frequency"] = z.frequency;
+    o["z"] = z.z;
   }
-  j["modes"] = nlohmann::ordered_json::array();
+  nlohmann::ordered_json& modes = j["modes"] = nlohmann::ordered_json::array();
   for (const ModeValue& m : s.modes) {
-    j["modes"].push_back({{"re", m.re}, {"im", m.im}, {"q", m.q}});
+    nlohmann::ordered_json& o = modes.emplace_back(nlohmann::ordered_json::object());
+    o["re"] = m.re;
+    o["im"] = m.im;
+    o["q"] = m.q;
   }
-  j["elements"] = nlohmann::ordered_json::array();
+  nlohmann::ordered_json& elements = j["elements"] = nlohmann::ordered_json::array();
   for (const ElementEntry& e : element_entries(s)) {
-    j["elements"].push_back(
-        {{"name", e.element->name},
-         {"kind", e.element->kind == ElementKind::kCapacitor ? "C" : "L"},
-         {"branch", e.branch == Place::kShunt ? "shunt" : "series"},
-         {"value", e.element->value},
-         {"from", e.element->from},
-         {"to", e.element->to}});
+    nlohmann::ordered_json& o = elements.emplace_back(nlohmann::ordered_json::object());
+    o["name"] = e.element->name;
+    o["kind"] = e.element->kind == ElementKind::kCapacitor ? "C" : "L";
+    o["branch"] = e.branch == Place::kShunt ? "shunt" : "series";
+    o["value"] = e.element->value;
+    o["from"] = e.element->from;
+    o["to"] = e.element->to;
   }
   if (d.requirements) {
     j["stopband_edge"] =
