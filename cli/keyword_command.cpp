@@ -18,11 +18,7 @@ namespace {
 // The refusal as the command prints it, without "zladder: " and the line
 // end: the same cut to one short printable line.
 [[noreturn]] void refuse(const std::string& message) {
-  std::string line = refusal_line(message);
-  const std::string prefix = "zladder: ";
-  if (line.compare(0, prefix.size(), prefix) == 0) line.erase(0, prefix.size());
-  if (!line.empty() && line.back() == '\n') line.pop_back();
-  throw KeywordRefusal(line);
+  throw KeywordRefusal(keyword_refusal_text(message));
 }
 
 const char* type_words(const nlohmann::json& v) {
@@ -151,6 +147,14 @@ Arguments arguments_of(const std::string& command, const nlohmann::json& options
 }  // namespace
 
 void raise_keyword_refusal(const std::string& message) { refuse(message); }
+
+std::string keyword_refusal_text(const std::string& message) {
+  std::string line = refusal_line(message);
+  const std::string prefix = "zladder: ";
+  if (line.compare(0, prefix.size(), prefix) == 0) line.erase(0, prefix.size());
+  if (!line.empty() && line.back() == '\n') line.pop_back();
+  return line;
+}
 
 std::string shortest_number_text(double x) {
   if (std::isnan(x)) return "nan";

@@ -45,6 +45,10 @@ class KeywordRefusal : public std::runtime_error {
 // the command prints it (for front ends that refuse on their own).
 [[noreturn]] void raise_keyword_refusal(const std::string& message);
 
+// That line: `message` as the command prints it after "zladder: ", every
+// byte outside printable ASCII shown as '?', a long one cut with "...".
+std::string keyword_refusal_text(const std::string& message);
+
 // One file the run asked for, not written.
 struct KeywordFile {
   std::string key;   // "netlist", "plot", "csv", "output", "touchstone", ...

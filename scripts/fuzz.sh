@@ -24,7 +24,7 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz >&2
 
 targets=(data_file_fuzzer dat1_fuzzer suite_fuzzer approx_fuzzer zladder_fuzzer
-         file_writer_fuzzer)
+         file_writer_fuzzer api_fuzzer)
 if [ "$seconds" -eq 0 ]; then
   limit=(-runs=0)
 else

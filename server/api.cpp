@@ -93,6 +93,18 @@ int nesting_depth(const std::string& body) {
   return deepest;
 }
 
+// The body parsed, or the refusal that says where it stops being JSON (the
+// parser's own message, with its excerpt of the body, can run past a line).
+Json parse_body(const std::string& body) {
+  try {
+    return Json::parse(body);
+  } catch (const Json::parse_error& e) {
+    refuse("the body is not JSON (at byte " + std::to_string(e.byte) + ")");
+  } catch (const Json::exception&) {
+    refuse("the body is not JSON");
+  }
+}
+
 // The body as an object, and the outputs it asks for, taken out of it.
 struct ApiRequest {
   Json options;
@@ -104,11 +116,7 @@ ApiRequest read_request(const std::string& command, const std::string& body) {
     refuse("the body nests deeper than " + std::to_string(kMaxNesting) + " levels");
   }
   ApiRequest r;
-  try {
-    r.options = Json::parse(body);
-  } catch (const Json::exception& e) {
-    refuse(std::string("the body is not JSON: ") + e.what());
-  }
+  r.options = parse_body(body);
   if (!r.options.is_object()) refuse("the body is not a JSON object of options");
   if (const auto it = r.options.find("outputs"); it != r.options.end()) {
     if (!it->is_array()) refuse("outputs: not a list of names");
@@ -251,12 +259,7 @@ const char* kind_name(OptionKind k) {
 // page offers the fields of the command it is served by.
 ApiAnswer option_kinds(const std::string& body) {
   if (nesting_depth(body) > kMaxNesting) refuse("the body nests too deep");
-  Json j;
-  try {
-    j = Json::parse(body);
-  } catch (const Json::exception& e) {
-    refuse(std::string("the body is not JSON: ") + e.what());
-  }
+  const Json j = parse_body(body);
   if (!j.is_object()) refuse("the body is not a JSON object");
   for (auto it = j.begin(); it != j.end(); ++it) {
     if (it.key() != "command" && it.key() != "keys") refuse(it.key() + " is no key here");
@@ -294,10 +297,8 @@ bool is_api_path(const std::string& path) {
 }
 
 std::string api_error_body(const std::string& line) {
-  std::string printable;
-  for (char c : line) printable += (c >= ' ' && c <= '~') ? c : '?';
   OrderedJson j;
-  j["error"] = printable;
+  j["error"] = keyword_refusal_text(line);
   return text_of(j);
 }
 

@@ -43,7 +43,8 @@ struct ApiAnswer {
 // a failure of the system's own is a 500 with its line.
 ApiAnswer answer_api(const std::string& path, const std::string& body);
 
-// {"error": "<line>"}, the line made printable ASCII.
+// {"error": "<line>"}, the line made one short line of printable ASCII as
+// the command's refusals are (a long one cut with "...").
 std::string api_error_body(const std::string& line);
 
 // Deepest nesting of arrays and objects taken in a body: the options are

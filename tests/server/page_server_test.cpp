@@ -181,7 +181,7 @@ TEST(PageServer, RefusesWithTheCodeOfEachFault) {
   RunningServer s;
   const struct {
     const char* method;
-    const char* path;
+    std::string path;
     std::string body;
     int status;
     const char* error;  // a part of the line
@@ -209,12 +209,23 @@ TEST(PageServer, RefusesWithTheCodeOfEachFault) {
       {"POST", "/api/approx", R"({"ripple": 0.5, "edge": "1MHz", "outputs": ["netlist"]})",
        400, "not an output of approx"},
       {"POST", "/api/synth", R"({"removal": "1"})", 400, "data_fil"},
+      // The parser's own message quotes the body; the line says where instead.
+      {"POST", "/api/options", R"({"command": "design", "keys": ["ripple"]})" +
+                                   std::string(40, '\xff'),
+       400, "not JSON (at byte 42)"},
+      // Names the request chose are quoted, but the line stays one short line.
+      {"POST", "/api/options", R"({"command": ")" + std::string(300, 'w') + R"("})", 400,
+       "command: \"www"},
+      {"POST", "/api/design", R"({")" + std::string(300, 'k') + R"(": 1})", 400, "kkk"},
+      {"GET", "/" + std::string(300, 'p'), "", 404, "no such page: /ppp"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.method) + " " + c.path + " " + c.body.substr(0, 80));
+    SCOPED_TRACE(std::string(c.method) + " " + c.path.substr(0, 80) + " " +
+                 c.body.substr(0, 80));
     const Answer a = request(s.port(), c.method, c.path, c.body);
     EXPECT_EQ(a.status, c.status);
     EXPECT_NE(error_of(a).find(c.error), std::string::npos) << error_of(a);
+    EXPECT_LE(error_of(a).size(), 160u) << error_of(a);
   }
 }
 
