@@ -5,7 +5,8 @@
 // that the files it writes stay there. Inputs that could reach outside it
 // or make one run take long are passed over: an argument holding '/' (a path
 // elsewhere), and the options that set how much is computed (--trials,
-// --points, --frequencies, --tolerance).
+// --points, --frequencies, --tolerance, and explore or --removal best, which
+// realize every removal order: seconds each, minutes under the sanitizers).
 //
 // Every run must end with the status 0 or 1, and a run that ends with 1
 // must say why in one short printable line "zladder: ..." on the standard
@@ -39,7 +40,8 @@ constexpr std::size_t kMaxArguments = 48;
 inline bool passed_over(const std::string& arg) {
   return arg.find('/') != std::string::npos || arg.rfind("--trials", 0) == 0 ||
          arg.rfind("--points", 0) == 0 || arg.rfind("--frequencies", 0) == 0 ||
-         arg.rfind("--tolerance", 0) == 0;
+         arg.rfind("--tolerance", 0) == 0 || arg.find("explore") != std::string::npos ||
+         arg.find("best") != std::string::npos;
 }
 
 // The argument list, or empty when the input is passed over.
