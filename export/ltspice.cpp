@@ -103,14 +103,6 @@ std::string symbol_lines(const PlacedSymbol& s, const Element* e) {
   return t;
 }
 
-bool is_word(const std::string& s) {
-  if (s.empty()) return false;
-  for (char c : s) {
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
-  }
-  return true;
-}
-
 bool positive_finite(double x) { return std::isfinite(x) && x > 0; }
 
 void check_options(const LtspiceOptions& o) {
@@ -165,12 +157,12 @@ std::string ltspice_asc(const Network& network, const LtspiceOptions& options) {
   check_network(network);
   for (const Element& e : network.elements) {
     const char letter = e.kind == ElementKind::kCapacitor ? 'C' : 'L';
-    if (!is_word(e.name) || std::toupper(static_cast<unsigned char>(e.name[0])) != letter) {
+    if (!is_spice_word(e.name) || std::toupper(static_cast<unsigned char>(e.name[0])) != letter) {
       raise_bad_input("LTspice schematic: \"" + one_line(e.name) +
                       "\" is not the name of " +
                       (letter == 'C' ? "a capacitor" : "an inductor"));
     }
-    if (!is_word(e.from) || !is_word(e.to)) {
+    if (!is_spice_word(e.from) || !is_spice_word(e.to)) {
       raise_bad_input("LTspice schematic: a node of " + e.name +
                       " is not a name of letters, digits and '_'");
     }

@@ -30,14 +30,6 @@ std::string folded(const std::string& name) {
   return s;
 }
 
-bool is_word(const std::string& s) {
-  if (s.empty()) return false;
-  for (char c : s) {
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
-  }
-  return true;
-}
-
 bool positive_finite(double x) { return std::isfinite(x) && x > 0; }
 
 void check_positive(const std::string& what, double x) {
@@ -48,7 +40,7 @@ void check_positive(const std::string& what, double x) {
 }
 
 void check_node_name(const std::string& element, const std::string& node) {
-  if (!is_word(node)) {
+  if (!is_spice_word(node)) {
     raise_bad_input("Netlist: node \"" + one_line(node) + "\" of " + element +
                     " is not a SPICE node name");
   }
@@ -82,7 +74,7 @@ class NameSet {
 
 void check_element(const Element& e, NameSet& elements, NameSet& nodes) {
   const char letter = e.kind == ElementKind::kCapacitor ? 'c' : 'l';
-  if (!is_word(e.name) ||
+  if (!is_spice_word(e.name) ||
       std::tolower(static_cast<unsigned char>(e.name[0])) != letter) {
     raise_bad_input("Netlist: \"" + one_line(e.name) + "\" is not the SPICE name of " +
                     (letter == 'c' ? "a capacitor" : "an inductor"));

@@ -1,5 +1,6 @@
 #include "export/spice_text.h"
 
+#include <cctype>
 #include <cstdio>
 
 namespace zl {
@@ -17,6 +18,14 @@ std::string one_line(const std::string& text) {
     if (u < 0x20 || u == 0x7f) c = ' ';
   }
   return s;
+}
+
+bool is_spice_word(const std::string& s) {
+  if (s.empty()) return false;
+  for (char c : s) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  }
+  return true;
 }
 
 }  // namespace zl

@@ -15,6 +15,10 @@ std::string spice_number(double x);
 // a blank, so that a title or a name cannot start a new line of a deck.
 std::string one_line(const std::string& text);
 
+// Whether `s` is a name both simulators take as it is (an element's or a
+// node's): letters, digits and '_', at least one.
+bool is_spice_word(const std::string& s);
+
 }  // namespace zl
 
 #endif  // ZLADDER_EXPORT_SPICE_TEXT_H_
