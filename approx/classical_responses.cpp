@@ -755,6 +755,13 @@ ResponseDesign equal_termination_design(const ResponseRequirements& req) {
 ResponseDesign design_response(const ResponseRequirements& req) {
   const ResponseKind kind = req.kind;
   ApproxRequirements q = req.approx;
+  // The response is the kind; the approximation's own flag for all zeros at
+  // infinity follows from it, and a caller that set the flag for another
+  // response would otherwise get that response without a word.
+  if (q.chebyshev && kind != ResponseKind::kChebyshev) {
+    raise_bad_input(std::string("--chebyshev and --response ") + response_name(kind) +
+                    " exclude each other");
+  }
   const bool ripple_kind = is_equal_ripple(kind);
   if (!ripple_kind && req.ripple_given) {
     raise_bad_input(std::string("--ripple is the ripple of the equal-ripple responses; ") +

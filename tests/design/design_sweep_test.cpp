@@ -144,6 +144,7 @@ Sample draw(std::mt19937_64& rng) {
       std::string loss_text;
       r.approx.loss_db = decimal(log_uniform(10, 100), loss_text);
       r.approx.chebyshev = true;
+      r.response = ResponseKind::kChebyshev;
       s.words += " --loss " + loss_text + " --chebyshev";
       break;
     }

@@ -19,21 +19,12 @@
 #include "common/failure.h"
 #include "design/design.h"
 #include "design/option_values.h"
+#include "tests/support/design_cases.h"
 
 namespace zl {
 namespace {
 
-struct FormCase {
-  const char* name;
-  FilterType type;
-  const char* ripple;
-  std::vector<double> edges, stops;  // Hz (low-pass: edge and stop band)
-  const char* loss;                  // "" for a fixed order
-  int order;                         // 0: searched
-  bool chebyshev;
-  Termination termination;
-  const char* ohms;
-};
+using FormCase = test::DesignCase;
 
 const FormCase kCases[] = {
     {"LowpassOddDoubly", FilterType::kLowPass, "0.5", {1000}, {2000}, "60", 0, false,
@@ -63,23 +54,9 @@ const FormCase kCases[] = {
 };
 
 DesignRequest request_of(const FormCase& c, LadderForm form) {
-  DesignRequest r;
-  r.type = c.type;
-  r.approx.ripple_db = real_option<Real113>("ripple", c.ripple);
-  if (c.type == FilterType::kLowPass) {
-    r.approx.edge = Real113(static_cast<int>(c.edges[0]));
-    r.approx.stopband = Real113(static_cast<int>(c.stops[0]));
-  } else {
-    r.edges_hz = c.edges;
-    r.stop_edges_hz = c.stops;
-  }
-  if (*c.loss) r.approx.loss_db = real_option<Real113>("loss", c.loss);
-  if (c.order) r.approx.order = c.order;
-  r.approx.chebyshev = c.chebyshev;
-  r.ladder.termination = c.termination;
-  r.ladder.impedance = c.ohms;
-  r.ladder.form = form;
-  return r;
+  FormCase d = c;
+  d.form = form;
+  return test::design_case_request(d);
 }
 
 // Log-spaced angular frequencies over the plot's range, with the pass

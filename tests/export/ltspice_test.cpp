@@ -47,8 +47,8 @@ struct DesignFiles {
   FilterMasks masks;
 };
 
-DesignFiles design_files(const test::SchematicCase& c) {
-  DesignRequest r = test::schematic_request(c);
+DesignFiles design_files(const test::DesignCase& c) {
+  DesignRequest r = test::design_case_request(c);
   r.ladder.netlist = "f.cir";
   r.ladder.ltspice = "f.asc";
   const DesignResult d = design_filter(r);
@@ -117,7 +117,7 @@ void expect_same_circuit(const Network& net, const std::string& deck,
   }
 }
 
-class LtspiceDesignTest : public testing::TestWithParam<test::SchematicCase> {};
+class LtspiceDesignTest : public testing::TestWithParam<test::DesignCase> {};
 
 TEST_P(LtspiceDesignTest, ReadsBackAsTheDecksCircuit) {
   const DesignFiles f = design_files(GetParam());
@@ -186,7 +186,7 @@ TEST(LtspiceTest, TheCircuitReadBackGivesTheLossInNgspice) {
   if (!test::have_ngspice()) GTEST_SKIP() << "ngspice is not installed";
   std::vector<std::pair<std::string, Network>> cases;
   for (const char* name : {"LowpassOddDoubly", "BandpassWideSingly600", "BandstopDoubly600"}) {
-    for (const test::SchematicCase& c : test::schematic_cases()) {
+    for (const test::DesignCase& c : test::schematic_cases()) {
       if (std::string(c.name) == name) cases.push_back({name, design_files(c).network});
     }
   }

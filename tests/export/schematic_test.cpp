@@ -29,7 +29,7 @@ namespace {
 
 using test::hand_cases;
 using test::schematic_cases;
-using test::schematic_request;
+using test::design_case_request;
 
 bool have_rsvg() { return std::system("rsvg-convert --version > /dev/null 2>&1") == 0; }
 
@@ -216,10 +216,10 @@ void check_schematic(const Network& net, const std::string& what) {
   EXPECT_EQ(h, layout.height);
 }
 
-class SchematicDesignTest : public testing::TestWithParam<test::SchematicCase> {};
+class SchematicDesignTest : public testing::TestWithParam<test::DesignCase> {};
 
 TEST_P(SchematicDesignTest, RendersEveryElementOnceWithoutOverlaps) {
-  const DesignResult r = design_filter(schematic_request(GetParam()));
+  const DesignResult r = design_filter(design_case_request(GetParam()));
   check_schematic(r.output.synthesis.network, GetParam().name);
 }
 
@@ -231,7 +231,7 @@ TEST(SchematicTest, HandBuiltLaddersRender) {
 }
 
 TEST(SchematicTest, LongLaddersWrapOntoRowsAndKeepTheirOrder) {
-  const DesignResult r = design_filter(schematic_request(schematic_cases()[2]));
+  const DesignResult r = design_filter(design_case_request(schematic_cases()[2]));
   const Network& net = r.output.synthesis.network;
   ASSERT_EQ(net.elements.size(), 21u);
   SchematicOptions o;

@@ -14,28 +14,12 @@
 #include "analysis/band_plan.h"
 #include "analysis/network.h"
 #include "design/design.h"
-#include "design/option_values.h"
+#include "tests/support/design_cases.h"
 
 namespace zl::test {
 
-struct SchematicCase {
-  const char* name;
-  FilterType type;
-  const char* ripple;
-  std::vector<double> edges, stops;  // Hz (low-pass: edge and stop band)
-  const char* loss;                  // "" for a fixed order
-  int order;                         // 0: searched
-  bool chebyshev;                    // with an order: every zero at infinity
-  Termination termination;
-  const char* ohms;
-  LadderForm form = LadderForm::kPi;
-};
-
-// gtest names a case by its name, not its bytes.
-inline void PrintTo(const SchematicCase& c, std::ostream* os) { *os << c.name; }
-
-inline const std::vector<SchematicCase>& schematic_cases() {
-  static const std::vector<SchematicCase> cases = {
+inline const std::vector<DesignCase>& schematic_cases() {
+  static const std::vector<DesignCase> cases = {
       {"LowpassOddDoubly", FilterType::kLowPass, "0.5", {1000}, {2000}, "60", 0, false,
        Termination::kDouble, "50"},
       {"LowpassEvenSingly600", FilterType::kLowPass, "0.1", {1000}, {1500}, "50", 0,
@@ -68,28 +52,6 @@ inline const std::vector<SchematicCase>& schematic_cases() {
        Termination::kDouble, "50", LadderForm::kTee},
   };
   return cases;
-}
-
-inline DesignRequest schematic_request(const SchematicCase& c) {
-  DesignRequest r;
-  r.type = c.type;
-  r.approx.ripple_db = real_option<Real113>("ripple", c.ripple);
-  if (c.type == FilterType::kLowPass) {
-    r.approx.edge = Real113(static_cast<int>(c.edges[0]));
-    r.approx.stopband = Real113(static_cast<int>(c.stops[0]));
-  } else {
-    r.edges_hz = c.edges;
-    r.stop_edges_hz = c.stops;
-  }
-  if (*c.loss) r.approx.loss_db = real_option<Real113>("loss", c.loss);
-  if (c.order) r.approx.order = c.order;
-  // Every zero at infinity: the order and M given (the form that every
-  // version of the requirements takes).
-  if (c.chebyshev) r.approx.infinity = c.order;
-  r.ladder.termination = c.termination;
-  r.ladder.impedance = c.ohms;
-  r.ladder.form = c.form;
-  return r;
 }
 
 // Ladders built by hand: the alternating ladder of `values` (series first
