@@ -53,6 +53,17 @@ std::vector<long double> frequencies() {
   return w;
 }
 
+// The design is refused as bad input, in a line that holds `words`.
+void expect_refused(const DesignRequest& r, const std::string& words) {
+  try {
+    design_filter(r);
+    ADD_FAILURE() << "not refused: " << words;
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.kind(), FailureKind::kBadInput) << f.line();
+    EXPECT_NE(f.line().find(words), std::string::npos) << f.line();
+  }
+}
+
 // The loss of `net` against the polynomials' plus `flat_db` at every
 // frequency but the transmission zeros (infinite in both).
 void expect_loss_of_polynomials(const Network& net, const CharacteristicPolynomials& c,
@@ -252,22 +263,14 @@ TEST(GeneralDesignTest, SinglyTerminatedFlatResponsesAreTheClosedForm) {
     }
   }
   // Two terminations asked beside it: one line each.
-  auto refused = [](DesignRequest r, const std::string& words) {
-    r.ladder.termination = Termination::kSingle;
-    try {
-      design_filter(r);
-      ADD_FAILURE() << "not refused: " << words;
-    } catch (const Failure& f) {
-      EXPECT_EQ(f.kind(), FailureKind::kBadInput) << f.line();
-      EXPECT_NE(f.line().find(words), std::string::npos) << f.line();
-    }
-  };
   DesignRequest load = unit_design(ResponseKind::kBessel, 5);
+  load.ladder.termination = Termination::kSingle;
   load.load = "2";
-  refused(load, "--termination single and --load exclude each other");
+  expect_refused(load, "--termination single and --load exclude each other");
   DesignRequest equal = unit_design(ResponseKind::kChebyshev, 6);
+  equal.ladder.termination = Termination::kSingle;
   equal.equal_terminations = true;
-  refused(equal, "doubly terminated by its nature");
+  expect_refused(equal, "doubly terminated by its nature");
 }
 
 // The lowest order of an inverse Chebyshev that meets the stop band (11,
@@ -345,27 +348,18 @@ TEST(GeneralDesignTest, AnyLoadOfTheAllPoleResponses) {
   // Refused: a load that an even Chebyshev cannot reach (its own mismatch is
   // already the ripple), an even order's load on the wrong side of the
   // source for the form, a zero load, and a load for finite zeros.
-  auto refused = [&](DesignRequest r, const std::string& words) {
-    try {
-      design_filter(r);
-      ADD_FAILURE() << "not refused: " << words;
-    } catch (const Failure& f) {
-      EXPECT_EQ(f.kind(), FailureKind::kBadInput) << f.line();
-      EXPECT_NE(f.line().find(words), std::string::npos) << f.line();
-    }
-  };
   DesignRequest even = unit_design(ResponseKind::kChebyshev, 4);
   even.load = "1";
-  refused(even, "takes loads from");
+  expect_refused(even, "takes loads from");
   DesignRequest side = unit_design(ResponseKind::kButterworth, 4);
   side.load = "3";
-  refused(side, "--form tee");
+  expect_refused(side, "--form tee");
   DesignRequest zero = unit_design(ResponseKind::kButterworth, 5);
   zero.load = "0";
-  refused(zero, "not above 0");
+  expect_refused(zero, "not above 0");
   DesignRequest finite = unit_design(ResponseKind::kInverseChebyshev, 5);
   finite.load = "2";
-  refused(finite, "ends only in its function's load");
+  expect_refused(finite, "ends only in its function's load");
 }
 
 }  // namespace
