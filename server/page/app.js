@@ -253,7 +253,6 @@
     // The server's own drawing, shown as an image (no script of it runs).
     var img = document.createElement("img");
     img.alt = "schematic";
-    img.style.width = "100%";
     img.src = URL.createObjectURL(new Blob([outputs.schematic_svg], {type: "image/svg+xml"}));
     box.textContent = "";
     box.appendChild(img);
