@@ -50,9 +50,22 @@ def start_browser(width, height, downloads, phone=False):
             "deviceMetrics": {"width": width, "height": height, "pixelRatio": 1.0, "touch": True}})
     o.add_experimental_option("prefs", {"download.default_directory": downloads,
                                         "download.prompt_for_download": False})
-    d = webdriver.Chrome(service=Service(CHROMEDRIVER), options=o)
+    # The browser's profile and its own temporaries in a folder of the
+    # test's, removed by stop_browser (chromium leaves them in /tmp else).
+    scratch = tempfile.mkdtemp(prefix="zladder-chromium-")
+    o.add_argument(f"--user-data-dir={os.path.join(scratch, 'profile')}")
+    service = Service(CHROMEDRIVER, env={**os.environ, "TMPDIR": scratch})
+    d = webdriver.Chrome(service=service, options=o)
+    d.zl_scratch = scratch
     d.set_page_load_timeout(30)
     return d
+
+
+def stop_browser(d):
+    try:
+        d.quit()
+    finally:
+        shutil.rmtree(d.zl_scratch, ignore_errors=True)
 
 
 @pytest.fixture(scope="module")
@@ -66,7 +79,7 @@ def downloads():
 def browser(downloads):
     d = start_browser(1280, 1000, downloads)
     yield d
-    d.quit()
+    stop_browser(d)
 
 
 def artefact(name):
@@ -263,4 +276,4 @@ def test_the_page_fits_a_phone(served, downloads):
             phone.execute_script(f"document.getElementById('{id_}').scrollIntoView()")
             phone.save_screenshot(artefact(f"phone-{id_}.png"))
     finally:
-        phone.quit()
+        stop_browser(phone)
