@@ -109,8 +109,18 @@ LossExtreme least_of_samples(const G& g, const std::vector<double>& w,
   for (std::size_t k = 1; k + 1 < f.size(); ++k) {
     const double lo = sign * f[k - 1], mid = sign * f[k], hi = sign * f[k + 1];
     const bool local = mid <= lo && mid <= hi && (mid < lo || mid < hi);
-    const bool finite = std::isfinite(lo) && std::isfinite(hi);
+    const bool finite = s.refine_ends ? !std::isnan(lo) && !std::isnan(hi)
+                                      : std::isfinite(lo) && std::isfinite(hi);
     if (local && finite) locals.push_back(k);
+  }
+  // The ends, each bracketed by itself and its neighbour (index 0 and the
+  // last stand for those brackets below).
+  const std::size_t last = f.size() - 1;
+  if (s.refine_ends && f.size() >= 2) {
+    if (sign * f[0] <= sign * f[1] && std::isfinite(f[1])) locals.insert(locals.begin(), 0);
+    if (sign * f[last] <= sign * f[last - 1] && std::isfinite(f[last - 1])) {
+      locals.push_back(last);
+    }
   }
   // Rounding noise on a flat loss can make a local extreme of nearly every
   // other sample: then only the kMaxRefinements best are refined, in the
@@ -127,8 +137,8 @@ LossExtreme least_of_samples(const G& g, const std::vector<double>& w,
   for (std::size_t k : locals) {
     std::uintmax_t iterations = static_cast<std::uintmax_t>(s.max_iterations);
     const std::pair<double, double> m = boost::math::tools::brent_find_minima(
-        [&](double x) { return sign * g(x); }, w[k - 1], w[k + 1], s.bits,
-        iterations);
+        [&](double x) { return sign * g(x); }, w[k == 0 ? 0 : k - 1],
+        w[k == last ? last : k + 1], s.bits, iterations);
     if (m.second < out.loss_db) out = {m.first, m.second};
   }
   out.loss_db *= sign;

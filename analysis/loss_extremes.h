@@ -46,6 +46,14 @@ struct ExtremeSearch {
   std::size_t edge_samples = 0;  // per end; at most 10^6
   bool crowd_low = false;        // a > 0 only
   bool crowd_high = false;       // b finite only
+  // The ends refined too: a sample at an end that lies below (above, for
+  // the greatest) its neighbour is refined by Brent's method on the bracket
+  // of the end and that neighbour, and a local extreme next to a loss that
+  // is not finite (a transmission zero at the end of a stop-band piece) is
+  // refined as any other. A loss with one minimum between the zeros then
+  // has it found wherever it lies in the piece, even between the end and
+  // the first sample: the stop band's search.
+  bool refine_ends = false;
 };
 
 struct LossExtreme {

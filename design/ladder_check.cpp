@@ -92,9 +92,16 @@ LossCheck check_ladder(const Network& net, const FilterMasks& m,
   pass_search.edge_samples = edge_samples(ripples);
   // Each stop-band piece between two zeros holds one minimum of a loss that
   // rises to the notches at its ends (or, beyond the last zero, to the zeros
-  // at infinity): eight samples of each grid bracket it for Brent's method.
+  // at infinity). It may lie anywhere from the piece's lower end on: past
+  // the last finite zero the loss falls from the band edge to a minimum
+  // before it rises, and a stop band that begins above that zero can hold
+  // it just past its edge. The ends are refined like the inner samples, so
+  // that the minimum is found even between an end and its first sample; 32
+  // samples of each grid leave room for a second minimum of a piece (a
+  // typed zero pulled far from the equal-ripple place).
   ExtremeSearch stop_search;
-  stop_search.samples = 8;
+  stop_search.samples = 32;
+  stop_search.refine_ends = true;
   LossCheck c;
   c.pass_min_db = std::numeric_limits<double>::infinity();
   c.pass_max_db = -std::numeric_limits<double>::infinity();
