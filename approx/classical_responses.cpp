@@ -163,6 +163,14 @@ Quad quad_pi() { return boost::math::constants::pi<Quad>(); }
 
 Quad eps_squared(const Real113& db) { return ripple_factor_squared(db.backend()); }
 
+}  // namespace
+
+Real113 half_power_loss_db() {
+  return exact(Quad(10) * boost::multiprecision::log10(Quad(2)));
+}
+
+namespace {
+
 // The loss in dB at w, in Quad.
 Quad loss_quad(const CharacteristicPolynomials& c, const Quad& w) {
   return characteristic_loss_db(c, exact(w)).backend();
@@ -791,8 +799,7 @@ ResponseDesign design_response(const ResponseRequirements& req) {
                       response_name(kind) + " has equal terminations at every order");
     }
     const Real113 edge_loss =
-        req.edge_loss_db ? *req.edge_loss_db
-                         : requirement_number(kDefaultEdgeLossDb, "The loss at the edge");
+        req.edge_loss_db ? *req.edge_loss_db : half_power_loss_db();
     if (!(edge_loss > Real113(0)) || edge_loss > Real113(kMaxRippleDb)) {
       raise_bad_input("--edge-loss " + figure_text(edge_loss) + " dB is not above 0 and at most " +
                       std::to_string(kMaxRippleDb) + " dB");

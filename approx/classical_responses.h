@@ -71,9 +71,12 @@ bool is_all_pole(ResponseKind kind);
 
 // The orders of the responses that only the general synthesis realizes.
 constexpr int kMaxClassicalOrder = 15;
-// The default loss at the edge of the flat responses: 10 log10(2) to five
-// digits, the half-power point.
-inline constexpr const char* kDefaultEdgeLossDb = "3.0103";
+// The default loss at the edge of the flat responses: the half-power point,
+// 10 log10(2) dB to the last of the Real's bits (not a decimal of five
+// digits, whose excess of 4.3e-8 dB would move a normalized Butterworth's
+// first element to 1.0000000033), so that eps^2 = 1 to 1e-33 and the
+// elements are the textbook values to the last printed digit.
+Real113 half_power_loss_db();
 
 // Coefficients from the constant term up.
 using Coefficients = std::vector<Real113>;
@@ -145,7 +148,7 @@ struct ResponseRequirements {
   // zeros as the approximation takes them; its `chebyshev` follows `kind`.
   ApproxRequirements approx;
   bool ripple_given = false;            // approx.ripple_db holds a typed value
-  std::optional<Real113> edge_loss_db;  // flat kinds; default kDefaultEdgeLossDb
+  std::optional<Real113> edge_loss_db;  // flat kinds; default half_power_loss_db()
   bool equal_terminations = false;      // even equal-ripple orders
 };
 

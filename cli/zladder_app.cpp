@@ -332,7 +332,8 @@ void add_approx_options(CLI::App& cmd, ApproxArgs& a, bool design) {
                  "inverse-chebyshev");
   cmd.add_option("--edge-loss", a.edge_loss,
                  "Loss at the edge in dB of butterworth, bessel, legendre and "
-                 "inverse-chebyshev, in place of --ripple (default 3.0103)");
+                 "inverse-chebyshev, in place of --ripple (default the half-power point, "
+                 "10*log10(2) = 3.0103 dB)");
   cmd.add_option("--terminations", a.terminations,
                  "equal: an even-order elliptic or Chebyshev function transformed "
                  "so that the load equals the source");

@@ -158,8 +158,9 @@ double search_share(PrecisionChoice choice) {
 // rounding of a steep design can), the 113-bit one, and its note says
 // why. Any other refusal of the input is the same at both precisions and is
 // raised as it is.
+// `words56` says what the 56-bit ladder is in its note.
 template <class At>
-DesignOutput at_chosen_precision(PrecisionChoice choice, At at) {
+DesignOutput at_chosen_precision(PrecisionChoice choice, const char* words56, At at) {
   if (choice != PrecisionChoice::kAuto) {
     DesignOutput d = at(choice == PrecisionChoice::k56 ? Precision::k56
                                                        : Precision::k113);
@@ -171,8 +172,8 @@ DesignOutput at_chosen_precision(PrecisionChoice choice, At at) {
     DesignOutput d = at(Precision::k56);
     if (d.check.agrees) {
       d.precision_requested = choice;
-      d.synthesis.notes.push_back(
-          "56-bit arithmetic, the digits of MODES and REALIZ: its check agrees");
+      d.synthesis.notes.push_back(std::string("56-bit arithmetic") + words56 +
+                                  ": its check agrees");
       return d;
     }
     why = "the 56-bit check disagreed by " + figure(check_difference_db(d.check), 3) +
@@ -347,7 +348,9 @@ DesignResult synthesize_specification(const SynthRequest& request) {
   } catch (const Failure&) {
   }
   r.exact = spec113;
-  DesignOutput chosen = at_chosen_precision(request.ladder.precision, [&](Precision p) {
+  DesignOutput chosen = at_chosen_precision(request.ladder.precision,
+                                            ", the interactive programs' digits",
+                                            [&](Precision p) {
     SynthesisRequest rp = r;
     rp.precision = p;
     rp.search_share = search_share(request.ladder.precision);
@@ -517,6 +520,8 @@ DesignResult design_at(const DesignRequest& request, int* searched_order) {
       !is_equal_ripple(request.response)) {
     *searched_order = route.response.poly.order;
   }
+  // A design's ladder has its pass-band edge at the typed frequency.
+  r.true_pi = true;
   std::vector<FileText> data_fil;
   if (general) {
     check_general_request(request);
@@ -539,6 +544,7 @@ DesignResult design_at(const DesignRequest& request, int* searched_order) {
   };
 
   DesignOutput chosen = at_chosen_precision(general ? PrecisionChoice::k113 : l.precision,
+                                            ", the pass-band edge scaled with the true 2 pi",
                                             [&](Precision p) {
     DesignOutput d;
     d.command = "design";

@@ -43,10 +43,14 @@ constexpr std::size_t kMaxRemovalTries = 5040;
 constexpr long kAttemptOverhead = 300;
 constexpr long kMaxRemovalWork = 900000;
 
-// The pi of the frequency scale: REALIZ's own at 56 bits, so that the
-// values are the printed ones; the true pi at 113 bits.
-Real scale_pi(const Real&) { return single_pi<Real>(); }
-Real113 scale_pi(const Real113&) {
+// The pi of the frequency scale: REALIZ's own at 56 bits unless the true
+// one is asked for, so that the values are the printed ones; the true pi
+// at 113 bits.
+Real scale_pi(const Real&, bool true_pi) {
+  return true_pi ? Real::from_backend(boost::math::constants::pi<Real::Backend>())
+                 : single_pi<Real>();
+}
+Real113 scale_pi(const Real113&, bool) {
   return Real113::from_backend(
       boost::math::constants::pi<Real113::Backend>());
 }
@@ -232,7 +236,7 @@ template <class T>
 Fixed<T> fixed_of(const SynthesisRequest& req, const std::vector<int>& codes) {
   Fixed<T> f;
   f.structure = structure_of(codes);
-  f.PI = scale_pi(T());
+  f.PI = scale_pi(T(), req.true_pi);
   f.RIN = positive_option<T>("--impedance", req.impedance);
   f.UF = *edge_unit_factor(req.unit, f.PI);
   return f;

@@ -43,6 +43,12 @@ struct SynthesisRequest {
   std::string impedance = "50";  // ohms, as typed
   std::string unit = "H";        // R, H, K or M, as REALIZ takes them; G: GHz
   Precision precision = Precision::k56;
+  // The pi of the frequency scale at 56 bits: REALIZ's single-precision one
+  // (false), whose ladders have the interactive programs' digits, or the
+  // true pi rounded to the Real (true), whose ladder has its pass-band edge
+  // at the typed frequency, not 1e-7 (relative) beside it. 113 bits always
+  // take the true pi.
+  bool true_pi = false;
   // The share of the removal search's work bound this synthesis may spend:
   // two runs (56 bits, then 113) share one bound.
   double search_share = 1;

@@ -278,7 +278,8 @@
              : j.min_stopband_loss_db;
     // The equal-ripple responses' ripple, else the flat ones' loss at the edge.
     var amax = j.ripple_db !== undefined && j.ripple_db !== null ? j.ripple_db
-             : j.edge_loss_db !== undefined && j.edge_loss_db !== null ? j.edge_loss_db : 3.0103;
+             : j.edge_loss_db !== undefined && j.edge_loss_db !== null ? j.edge_loss_db
+             : 10 * Math.log10(2);
     return {pass: pass, stop: stop, amax: amax, amin: amin, edges: e};
   }
 

@@ -110,7 +110,7 @@ TEST_P(ResponseTable, LadderLossIsTheResponsesAtEveryOrder) {
     EXPECT_TRUE(d.output.check.agrees) << what << ": " << check_line(d.output.check);
     const Network& net = d.output.synthesis.network;
     expect_loss_of_polynomials(net, polynomials_of(r), 0, what);
-    const long double edge = is_equal_ripple(kind) ? 0.1L : 3.0103L;
+    const long double edge = is_equal_ripple(kind) ? 0.1L : 10 * std::log10(2.0L);
     EXPECT_NEAR(insertion_loss_db(net, 1.0L), edge, 1e-9) << what;
     EXPECT_NEAR(insertion_loss_db(net, 0.0L), 0, 1e-9) << what;
     EXPECT_NEAR(d.output.synthesis.network.load_ohms, 1, 1e-12) << what;
@@ -249,10 +249,10 @@ TEST(GeneralDesignTest, SinglyTerminatedFlatResponsesAreTheClosedForm) {
           EXPECT_EQ(net.far_end, FarEnd::kOpen) << what;
         }
         expect_loss_of_polynomials(net, polynomials_of(r), 0, what);
-        EXPECT_NEAR(insertion_loss_db(net, 1.0L), 3.0103L, 1e-9) << what;
+        EXPECT_NEAR(insertion_loss_db(net, 1.0L), 10 * std::log10(2.0L), 1e-9) << what;
         EXPECT_NEAR(insertion_loss_db(net, 0.0L), 0, 1e-9) << what;
         if (kind == ResponseKind::kButterworth) {
-          const long double eps2 = std::pow(10.0L, 0.30103L) - 1;
+          const long double eps2 = 1;  // the half-power point
           for (long double w : frequencies()) {
             EXPECT_NEAR(insertion_loss_db(net, w),
                         10 * std::log10(1 + eps2 * std::pow(w, 2.0L * n)), 1e-9)
