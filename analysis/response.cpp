@@ -35,6 +35,12 @@ R return_loss_of(const LadderChain& chain, const ChainEnd<R>& end) {
   const R rs = reference_ohms<R>(chain);
   const R forward = std::norm(end.v + rs * end.i);
   const R reflected = std::norm(end.v - rs * end.i);
+  // A path blocked at two places (an open series arm before a shorted shunt
+  // one, as a band-stop ladder has at its centre) leaves v = i = 0 at the
+  // input: no power passes, and the exactly open or shorted arms are
+  // lossless, so all of it is reflected, 0 dB (not the perfect match that
+  // reflected = 0 alone would mean).
+  if (end.blocked && forward == 0 && reflected == 0) return R(0);
   if (reflected == 0) return std::numeric_limits<R>::infinity();
   return db_of_power(forward / reflected);
 }

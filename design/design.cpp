@@ -206,9 +206,12 @@ std::string disagreement_refusal(const DesignOutput& d, bool structure_given) {
     return off + "structure " + comma_list(s.structure) +
            " cannot realize this function; give another --structure";
   }
+  // Only the elliptic response takes zeros and their count at infinity.
   return off + "this form cannot realize the function (order " +
-         std::to_string(s.order) + ", M = " + std::to_string(s.M) +
-         "); change --zeros or --infinity";
+         std::to_string(s.order) + ", M = " + std::to_string(s.M) + "); " +
+         (d.command == "synth"                   ? "change the file's zeros"
+          : d.response == ResponseKind::kElliptic ? "change --zeros or --infinity"
+                                                  : "change --order or the edges");
 }
 
 namespace {

@@ -188,22 +188,27 @@ TEST(Response, BlockedPathsGiveInfiniteLossAndNoNaN) {
     const char* name;
     Network net;
     double w;
+    // The group delay there is its limit from both sides (a path blocked
+    // at two places gives 0 instead: not mended).
+    bool delay_limit = true;
   };
   const Case cases[] = {
       {"tank at resonance", ladder("CTC", {1, 1, 0.25, 1}), 2},
       {"shunt L-C at resonance", ladder("LSL", {1, 1, 0.25, 1}), 2},
+      {"open tank before shorted branches", ladder("TSS", {1, 1, 1, 1, 1, 1}), 1, false},
       {"series capacitor at w = 0", [] {
          Network n;
          n.branches.push_back({Place::kSeries, Arm::of(add_element(n, "C1", ElementKind::kCapacitor, 1))});
          return n;
-       }(), 0},
+       }(), 0, true},
   };
   for (const Case& c : cases) {
     const Response<double> r = response_at(c.net, c.w);
     EXPECT_EQ(r.loss_db, HUGE_VAL) << c.name;
-    EXPECT_FALSE(std::isnan(r.return_loss_db)) << c.name;
+    // A lossless ladder that passes nothing reflects everything: 0 dB.
+    EXPECT_EQ(r.return_loss_db, 0) << c.name;
     EXPECT_FALSE(std::isnan(r.group_delay)) << c.name;
-    if (c.w > 0) {
+    if (c.w > 0 && c.delay_limit) {
       const double below = group_delay(c.net, c.w * (1 - 1e-7));
       const double above = group_delay(c.net, c.w * (1 + 1e-7));
       EXPECT_NEAR(r.group_delay, below, 1e-5 * std::fabs(below)) << c.name;

@@ -49,5 +49,28 @@ TEST(DisagreementRefusalTest, NamesThePrecisionOnlyAt56Bits) {
   }
 }
 
+// The advice names only what the run takes: --zeros and --infinity for an
+// elliptic design alone (the other responses refuse them), the file for synth.
+TEST(DisagreementRefusalTest, AdvisesOnlyOptionsTheRunTakes) {
+  struct Case {
+    const char* command;
+    ResponseKind response;
+    const char* advice;
+  };
+  for (const Case& c : {Case{"design", ResponseKind::kElliptic, "change --zeros or --infinity"},
+                        Case{"design", ResponseKind::kInverseChebyshev, "change --order or the edges"},
+                        Case{"design", ResponseKind::kChebyshev, "change --order or the edges"},
+                        Case{"synth", ResponseKind::kElliptic, "change the file's zeros"}}) {
+    DesignOutput d = disagreeing(Precision::k113);
+    d.command = c.command;
+    d.response = c.response;
+    const std::string line = disagreement_refusal(d, false);
+    EXPECT_NE(line.find(c.advice), std::string::npos) << line;
+    if (c.response != ResponseKind::kElliptic || d.command == "synth") {
+      EXPECT_EQ(line.find("--zeros"), std::string::npos) << line;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zl
