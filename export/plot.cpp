@@ -5,12 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <cerrno>
-#include <fstream>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -600,26 +598,8 @@ Scene scene_of(const PlotData& d) {
   return s;
 }
 
-// PLplot writes only to a named file: a name of its own in the temporary
-// folder, created here so that PLplot's own opening of it cannot fail for
-// want of a folder or a permission. The file goes with the returned object,
-// and with a signal that ends the run while it exists.
-std::unique_ptr<ScratchFile> temporary_svg() {
-  static std::atomic<unsigned long> counter{0};
-  std::error_code ec;
-  const fs::path dir = fs::temp_directory_path(ec);
-  if (ec) refuse("no temporary folder: " + ec.message());
-  const fs::path path = dir / ("zladder-plot." + std::to_string(::getpid()) +
-                               "." + std::to_string(counter++) + ".svg");
-  auto file = std::make_unique<ScratchFile>(path);
-  if (file->error() != 0) {
-    refuse("cannot create " + path.string() + ": " + std::strerror(file->error()));
-  }
-  return file;
-}
-
 // PLplot opens several files at once while it starts (its driver table, the
-// driver, colour maps, fonts, the picture); one that fails to open aborts
+// driver, colour maps, fonts); one that fails to open aborts
 // plinit beyond repair. Refused before PLplot is touched when fewer than
 // this many file descriptors are free.
 constexpr int kFilesPlplotNeeds = 16;
@@ -684,12 +664,6 @@ const PlplotModule& plplot_module() {
   return *g_plplot_module;
 }
 
-std::string read_picture(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in),
-                     std::istreambuf_iterator<char>());
-}
-
 }  // namespace
 
 PlotAxes plot_axes(const PlotData& data) {
@@ -706,12 +680,10 @@ std::string plot_svg(const PlotData& data) {
     const PlplotModule& module = plplot_module();
     if (module.broken()) refuse("PLplot failed to start earlier in this process");
     check_free_descriptors();
-    const std::unique_ptr<ScratchFile> file = temporary_svg();
     char message[1024] = "";
-    if (module.render(&scene, file->path().c_str(), message, sizeof message) != 0) {
+    if (module.render(&scene, &svg, message, sizeof message) != 0) {
       failure = message[0] ? message : "PLplot failed";
     }
-    svg = read_picture(file->path());
   }
   if (!failure.empty()) refuse("PLplot: " + plplot_text(failure));
   if (svg.find("</svg>") == std::string::npos) refuse("PLplot wrote no picture");

@@ -93,22 +93,23 @@ constexpr int kPageHeight = 1400;
 // boundary as a C++ object: the module is built with the programs, by the
 // same compiler, from this header; kInterface changes whenever this header
 // changes the scene's layout, and a module of another interface is refused.
-inline constexpr int kInterface = 1;
+inline constexpr int kInterface = 2;
 inline constexpr const char* kModuleFile = "libzl_plplot.so";
 // int zl_plplot_interface(void): kInterface of the module's build.
 inline constexpr const char* kInterfaceSymbol = "zl_plplot_interface";
 // int zl_plplot_broken(void): nonzero once PLplot is unusable in this
 // process (an aborted start or end); no later picture may start.
 inline constexpr const char* kBrokenSymbol = "zl_plplot_broken";
-// int zl_plplot_render(const Scene* scene, const char* file, char* failure,
-//                      std::size_t capacity): draws the scene into the SVG
-// file `file`; 0 when PLplot reported no failure, else 1 with PLplot's first
-// message in `failure` (cut to capacity - 1 characters, NUL-terminated).
+// int zl_plplot_render(const Scene* scene, std::string* svg, char* failure,
+//                      std::size_t capacity): draws the scene as SVG into
+// `svg` (PLplot writes to a stream in memory: no file is made); 0 when
+// PLplot reported no failure, else 1 with PLplot's first message in
+// `failure` (cut to capacity - 1 characters, NUL-terminated).
 // Callers serialise the calls (PLplot's state is global).
 inline constexpr const char* kRenderSymbol = "zl_plplot_render";
 using InterfaceFunction = int (*)();
 using BrokenFunction = int (*)();
-using RenderFunction = int (*)(const Scene*, const char*, char*, std::size_t);
+using RenderFunction = int (*)(const Scene*, std::string*, char*, std::size_t);
 
 }  // namespace plot_scene
 }  // namespace zl

@@ -22,6 +22,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
@@ -100,6 +102,62 @@ inline int run_input(std::string_view input) {
 }  // namespace zl::fuzz_zladder
 
 #ifndef ZLADDER_FUZZ_NO_ENTRY
+namespace zl::fuzz_zladder {
+
+// libFuzzer's file and folder arguments that name paths.
+constexpr const char* kPathFlags[] = {
+    "-artifact_prefix=", "-exact_artifact_path=", "-dict=", "-merge_control_file=",
+    "-features_dir=", "-data_flow_trace=", "-seed_inputs=", "-focus_function_file="};
+
+// `path` made absolute against the folder the fuzzer was started in.
+inline std::string absolute(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  std::error_code ec;
+  const std::filesystem::path a = std::filesystem::absolute(path, ec);
+  return ec ? path : a.string();
+}
+
+}  // namespace zl::fuzz_zladder
+
+// Runs before libFuzzer reads its arguments. The runs change into a work
+// folder of their own (the command's files stay there), and libFuzzer reads
+// its corpus lazily, so every relative path among the arguments is made
+// absolute here; artifacts, by default written to the working folder,
+// go to the folder the fuzzer was started in, not to the work folder that
+// is removed at exit.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  using namespace zl::fuzz_zladder;
+  static std::vector<std::string> texts;
+  static std::vector<char*> pointers;
+  bool artifact_prefix = false;
+  for (int k = 0; k < *argc; ++k) {
+    std::string a = (*argv)[k];
+    if (k > 0 && !a.empty() && a[0] != '-') {
+      a = absolute(a);
+    } else {
+      for (const char* flag : kPathFlags) {
+        const std::size_t n = std::strlen(flag);
+        if (a.compare(0, n, flag) == 0) {
+          // (A prefix's trailing '/' is kept: "a/" becomes "<folder>/a/".)
+          a = flag + absolute(a.substr(n));
+          artifact_prefix = artifact_prefix || std::strcmp(flag, "-artifact_prefix=") == 0;
+        }
+      }
+    }
+    texts.push_back(std::move(a));
+  }
+  if (!artifact_prefix) {
+    std::error_code ec;
+    const std::filesystem::path here = std::filesystem::current_path(ec);
+    if (!ec) texts.push_back("-artifact_prefix=" + here.string() + "/");
+  }
+  for (std::string& t : texts) pointers.push_back(t.data());
+  pointers.push_back(nullptr);
+  *argc = static_cast<int>(texts.size());
+  *argv = pointers.data();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   zl::fuzz_zladder::run_input(

@@ -85,9 +85,9 @@ void draw_scene(const Scene& s) {
   for (const Panel& p : s.panels) draw_panel(p);
 }
 
-void start_page(const char* file) {
+void start_page(std::FILE* out) {
   plsdev("svg");
-  plsfnam(file);
+  plsfile(out);
   plspage(0, 0, kPageWidth, kPageHeight, 0, 0);
   plspause(0);
   plscmap0n(kColours);
@@ -155,8 +155,50 @@ class QuietStandardError {
   int saved_ = -1;
 };
 
-// Draws the scene into `file`; the first PLplot failure, or empty.
-std::string render(const Scene& scene, const std::string& file) {
+// The picture's stream: PLplot's driver writes it with stdio calls, and
+// plend closes it. Its bytes go to a string of the caller's; a string that
+// cannot grow fails the write (no exception may cross PLplot's C frames).
+struct MemoryPicture {
+  std::string* svg;
+  bool closed = false;
+  bool full = false;
+};
+
+extern "C" ssize_t write_picture(void* cookie, const char* bytes, std::size_t size) {
+  MemoryPicture& p = *static_cast<MemoryPicture*>(cookie);
+  try {
+    p.svg->append(bytes, size);
+  } catch (...) {
+    p.full = true;
+    return -1;
+  }
+  return static_cast<ssize_t>(size);
+}
+
+extern "C" int close_picture(void* cookie) {
+  static_cast<MemoryPicture*>(cookie)->closed = true;
+  return 0;
+}
+
+std::string render_into(const Scene& scene, std::FILE* out);
+
+// Draws the scene into `svg`; the first PLplot failure, or empty.
+std::string render(const Scene& scene, std::string& svg) {
+  MemoryPicture picture{&svg};
+  cookie_io_functions_t io{};
+  io.write = write_picture;
+  io.close = close_picture;
+  std::FILE* out = ::fopencookie(&picture, "w", io);
+  if (out == nullptr) return "cannot open a picture in memory";
+  std::string failure = render_into(scene, out);
+  // plend closes the stream; after a failure PLplot may still hold it (and
+  // is then marked broken: it is never used again).
+  if (!picture.closed) std::fclose(out);
+  if (failure.empty() && picture.full) failure = "no memory for the picture";
+  return failure;
+}
+
+std::string render_into(const Scene& scene, std::FILE* out) {
   g_failure.clear();
   const QuietStandardError quiet;
   plsexit(on_plplot_exit);
@@ -164,7 +206,7 @@ std::string render(const Scene& scene, const std::string& file) {
   g_page_started = false;
   if (setjmp(g_jump) == 0) {
     plsError(&g_plplot_code, g_plplot_message);
-    start_page(file.c_str());
+    start_page(out);
     g_page_started = true;
     draw_scene(scene);
     plend();
@@ -197,9 +239,9 @@ __attribute__((visibility("default"))) int zl_plplot_broken() {
 }
 
 __attribute__((visibility("default"))) int zl_plplot_render(
-    const zl::plot_scene::Scene* scene, const char* file, char* failure,
+    const zl::plot_scene::Scene* scene, std::string* svg, char* failure,
     std::size_t capacity) {
-  const std::string message = zl::plot_scene::render(*scene, file);
+  const std::string message = zl::plot_scene::render(*scene, *svg);
   if (message.empty()) return 0;
   if (capacity > 0) {
     const std::size_t n = std::min(message.size(), capacity - 1);
