@@ -6,12 +6,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # libboost1.81-dev: the Real relies on correctly rounded sums, which
-# cpp_bin_float gives only from Boost 1.81 on. libcpp-httplib-dev and
-# libjs-dygraphs: `zladder serve` and its page; chromium, chromium-driver,
+# cpp_bin_float gives only from Boost 1.81 on. zlib1g-dev and
+# libjs-dygraphs: `zladder serve` (its gzip answers) and its page; chromium, chromium-driver,
 # python3-selenium and python3-pytest: the page's tests in a real browser.
 packages=(cmake ninja-build g++ pkg-config libboost1.81-dev libgtest-dev
           libbenchmark-dev libcli11-dev nlohmann-json3-dev libplplot-dev
-          libcpp-httplib-dev libjs-dygraphs chromium chromium-driver python3-selenium
+          zlib1g-dev libjs-dygraphs chromium chromium-driver python3-selenium
           python3-pytest ngspice python3-dev pybind11-dev python3-numpy "$@")
 missing=()
 for p in "${packages[@]}"; do

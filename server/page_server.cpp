@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "common/failure.h"
+#include "server/answer_size.h"
 #include "server/api.h"
 #include "server/assets.h"
 #include "server/http_module.h"
@@ -34,6 +35,35 @@ const Asset* find_asset(const std::string& path) {
     if (p == kAssets[k].path) return &kAssets[k];
   }
   return nullptr;
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The path with its %XX escapes decoded; none when an escape is not two
+// hex digits or stands for a NUL or another control byte, which no page
+// or API path holds (so "/app.js%00.html" names nothing, not app.js).
+std::optional<std::string> decoded_path(const std::string& path) {
+  std::string p;
+  p.reserve(path.size());
+  for (std::size_t k = 0; k < path.size(); ++k) {
+    if (path[k] != '%') {
+      p += path[k];
+      continue;
+    }
+    if (k + 2 >= path.size()) return std::nullopt;
+    const int hi = hex_digit(path[k + 1]), lo = hex_digit(path[k + 2]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    const int byte = hi * 16 + lo;
+    if (byte < 0x20 || byte == 0x7f) return std::nullopt;
+    p += static_cast<char>(byte);
+    k += 2;
+  }
+  return p;
 }
 
 // The transport module, loaded from the folder of the running program
@@ -104,9 +134,14 @@ std::string url_of(const std::string& host, int port) {
 
 }  // namespace
 
-HttpAnswer answer_request(const std::string& method, const std::string& path,
+HttpAnswer answer_request(const std::string& method, const std::string& sent_path,
                           const std::string& body) {
   try {
+    const std::optional<std::string> decoded = decoded_path(sent_path);
+    if (!decoded || decoded->find('\0') != std::string::npos) {
+      return error_answer(404, "no such page: " + sent_path);
+    }
+    const std::string& path = *decoded;
     const bool reading = method == "GET" || method == "HEAD";
     if (const Asset* a = find_asset(path)) {
       if (!reading) return error_answer(405, path + " takes GET only");
@@ -117,6 +152,9 @@ HttpAnswer answer_request(const std::string& method, const std::string& path,
       if (method != "POST") return error_answer(405, path + " takes POST only");
       if (body.size() > kMaxBodyBytes) {
         return error_answer(413, "the body is larger than 64 KiB");
+      }
+      if (const auto refusal = answer_size_refusal(path.substr(5), body, kMaxAnswerBytes)) {
+        return error_answer(413, *refusal);
       }
       const ApiAnswer api = answer_api(path, body);
       return {api.status, kJson, api.body};
@@ -134,11 +172,18 @@ PageServer::PageServer(const std::string& host, int port, const ServerLimits& li
   c.port = port;
   c.workers = limits.workers > 0 ? limits.workers : default_workers();
   c.queue = limits.queue;
-  c.read_timeout_ms = limits.read_timeout_ms;
+  c.max_connections = limits.max_connections;
+  c.max_connections_per_peer = limits.max_connections_per_peer;
+  c.request_deadline_ms = limits.request_deadline_ms;
+  c.min_rate_bytes_per_s = limits.min_rate_bytes_per_s;
+  c.rate_grace_ms = limits.rate_grace_ms;
   c.write_timeout_ms = limits.write_timeout_ms;
+  c.min_write_rate_bytes_per_s = limits.min_write_rate_bytes_per_s;
   c.keep_alive_timeout_s = limits.keep_alive_timeout_s;
   c.keep_alive_max = limits.keep_alive_max;
   c.max_body = kMaxBodyBytes;
+  c.max_answer = kMaxAnswerBytes;
+  c.shutdown_grace_ms = limits.shutdown_grace_ms;
   char message[512] = "";
   handle_ = m.create(&c, handle_request, nullptr, message, sizeof message);
   if (!handle_) raise_bad_input(std::string("cannot start the server: ") + message);
@@ -168,15 +213,17 @@ void PageServer::run() {
   ended_.notify_all();
 }
 
-void PageServer::stop() {
+void PageServer::request_stop() {
   stop_requested_ = true;
-  // httplib's stop takes effect only once the listener runs: repeated
-  // until run() has returned.
+  // Kept by the transport: a stop before it listens ends its listening at
+  // once.
+  if (handle_) http_module().stop(handle_);
+}
+
+void PageServer::stop() {
+  request_stop();
   std::unique_lock<std::mutex> lock(mutex_);
-  while (phase_ == 1) {
-    http_module().stop(handle_);
-    ended_.wait_for(lock, std::chrono::milliseconds(10));
-  }
+  ended_.wait(lock, [&] { return phase_ != 1; });
 }
 
 int serve_pages(const std::string& host, int port, std::ostream& out,
@@ -197,7 +244,18 @@ int serve_pages(const std::string& host, int port, std::ostream& out,
     std::thread watcher([&] {
       int sig = 0;
       sigwait(&stop_signals, &sig);
-      if (!done) server.stop();
+      if (done) return;
+      server.request_stop();
+      // A second signal while the requests in hand are finished ends the
+      // process at once, by that signal (its default action).
+      sigwait(&stop_signals, &sig);
+      if (done) return;
+      ::signal(sig, SIG_DFL);
+      sigset_t one;
+      sigemptyset(&one);
+      sigaddset(&one, sig);
+      pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+      ::raise(sig);
     });
     out << "zladder: the design page is at " << url_of(host, server.port())
         << " (Ctrl-C stops)" << std::endl;

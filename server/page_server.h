@@ -14,21 +14,48 @@
 
 namespace zl {
 
-// What one connection and the whole server may take.
+// What one connection and the whole server may take. The connections are
+// read and written by one thread of their own: a slow client holds a
+// connection slot and its few KiB, never a worker.
 struct ServerLimits {
   int workers = 0;  // threads answering requests; 0: one per core, at least 4
-  // Connections that may wait for a worker; one more is answered 503 at
+  // Requests read that may wait for a worker; one more is answered 503 at
   // once. Room for the bursts of a page and a few scripts, not a backlog.
   int queue = 256;
-  int read_timeout_ms = 5000;   // a client that stalls in a request is dropped
-  int write_timeout_ms = 5000;  // and one that does not read its answer
-  int keep_alive_timeout_s = 2;  // an idle connection holds a worker this long
+  // Connections open at once, and from one address (a page's browser opens
+  // six; a load test from one machine a few hundred); one more is answered
+  // 503 and closed at once. The total is kept below the descriptors the
+  // process may open.
+  int max_connections = 1024;
+  int max_connections_per_peer = 256;
+  // A request's head and body come within this time of its first byte (of
+  // the connection's opening for its first request), else 408...
+  int request_deadline_ms = 10000;
+  // ...and, after the grace, at 1 KiB a second on average at least (a
+  // whole request is a few hundred bytes: only a trickle is that slow).
+  int min_rate_bytes_per_s = 1024;
+  int rate_grace_ms = 2000;
+  // An answer whose client takes none of it for this long is dropped, and
+  // one not taken within this plus its size at the write rate.
+  int write_timeout_ms = 5000;
+  int min_write_rate_bytes_per_s = 256 * 1024;
+  int keep_alive_timeout_s = 2;  // an idle connection is closed then
   int keep_alive_max = 100;      // requests on one connection
+  // After SIGTERM or stop(): the runs in hand end within the 10 s that
+  // bound a run, and their answers have the rest of this to be written.
+  int shutdown_grace_ms = 20000;
 };
 
 // The largest request body taken (413 beyond): a DATA.FIL and every option
 // fit in a small part of it.
 inline constexpr std::size_t kMaxBodyBytes = 64 * 1024;
+
+// The largest answer made: a request whose answer would be larger (by
+// server/answer_size.h, before any work) is answered 413 naming the key to
+// lower. A run's peak memory is a few times its answer (the arrays, their
+// texts and the JSON at once), so that the server's peak stays below its
+// workers times that plus its base.
+inline constexpr std::size_t kMaxAnswerBytes = 64 * 1024 * 1024;
 
 struct HttpAnswer {
   int status = 200;
@@ -56,9 +83,13 @@ class PageServer {
   int port() const { return port_; }
   // Answers until stop(); at most once.
   void run();
-  // From any thread but a signal handler; run() returns soon after (the
-  // requests being answered are finished first).
+  // From any thread but a signal handler: no connection is taken after
+  // it; the requests being answered are finished, those read and not
+  // begun (and those half read) are answered 503 with Connection: close,
+  // and run() returns once the answers are written (or the grace passed).
   void stop();
+  // The same stop, without the wait.
+  void request_stop();
 
  private:
   void* handle_ = nullptr;
@@ -71,6 +102,8 @@ class PageServer {
 
 // `zladder serve`: serves until SIGINT or SIGTERM, printing the page's
 // address to `out` once it is bound; a refusal is one line on `err`, 1.
+// The first signal stops as stop() does (within the grace, 20 s, and
+// status 0); a second one ends the process at once, by that signal.
 int serve_pages(const std::string& host, int port, std::ostream& out,
                 std::ostream& err);
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -63,6 +65,12 @@ class Connection {
     if (fd_ >= 0) ::close(fd_);
   }
   bool connected() const { return connected_; }
+  void shut_for_writing() { ::shutdown(fd_, SHUT_WR); }
+  // Whether the server has neither answered nor closed it.
+  bool open() {
+    pollfd p{fd_, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 0;
+  }
   void send(const std::string& bytes) {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
@@ -72,7 +80,9 @@ class Connection {
     }
   }
   // Everything until the server closes, or until `limit` passes.
-  std::string receive_all(std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  // With `first_only`, up to the end of the first whole answer.
+  std::string receive_all(std::chrono::milliseconds limit = std::chrono::seconds(20),
+                          bool first_only = true) {
     std::string got;
     const auto end = Clock::now() + limit;
     char buf[65536];
@@ -84,7 +94,7 @@ class Connection {
       const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
       if (n <= 0) break;
       got.append(buf, static_cast<std::size_t>(n));
-      if (complete(got)) break;  // a kept-alive connection stays open
+      if (first_only && complete(got)) break;  // a kept-alive connection stays open
     }
     return got;
   }
@@ -393,7 +403,8 @@ TEST(PageServer, TwoHundredConcurrentDesignsAreAllAnsweredAlike) {
 // server goes on answering.
 TEST(PageServer, MalformedRequestsLeaveItServing) {
   ServerLimits limits;
-  limits.read_timeout_ms = 300;
+  limits.request_deadline_ms = 1500;
+  limits.rate_grace_ms = 500;
   RunningServer s(limits);
   const std::string deep = std::string(5000, '[') + std::string(5000, ']');
   const struct {
@@ -451,32 +462,211 @@ TEST(PageServer, MalformedRequestsLeaveItServing) {
   EXPECT_EQ(d.status, 200) << d.body;
 }
 
-// A full pool answers 503 at once instead of queueing, and serves again
-// once a worker is free.
-TEST(PageServer, AFullPoolAnswersBusyAtOnce) {
+// A request that keeps the one worker of a server busy for about a second:
+// explore of an order-14 design (720 removal orders) on one thread.
+const char kLongBody[] =
+    R"({"ripple": 0.1, "edge": 1000, "stopband": 1100, "order": 14, "threads": 1, "top": 1})";
+
+// Slow clients hold no worker: with one worker and no queue, a request
+// whose head never ends and one whose body trickles leave a design its
+// usual time; a busy worker answers the next request 503 at once, and
+// serves again once free.
+TEST(PageServer, SlowClientsHoldNoWorkerAndAFullPoolAnswersBusyAtOnce) {
   ServerLimits limits;
   limits.workers = 1;
   limits.queue = 0;
-  limits.read_timeout_ms = 1500;
   RunningServer s(limits);
-  {
-    // Holds the one worker: a request whose head never ends.
-    Connection hold(s.port());
-    hold.send("GET / HTTP/1.1\r\nHost: x\r\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  Connection head(s.port());
+  head.send("GET / HTTP/1.1\r\nHost: x\r\n");
+  Connection body(s.port());
+  body.send("POST /api/design HTTP/1.1\r\nContent-Length: 50\r\n\r\n{\"rip");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  auto t0 = Clock::now();
+  EXPECT_EQ(request(s.port(), "POST", "/api/design", kDesignBody).status, 200);
+  EXPECT_LT(Clock::now() - t0, std::chrono::seconds(1));
+
+  Connection runs(s.port());
+  runs.send(std::string("POST /api/explore HTTP/1.1\r\nContent-Length: ") +
+            std::to_string(sizeof kLongBody - 1) + "\r\n\r\n" + kLongBody);
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  t0 = Clock::now();
+  const Answer busy = request(s.port(), "POST", "/api/design", kDesignBody);
+  EXPECT_EQ(busy.status, 503) << busy.body;
+  EXPECT_NE(error_of(busy).find("busy"), std::string::npos);
+  EXPECT_NE(busy.headers.find("Connection: close"), std::string::npos) << busy.headers;
+  EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(500));
+  const Answer ran = parse_answer(runs.receive_all());
+  EXPECT_EQ(ran.status, 200) << ran.body;
+  EXPECT_EQ(request(s.port(), "POST", "/api/design", kDesignBody).status, 200);
+}
+
+// The transport's own refusals come from the head, at once, each with its
+// code; an escaped path names an asset only when it decodes to one
+// exactly; a half-closed client gets its answer.
+TEST(PageServer, HeadsAreRefusedAtOnceAndHalfClosedClientsAnswered) {
+  RunningServer s;
+  const struct {
+    const char* name;
+    std::string raw;
+    int status;
+  } cases[] = {
+      {"negative length", "POST /api/design HTTP/1.1\r\nContent-Length: -5\r\n\r\n{}", 400},
+      {"length no number", "POST /api/design HTTP/1.1\r\nContent-Length: 12abc\r\n\r\n{}", 400},
+      {"empty length", "POST /api/design HTTP/1.1\r\nContent-Length: \r\n\r\n", 400},
+      {"two lengths", "POST /api/design HTTP/1.1\r\nContent-Length: 2\r\nContent-Length: 2\r\n\r\n{}", 400},
+      {"length over the limit", "POST /api/design HTTP/1.1\r\nContent-Length: 99999999999\r\n\r\n", 413},
+      {"chunked", "POST /api/design HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n", 411},
+      {"HTTP/2 line", "GET / HTTP/2.0\r\n\r\n", 505},
+      {"folded field", "GET / HTTP/1.1\r\nX: a\r\n b\r\n\r\n", 400},
+      {"huge head", "GET / HTTP/1.1\r\nX: " + std::string(20000, 'a') + "\r\n\r\n", 431},
+      {"NUL escaped", "GET /app.js%00.html HTTP/1.1\r\n\r\n", 404},
+      {"bad escape", "GET /app.js%zz HTTP/1.1\r\n\r\n", 404},
+      {"escape past the end", "GET /app.js% HTTP/1.1\r\n\r\n", 404},
+      {"escaped dots", "GET /%2e%2e/%2e%2e/etc/passwd HTTP/1.1\r\n\r\n", 404},
+      {"escaped name of an asset", "GET /app%2Ejs HTTP/1.1\r\n\r\n", 200},
+      {"query after an asset", "GET /app.js?v=2 HTTP/1.1\r\n\r\n", 200},
+      {"bare line ends", "GET /style.css HTTP/1.1\nHost: x\n\n", 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Connection conn(s.port());
+    ASSERT_TRUE(conn.connected());
     const auto t0 = Clock::now();
-    const Answer busy = request(s.port(), "POST", "/api/design", kDesignBody);
-    EXPECT_EQ(busy.status, 503) << busy.body;
-    EXPECT_NE(error_of(busy).find("busy"), std::string::npos);
-    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(1000));
+    conn.send(c.raw);
+    const Answer a = parse_answer(conn.receive_all(std::chrono::seconds(3)));
+    EXPECT_EQ(a.status, c.status) << a.headers;
+    EXPECT_LT(Clock::now() - t0, std::chrono::seconds(1));
+    if (c.status >= 400) {
+      EXPECT_TRUE(Json::parse(a.body, nullptr, false).is_object()) << a.body;
+    }
   }
-  // The held connection is closed; the worker is free again.
-  Answer a;
-  for (int k = 0; k < 50 && a.status != 200; ++k) {
-    a = request(s.port(), "POST", "/api/design", kDesignBody);
-    if (a.status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // Half-closed after a whole request: the answer still comes, whole.
+  for (const std::string& body : {std::string(), std::string(kDesignBody)}) {
+    Connection conn(s.port());
+    conn.send(body.empty() ? "GET /app.js HTTP/1.1\r\n\r\n"
+                           : "POST /api/design HTTP/1.1\r\nContent-Length: " +
+                                 std::to_string(body.size()) + "\r\n\r\n" + body);
+    conn.shut_for_writing();
+    const Answer a = parse_answer(conn.receive_all(std::chrono::seconds(5)));
+    EXPECT_EQ(a.status, 200) << body;
+    EXPECT_TRUE(Connection::complete(a.headers + "\r\n\r\n" + a.body)) << a.headers;
   }
-  EXPECT_EQ(a.status, 200);
+  // Kept alive: two requests on one connection, the second pipelined.
+  {
+    Connection conn(s.port());
+    conn.send("GET /style.css HTTP/1.1\r\n\r\nGET /style.css HTTP/1.1\r\nConnection: close\r\n\r\n");
+    const std::string both = conn.receive_all(std::chrono::seconds(5), false);
+    EXPECT_EQ(parse_answer(both).status, 200);
+    const std::size_t second = both.find("HTTP/1.1 200", 1);
+    ASSERT_NE(second, std::string::npos) << both.substr(0, 200);
+    EXPECT_TRUE(Connection::complete(both.substr(second)));
+  }
+}
+
+// 200 clients that trickle a byte a second for 15 s, held by a server that
+// lets them (no rate floor): a design is answered in its usual time all
+// along, and the clients' connections stay open.
+TEST(PageServer, TwoHundredTricklingClientsLeaveADesignItsUsualTime) {
+  ServerLimits limits;
+  limits.min_rate_bytes_per_s = 0;
+  limits.request_deadline_ms = 60000;
+  RunningServer s(limits);
+  constexpr int kSlow = 200;
+  const auto trickle = std::chrono::seconds(15);
+  std::vector<std::unique_ptr<Connection>> slow;
+  for (int k = 0; k < kSlow; ++k) {
+    slow.push_back(std::make_unique<Connection>(s.port()));
+    ASSERT_TRUE(slow.back()->connected()) << k;
+  }
+  const std::string head = "POST /api/design HTTP/1.1\r\nContent-Length: 9999\r\n\r\n";
+  std::atomic<bool> trickling{true};
+  std::thread feeder([&] {
+    std::size_t at = 0;
+    while (trickling) {
+      for (auto& c : slow) c->send(std::string(1, at < head.size() ? head[at] : 'x'));
+      ++at;
+      for (int k = 0; k < 10 && trickling; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  const auto end = Clock::now() + trickle;
+  std::vector<double> ms;
+  while (Clock::now() < end) {
+    const auto t0 = Clock::now();
+    const Answer a = request(s.port(), "POST", "/api/design", kDesignBody);
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    EXPECT_EQ(a.status, 200) << a.body;
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  trickling = false;
+  feeder.join();
+  ASSERT_FALSE(ms.empty());
+  std::sort(ms.begin(), ms.end());
+  // A design takes some 5 ms (some 50 ms under the sanitizers); a client
+  // that held a worker would have held it for the whole 15 s.
+  EXPECT_LT(ms.back(), 1000.0) << "median " << ms[ms.size() / 2] << " ms";
+  int open = 0;
+  for (auto& c : slow) open += c->open() ? 1 : 0;
+  EXPECT_EQ(open, kSlow);
+}
+
+// With the default limits a trickle is answered 408 soon after the rate
+// grace (2 s), a head or a body alike, and a silent connection closed.
+TEST(PageServer, TricklesAreRefusedAfterTheGrace) {
+  RunningServer s;
+  Connection silent(s.port());
+  Connection head(s.port()), body(s.port());
+  body.send("POST /api/design HTTP/1.1\r\nContent-Length: 60\r\n\r\n");
+  const auto t0 = Clock::now();
+  std::string got_head, got_body;
+  for (int k = 0; k < 40 && (head.open() || body.open()); ++k) {
+    head.send("G");
+    body.send(" ");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  const Answer h = parse_answer(head.receive_all(std::chrono::seconds(3)));
+  const Answer b = parse_answer(body.receive_all(std::chrono::seconds(3)));
+  EXPECT_EQ(h.status, 408) << h.headers;
+  EXPECT_EQ(b.status, 408) << b.headers;
+  EXPECT_NE(error_of(b).find("slower than"), std::string::npos) << b.body;
+  EXPECT_EQ(silent.receive_all(std::chrono::seconds(3)), "");
+  EXPECT_LT(Clock::now() - t0, std::chrono::seconds(4));
+}
+
+// A stop answers every request in hand: the one running with its answer,
+// those read and waiting 503 with Connection: close, a half-read one 503;
+// none gets an empty connection.
+TEST(PageServer, AStopAnswersEveryRequestInHand) {
+  ServerLimits limits;
+  limits.workers = 1;
+  RunningServer s(limits);
+  auto post = [](const char* path, const std::string& body) {
+    return std::string("POST ") + path + " HTTP/1.1\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
+  };
+  Connection running(s.port());
+  running.send(post("/api/explore", kLongBody));
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  std::vector<std::unique_ptr<Connection>> waiting;
+  for (int k = 0; k < 5; ++k) {
+    waiting.push_back(std::make_unique<Connection>(s.port()));
+    waiting.back()->send(post("/api/design", kDesignBody));
+  }
+  Connection half(s.port());
+  half.send("POST /api/design HTTP/1.1\r\nContent-Length: 50\r\n\r\n{");
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  std::thread stopper([&] { s.server().stop(); });
+  const Answer ran = parse_answer(running.receive_all());
+  EXPECT_EQ(ran.status, 200) << ran.body;
+  for (auto& w : waiting) {
+    const Answer a = parse_answer(w->receive_all());
+    EXPECT_EQ(a.status, 503) << a.headers;
+    EXPECT_NE(a.headers.find("Connection: close"), std::string::npos) << a.headers;
+    EXPECT_NE(error_of(a).find("stopping"), std::string::npos) << a.body;
+  }
+  EXPECT_EQ(parse_answer(half.receive_all()).status, 503);
+  stopper.join();
+  Connection after(s.port());
+  EXPECT_FALSE(after.connected());
 }
 
 TEST(PageServer, StopsAndReleasesItsPort) {
