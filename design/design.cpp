@@ -15,6 +15,7 @@
 #include "design/general_design.h"
 #include "design/ladder_form.h"
 #include "design/option_values.h"
+#include "design/single_termination_order.h"
 #include "export/ltspice.h"
 #include "export/netlist.h"
 #include "export/touchstone.h"
@@ -113,6 +114,16 @@ RippleLayout ripple_layout(int order, const std::optional<Real113>& edge_ratio,
   if (edge_ratio && *edge_ratio > 1) r.selectivity = (1 / *edge_ratio).to_double();
   r.doubled = doubled;
   return r;
+}
+
+// The least stop-band loss that the output shows is the ladder's, as its
+// deck measures it: the function's less the offset of the masks (the ripple
+// that a singly terminated even order gives away, or the lift of a load that
+// the shape does not imply).
+void ladder_figures(DesignOutput& d) {
+  if (d.requirements && d.requirements->min_stopband_loss_db) {
+    *d.requirements->min_stopband_loss_db -= d.masks.offset_db;
+  }
 }
 
 // The 113-bit specification of a design: its zeros in removal order as
@@ -264,6 +275,14 @@ DesignResult finish(DesignOutput d, const LadderRequest& l,
           "its load is the source's");
     }
   }
+  // The convention of a singly terminated even order's pass band.
+  if (d.masks.offset_db > 0) {
+    const std::string r = figure(d.masks.offset_db, 6);
+    d.synthesis.notes.push_back("pass-band loss -" + r + " to 0 dB: a singly terminated even "
+                                "order has 0 dB at w = 0 and a gain of " + r +
+                                " dB at its ripple's peaks; the stop-band figures are the "
+                                "ladder's own");
+  }
   d.masks.title = design_title(d);
   result.extras = analyze_extras(d.synthesis.network, d.masks, l.responses);
   if (!l.netlist.empty()) {
@@ -379,6 +398,7 @@ DesignResult synthesize_specification(const SynthRequest& request) {
                                          zeros ? std::optional(zeros->edge_ratio)
                                                : std::nullopt,
                                          false));
+    ladder_figures(d);
     return d;
   });
   return finish(std::move(chosen), request.ladder, {});
@@ -515,8 +535,8 @@ DesignResult design_at(const DesignRequest& request, int* searched_order) {
     r.unit = "R";
     unit_name = "rad/s";
   }
-  const ResponseRoute route =
-      route_response(response_requirements(request, q), !request.load.empty());
+  const ResponseRoute route = route_for_termination(response_requirements(request, q),
+                                                    !request.load.empty(), l.termination);
   const ApproxDesign& design = route.design;
   const bool general = route.general.has_value();
   if (searched_order && general && !q.order && l.removal.empty() &&
@@ -626,6 +646,7 @@ DesignResult design_at(const DesignRequest& request, int* searched_order) {
         d.synthesis.network, d.masks, req.min_stopband_loss_db,
         ripple_layout(d.synthesis.order, edge_ratio,
                       plan && plan->type == FilterType::kBandPass));
+    ladder_figures(d);
     return d;
   });
   chosen.response = request.response;

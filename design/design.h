@@ -94,7 +94,8 @@ struct DesignRequest {
 // the specification's zeros imply.
 struct DesignRequirements {
   std::optional<double> stopband_edge;        // unit of the edge
-  std::optional<double> min_stopband_loss_db;  // least loss from it up
+  // The ladder's least loss from it up, as its deck measures it.
+  std::optional<double> min_stopband_loss_db;
 };
 
 // A high-pass, band-pass or band-stop design: its type and, for the band

@@ -16,7 +16,9 @@ struct FilterMasks {
   double amax_db = 0;
   std::optional<double> amin_db;  // with a stop band only
   // The loss at w = 0 that the ladder's loss is measured from (a singly
-  // terminated even order); the masks are shifted down by it.
+  // terminated even order); the pass band's masks are shifted down by it.
+  // amin_db is the ladder's own least loss as asked, not shifted: the deck
+  // must measure it.
   double offset_db = 0;
   std::vector<double> zeros_hz;
   double plot_min_hz = 0, plot_max_hz = 0;      // the whole response

@@ -269,10 +269,10 @@ ResponseExtras analyze_extras(const Network& nominal, const FilterMasks& m,
     // Lossy notches are shallower: the least stop-band loss may fall below
     // what was asked, which no tolerance of the parts then mends.
     if (m.amin_db && f.figures.stop_min_db &&
-        *f.figures.stop_min_db < *m.amin_db - m.offset_db) {
+        *f.figures.stop_min_db < *m.amin_db) {
       x.warnings.push_back("with the Q the least stop-band loss " +
                            figure(*f.figures.stop_min_db, 6) + " dB is below the " +
-                           figure(*m.amin_db - m.offset_db, 6) +
+                           figure(*m.amin_db, 6) +
                            " dB asked: no yield trial can pass");
     }
     x.q = f;
@@ -282,7 +282,7 @@ ResponseExtras analyze_extras(const Network& nominal, const FilterMasks& m,
     e->figures = figures_of(x.modified, m);
     const std::optional<double>& stop_min = e->figures.stop_min_db;
     e->meets = e->figures.pass_max_db <= m.amax_db - m.offset_db + 1e-9 &&
-               (!m.amin_db || !stop_min || *stop_min >= *m.amin_db - m.offset_db);
+               (!m.amin_db || !stop_min || *stop_min >= *m.amin_db);
     if (!e->meets) {
       x.warnings.push_back(std::string("with ") + eseries_name(e->series) +
                            " values the requirements are no longer met");
@@ -296,7 +296,7 @@ ResponseExtras analyze_extras(const Network& nominal, const FilterMasks& m,
     if (m.amin_db) y.stop_w = mask_grid(m.stop_bands, m.plot_max_hz, points - points / 2);
     YieldLimit limit;
     limit.margin_db = a.ripple_margin_db;
-    if (m.amin_db) limit.min_stop_loss_db = *m.amin_db - m.offset_db;
+    if (m.amin_db) limit.min_stop_loss_db = *m.amin_db;
     if (a.max_loss_db) {
       limit.from = YieldLimit::From::kGiven;
       limit.max_pass_loss_db = *a.max_loss_db;

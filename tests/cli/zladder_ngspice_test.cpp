@@ -44,8 +44,9 @@ struct Band {
 };
 
 // What the typed requirements say about the ladder's loss, in Hz and dB, on
-// the scale of ngspice's insertion loss (shifted by the offset of a singly
-// terminated even order).
+// the scale of ngspice's insertion loss: the pass band shifted by the offset
+// of a singly terminated even order (0 dB at w = 0, a gain of the ripple at
+// its peaks), the least stop-band loss the asked one as measured.
 struct Masks {
   std::vector<Band> pass, stop;
   std::vector<double> pass_edges;  // loss AMAX there
@@ -122,7 +123,7 @@ void expect_masks(const WorkFolder& work, const std::string& deck,
     EXPECT_NEAR(spice_loss_at(work.path(), deck, f), top, kTol) << "pass edge " << f << " Hz";
   }
   if (!m.amin) return;
-  const double floor = *m.amin - m.offset - kTol;
+  const double floor = *m.amin - kTol;
   for (const Band& b : m.stop) {
     SCOPED_TRACE("stop band " + std::to_string(b.lo) + " to " + std::to_string(b.hi) + " Hz");
     const std::vector<LossRow> rows = dense(work, deck, b);
@@ -226,6 +227,14 @@ const SpiceCase kLowpass[] = {
     {"EvenTypeB", {"--ripple", "0.1", "--edge", "1000", "--stopband", "1500", "--loss", "50"}},
     {"EvenTypeBSingly",
      {"--ripple", "0.1", "--edge", "1000", "--stopband", "1500", "--loss", "50",
+      "--termination", "single"}},
+    // Searched for the asked loss plus the ripple that a singly terminated
+    // even order gives away (order 6 fell 0.57 dB short of 66 dB).
+    {"SinglyOrderSearchCountsTheRipple",
+     {"--ripple", "1", "--edge", "1", "--stopband", "1.5", "--loss", "66", "--unit", "MHz",
+      "--termination", "single"}},
+    {"SinglyEvenChebyshevByLoss",
+     {"--chebyshev", "--ripple", "0.5", "--edge", "1000", "--stopband", "2000", "--loss", "30.3",
       "--termination", "single"}},
     {"EvenSingly113BitAt1Hz",
      {"--ripple", "0.1", "--edge", "1", "--stopband", "1.5", "--loss", "50",

@@ -73,31 +73,41 @@ inline long double chain_loss_db(const Network& net, long double w) {
   return 10 * std::log10(ratio);
 }
 
-// The least loss over [a, b] (b finite; 0 < a < b): `points` log-spaced
-// samples, then a golden-section search on the two intervals beside the
-// least of them, to a relative width of 1e-13.
-inline long double dense_least_loss_db(const Network& net, long double a, long double b,
-                                       int points = 4000) {
+// The least of sign * loss over [a, b] (b finite; 0 < a < b), times sign:
+// `points` log-spaced samples, then a golden-section search on the two
+// intervals beside the best of them, to a relative width of 1e-13.
+inline long double dense_extreme_loss_db(const Network& net, long double a, long double b,
+                                         long double sign, int points) {
+  auto f = [&](long double w) { return sign * chain_loss_db(net, w); };
   long double best = std::numeric_limits<long double>::infinity();
   int at = 0;
   const long double step = std::log(b / a) / (points - 1);
   auto wk = [&](int k) { return k == points - 1 ? b : a * std::exp(step * k); };
   for (int k = 0; k < points; ++k) {
-    const long double x = chain_loss_db(net, wk(k));
+    const long double x = f(wk(k));
     if (x < best) best = x, at = k;
   }
   long double lo = wk(std::max(at - 1, 0)), hi = wk(std::min(at + 1, points - 1));
   const long double g = (std::sqrt(5.0L) - 1) / 2;
   long double x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);
-  long double f1 = chain_loss_db(net, x1), f2 = chain_loss_db(net, x2);
+  long double f1 = f(x1), f2 = f(x2);
   while (hi - lo > 1e-13L * hi) {
     if (f1 < f2) {
-      hi = x2, x2 = x1, f2 = f1, x1 = hi - g * (hi - lo), f1 = chain_loss_db(net, x1);
+      hi = x2, x2 = x1, f2 = f1, x1 = hi - g * (hi - lo), f1 = f(x1);
     } else {
-      lo = x1, x1 = x2, f1 = f2, x2 = lo + g * (hi - lo), f2 = chain_loss_db(net, x2);
+      lo = x1, x1 = x2, f1 = f2, x2 = lo + g * (hi - lo), f2 = f(x2);
     }
   }
-  return std::min({best, f1, f2});
+  return sign * std::min({best, f1, f2});
+}
+
+inline long double dense_least_loss_db(const Network& net, long double a, long double b,
+                                       int points = 4000) {
+  return dense_extreme_loss_db(net, a, b, 1, points);
+}
+inline long double dense_greatest_loss_db(const Network& net, long double a, long double b,
+                                          int points = 40000) {
+  return dense_extreme_loss_db(net, a, b, -1, points);
 }
 
 }  // namespace zl::test
