@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "common/real.h"
+#include "common/real_traits.h"
 
 namespace zl {
 
@@ -75,22 +76,19 @@ NumberText with_sticky_digit(const NumberText& n, std::size_t keep);
 
 // deciding_digits of a Real type, computed at its first use.
 template <class T>
-struct RealFormat;
-template <unsigned Bits, int MinExp, int MaxExp>
-struct RealFormat<BasicReal<Bits, MinExp, MaxExp>> {
-  static std::size_t digits() {
-    static const std::size_t kDigits = deciding_digits(Bits, MinExp, MaxExp);
-    return kDigits;
-  }
-};
+std::size_t deciding_digits_of() {
+  static const std::size_t kDigits = deciding_digits(
+      RealTraits<T>::kBits, RealTraits<T>::kMinExp, RealTraits<T>::kMaxExp);
+  return kDigits;
+}
 
 // The number as a Real of type T, correctly rounded; empty when it is beyond
 // the type's range. Digits past those that can decide the rounding count
 // only through whether any of them is non-zero, so that the exact
-// conversion works on at most RealFormat<T>::digits() + 1 digits.
+// conversion works on at most deciding_digits_of<T>() + 1 digits.
 template <class T>
 std::optional<T> to_real(const NumberText& n) {
-  const std::size_t keep = RealFormat<T>::digits();
+  const std::size_t keep = deciding_digits_of<T>();
   if (n.digits.size() <= keep) {
     return T::from_decimal(n.negative, n.digits, n.exp10);
   }

@@ -12,7 +12,7 @@
 
 #include "analysis/band_plan.h"
 #include "approx/approximation.h"
-#include "approx/classical_responses.h"
+#include "approx/response_design.h"
 #include "common/file_writer.h"
 #include "design/filter_masks.h"
 #include "design/ladder_check.h"

@@ -12,7 +12,7 @@
 
 #include "analysis/splitmix64.h"
 #include "analysis/tolerance_yield.h"
-#include "approx/classical_responses.h"
+#include "approx/response_polynomials.h"
 #include "common/data_file.h"
 #include "common/failure.h"
 #include "design/ladder_form.h"

@@ -8,7 +8,7 @@
 #include "common/failure.h"
 #include "design/option_values.h"
 #include "synthesis/ladder_extraction.h"
-#include "synthesis/polynomial.h"
+#include "synthesis/polynomial_roots.h"
 
 namespace zl {
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "approx/classical_responses.h"
+#include "approx/response_design.h"
 #include "common/real.h"
 #include "design/ladder_synthesis.h"
 #include "synthesis/transfer_polynomials.h"

@@ -7,6 +7,7 @@
 
 #include "analysis/assign_nodes.h"
 #include "common/data_file.h"
+#include "common/real_traits.h"
 #include "synthesis/spectral_factors.h"
 
 namespace zl {

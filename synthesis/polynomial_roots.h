@@ -1,4 +1,5 @@
-// The roots of a polynomial (declared in polynomial.h, which includes this).
+// The roots of a polynomial with real coefficients, over the Reals and the
+// built-in floating types.
 #ifndef ZLADDER_SYNTHESIS_POLYNOMIAL_ROOTS_H_
 #define ZLADDER_SYNTHESIS_POLYNOMIAL_ROOTS_H_
 
@@ -8,9 +9,24 @@
 #include <type_traits>
 #include <vector>
 
-#include "synthesis/polynomial.h"
+#include "common/complex.h"
+#include "common/polynomial.h"
+#include "common/real_traits.h"
 
 namespace zl {
+
+// The roots of p (degree at least 1; leading and trailing exact zeros
+// allowed: a zero constant term gives the root 0), by the simultaneous
+// iteration of Aberth and Ehrlich from points on a circle of the size of the
+// roots, each root then polished by Newton steps on p itself. A root is
+// accepted when |p(z)| is within a small multiple of the rounding error of
+// evaluating p at z; "No convergence" when the iterations reach
+// kRootIterations before every root is accepted. Multiple roots converge
+// slowly and to about 1/multiplicity of the precision.
+inline constexpr int kRootIterations = 500;
+
+template <class R>
+std::vector<Complex<R>> roots(const Polynomial<R>& p);
 
 namespace roots_detail {
 
@@ -54,15 +70,6 @@ template <unsigned B, int Lo, int Hi>
 struct Coarser<BasicReal<B, Lo, Hi>> {
   using type = std::conditional_t<(B > 113), BasicReal<113, -16382, 16383>, double>;
 };
-
-template <class T>
-constexpr int bits_of() {
-  if constexpr (std::is_floating_point_v<T>) {
-    return std::numeric_limits<T>::digits;
-  } else {
-    return static_cast<int>(T::kBits);
-  }
-}
 
 template <class To, unsigned B, int Lo, int Hi>
 To coarsened(const BasicReal<B, Lo, Hi>& x) {
@@ -135,7 +142,7 @@ std::vector<Complex<R>> roots(const Polynomial<R>& poly) {
     if (usable) {
       try {
         const std::vector<Complex<Coarse>> seeds = roots(Polynomial<Coarse>(cc));
-        const int digits = bits_of<Coarse>() - 8;
+        const int digits = RealTraits<Coarse>::kBits - 8;
         for (std::size_t k = 0; k < n && k < seeds.size(); ++k) {
           // Nudged off the real axis and apart, below the coarse precision,
           // so that no two starts coincide and none is exactly real.

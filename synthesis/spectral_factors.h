@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "common/real.h"
-#include "synthesis/polynomial.h"
+#include "synthesis/polynomial_roots.h"
 
 namespace zl {
 

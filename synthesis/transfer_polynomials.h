@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "common/real.h"
-#include "synthesis/polynomial.h"
+#include "common/polynomial.h"
 
 namespace zl {
 

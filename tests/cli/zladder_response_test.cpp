@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "approx/classical_responses.h"
+#include "approx/response_design.h"
 #include "tests/cli/zladder_harness.h"
 
 namespace zl::test {

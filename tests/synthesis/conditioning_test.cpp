@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/response.h"
+#include "common/real_traits.h"
 #include "synthesis/ladder_extraction.h"
 #include "tests/synthesis/characteristic.h"
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/response.h"
+#include "common/real_traits.h"
 #include "synthesis/ladder_extraction.h"
 #include "synthesis/transfer_polynomials.h"
 #include "tests/synthesis/characteristic.h"

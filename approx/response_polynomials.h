@@ -1,6 +1,5 @@
-// The classical low-pass responses beside the equal-ripple ones, as the
-// characteristic polynomials that a general synthesis realizes, and the
-// lowest order of each that meets a stop-band requirement.
+// The characteristic polynomials of the low-pass responses, classical and
+// equal-ripple, that a general synthesis realizes, and their loss.
 //
 // Every function is normalized to the pass-band edge 1 rad/s. A response is
 // given in the s domain by polynomials with real coefficients (c[k] the
@@ -37,15 +36,13 @@
 // the ripple, and moves every stop-band frequency up: the least loss from a
 // stop-band edge w_s is the original function's from
 // sqrt(w_1^2 + (1 - w_1^2) w_s^2).
-#ifndef ZLADDER_APPROX_CLASSICAL_RESPONSES_H_
-#define ZLADDER_APPROX_CLASSICAL_RESPONSES_H_
+#ifndef ZLADDER_APPROX_RESPONSE_POLYNOMIALS_H_
+#define ZLADDER_APPROX_RESPONSE_POLYNOMIALS_H_
 
 #include <boost/multiprecision/cpp_int.hpp>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "approx/approximation.h"
 #include "common/real.h"
 
 namespace zl {
@@ -68,6 +65,11 @@ ResponseKind parse_response(const std::string& text);
 bool is_equal_ripple(ResponseKind kind);
 // No finite transmission zero: Butterworth, Chebyshev, Bessel, Legendre.
 bool is_all_pole(ResponseKind kind);
+
+// The ripple, edge loss and stop-band minima are located to 2^-100
+// relative: ten thousand units in the last place of a 113-bit value, far
+// below the 1e-12 that the checks of a ladder resolve.
+inline constexpr int kResponseToleranceExponent = -100;
 
 // The orders of the responses that only the general synthesis realizes.
 constexpr int kMaxClassicalOrder = 15;
@@ -141,44 +143,6 @@ Real113 lowest_reflection_zero(const CharacteristicPolynomials& c);
 // above): loss 0 at w = 0, the same ripple and edge.
 CharacteristicPolynomials equal_termination_polynomials(const CharacteristicPolynomials& c);
 
-// What a design of any response asks.
-struct ResponseRequirements {
-  ResponseKind kind = ResponseKind::kElliptic;
-  // Ripple (equal-ripple kinds), edge, stop band, loss, order, M and typed
-  // zeros as the approximation takes them; its `chebyshev` follows `kind`.
-  ApproxRequirements approx;
-  bool ripple_given = false;            // approx.ripple_db holds a typed value
-  std::optional<Real113> edge_loss_db;  // flat kinds; default half_power_loss_db()
-  bool equal_terminations = false;      // even equal-ripple orders
-};
-
-struct ResponseDesign {
-  ResponseKind kind = ResponseKind::kElliptic;
-  // The equal-ripple design of the approximation when the response is one
-  // and its own polynomials are not needed (the z-domain path realizes it);
-  // then `poly` is empty (order 0).
-  std::optional<ApproxDesign> equal_ripple;
-  CharacteristicPolynomials poly;
-  // The pass band's greatest loss: the ripple, or the loss at the edge.
-  Real113 pass_loss_db;
-  // Where the stop band starts (the asked edge, or inverse-chebyshev's
-  // minima when no edge is asked) and the least loss from it up.
-  std::optional<Real113> stopband_edge;
-  std::optional<Real113> min_stopband_loss_db;
-  std::vector<std::string> warnings;
-  std::vector<std::string> notes;
-};
-
-// The design: the responses' polynomials at the given order or the lowest
-// order (up to kMaxClassicalOrder, or the approximation's for the
-// equal-ripple kinds) whose least loss from the stop-band edge reaches
-// AMIN. Refused (bad input, one line) for an option that does not fit the
-// response: the ripple of a flat response, the edge loss of an equal-ripple
-// one, typed zeros or M beside a response without them, equal terminations
-// of a flat response or an odd order, an order or stop band that no order
-// meets.
-ResponseDesign design_response(const ResponseRequirements& req);
-
 }  // namespace zl
 
-#endif  // ZLADDER_APPROX_CLASSICAL_RESPONSES_H_
+#endif  // ZLADDER_APPROX_RESPONSE_POLYNOMIALS_H_

@@ -4,7 +4,7 @@
 // frequencies against its defining formula, Bessel's delay flat to the
 // order theory gives, the equal-termination transformation, and the order
 // searches.
-#include "approx/classical_responses.h"
+#include "approx/response_design.h"
 
 #include <gtest/gtest.h>
 

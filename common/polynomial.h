@@ -1,128 +1,33 @@
-// Polynomials with real coefficients and the complex numbers they are
-// evaluated at, over any Real of the system (Real, Real113) or a built-in
-// floating type.
+// Polynomials with real coefficients, over any Real of the system (Real,
+// Real113), its raw 113-bit backend, an exact rational or a built-in
+// floating type, and their values at real and complex points.
 //
 // A Polynomial holds c[k], the coefficient of s^k, from the constant term
 // up; the zero polynomial is the empty vector. Every operation keeps the
 // coefficients it is given as they are (a leading coefficient that rounding
 // has made tiny is not dropped): trim() removes only exact zeros at the top.
+// Each operation fixes the order of its roundings (stated where it is not
+// the obvious one), so that a result is the same bits wherever it is formed.
 // The degrees are bounded by kMaxPolynomialDegree, so that no product can
 // grow without limit whatever the input; beyond it an operation refuses
 // (bad input).
-#ifndef ZLADDER_SYNTHESIS_POLYNOMIAL_H_
-#define ZLADDER_SYNTHESIS_POLYNOMIAL_H_
+#ifndef ZLADDER_COMMON_POLYNOMIAL_H_
+#define ZLADDER_COMMON_POLYNOMIAL_H_
 
-#include <cmath>
+#include <algorithm>
 #include <cstddef>
-#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "common/complex.h"
 #include "common/failure.h"
-#include "common/real.h"
 
 namespace zl {
 
 // The largest degree of any polynomial formed here: E E* of an order-64
 // filter has degree 128.
 inline constexpr int kMaxPolynomialDegree = 128;
-
-// The unit roundoff of R: half a unit in the last place of 1.
-template <class R>
-struct RealTraits {
-  static R unit_roundoff() { return R(std::numeric_limits<R>::epsilon() / 2); }
-  static bool finite(const R& x) { return std::isfinite(x); }
-  static R from_double(double d) { return R(d); }
-  // About log2|x| (x not 0), to within 1.
-  static int log2_estimate(const R& x) { return std::ilogb(x); }
-};
-template <unsigned B, int Lo, int Hi>
-struct RealTraits<BasicReal<B, Lo, Hi>> {
-  static BasicReal<B, Lo, Hi> unit_roundoff() {
-    return ldexp(BasicReal<B, Lo, Hi>(1), -static_cast<int>(B));
-  }
-  // Every BasicReal is finite: an operation that would leave the range raises.
-  static bool finite(const BasicReal<B, Lo, Hi>&) { return true; }
-  static BasicReal<B, Lo, Hi> from_double(double d) {
-    return BasicReal<B, Lo, Hi>::from_backend(
-        typename BasicReal<B, Lo, Hi>::Backend(d));
-  }
-  static int log2_estimate(const BasicReal<B, Lo, Hi>& x) {
-    bool negative = false;
-    mp::cpp_int mant;
-    int e = 0;
-    x.decompose(negative, mant, e);
-    return mant == 0 ? 0 : e + static_cast<int>(mp::msb(mant));
-  }
-};
-
-template <class R>
-struct Complex {
-  R re = R(0), im = R(0);
-
-  Complex() = default;
-  Complex(const R& r) : re(r), im(R(0)) {}  // NOLINT(google-explicit-constructor)
-  Complex(const R& r, const R& i) : re(r), im(i) {}
-
-  friend Complex operator+(const Complex& a, const Complex& b) {
-    return {a.re + b.re, a.im + b.im};
-  }
-  friend Complex operator-(const Complex& a, const Complex& b) {
-    return {a.re - b.re, a.im - b.im};
-  }
-  friend Complex operator*(const Complex& a, const Complex& b) {
-    return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
-  }
-  // Scaled by the larger part of b, so that |b|^2 neither overflows nor
-  // underflows; raises "Division by zero" for b = 0.
-  friend Complex operator/(const Complex& a, const Complex& b) {
-    using std::abs;
-    if (b.re == R(0) && b.im == R(0)) raise(FailureKind::kDivisionByZero);
-    if (abs(b.re) >= abs(b.im)) {
-      const R r = b.im / b.re;
-      const R d = b.re + b.im * r;
-      return {(a.re + a.im * r) / d, (a.im - a.re * r) / d};
-    }
-    const R r = b.re / b.im;
-    const R d = b.re * r + b.im;
-    return {(a.re * r + a.im) / d, (a.im * r - a.re) / d};
-  }
-  Complex operator-() const { return {-re, -im}; }
-  Complex conj() const { return {re, -im}; }
-  R norm() const { return re * re + im * im; }  // |z|^2
-};
-
-// |z|, formed without overflow of the squares.
-template <class R>
-R magnitude(const Complex<R>& z) {
-  using std::abs;
-  using std::sqrt;
-  const R a = abs(z.re), b = abs(z.im);
-  if (a == R(0)) return b;
-  if (b == R(0)) return a;
-  if (a >= b) {
-    const R r = b / a;
-    return a * sqrt(R(1) + r * r);
-  }
-  const R r = a / b;
-  return b * sqrt(R(1) + r * r);
-}
-
-// The principal square root (real part at least 0).
-template <class R>
-Complex<R> complex_sqrt(const Complex<R>& z) {
-  using std::abs;
-  using std::sqrt;
-  if (z.re == R(0) && z.im == R(0)) return {};
-  const R m = magnitude(z);
-  if (z.re >= R(0)) {
-    const R t = sqrt((m + z.re) / R(2));
-    return {t, z.im / (R(2) * t)};
-  }
-  const R t = sqrt((m - z.re) / R(2));
-  return {abs(z.im) / (R(2) * t), z.im < R(0) ? -t : t};
-}
 
 template <class R>
 struct Polynomial {
@@ -303,21 +208,68 @@ Polynomial<R> from_roots(const std::vector<Complex<R>>& roots, const R& lead) {
   return Polynomial<R>(std::move(out)).trim();
 }
 
-// The roots of p (degree at least 1; leading and trailing exact zeros
-// allowed: a zero constant term gives the root 0), by the simultaneous
-// iteration of Aberth and Ehrlich from points on a circle of the size of the
-// roots, each root then polished by Newton steps on p itself. A root is
-// accepted when |p(z)| is within a small multiple of the rounding error of
-// evaluating p at z; "No convergence" when the iterations reach
-// kRootIterations before every root is accepted. Multiple roots converge
-// slowly and to about 1/multiplicity of the precision.
-inline constexpr int kRootIterations = 500;
-
+// p(s) s^m (m >= 0): the coefficients moved up by m places, exactly.
 template <class R>
-std::vector<Complex<R>> roots(const Polynomial<R>& p);
+Polynomial<R> shifted_up(const Polynomial<R>& p, int m) {
+  if (p.c.empty()) return p;
+  Polynomial<R>::check_degree(static_cast<int>(p.c.size()) - 1 + m);
+  std::vector<R> c(static_cast<std::size_t>(m), R(0));
+  c.insert(c.end(), p.c.begin(), p.c.end());
+  return Polynomial<R>(std::move(c));
+}
+
+// a(s^2): the even polynomial of a polynomial in y = s^2.
+template <class R>
+Polynomial<R> of_s_squared(const Polynomial<R>& a) {
+  if (a.c.empty()) return a;
+  Polynomial<R>::check_degree(2 * (static_cast<int>(a.c.size()) - 1));
+  std::vector<R> c(2 * a.c.size() - 1, R(0));
+  for (std::size_t k = 0; k < a.c.size(); ++k) c[2 * k] = a.c[k];
+  return Polynomial<R>(std::move(c));
+}
+
+// An even polynomial p(s) as the polynomial a in y = s^2, a(s^2) = p(s)
+// (the odd coefficients are ignored). in_frequency_squared is a(-x).
+template <class R>
+Polynomial<R> in_s_squared(const Polynomial<R>& p) {
+  std::vector<R> c;
+  for (std::size_t k = 0; k < p.c.size(); k += 2) c.push_back(p.c[k]);
+  return Polynomial<R>(std::move(c));
+}
+
+// p(a + b x), by Horner's rule on polynomials.
+template <class R>
+Polynomial<R> composed_linear(const Polynomial<R>& p, const R& a, const R& b) {
+  const Polynomial<R> linear(std::vector<R>{a, b});
+  Polynomial<R> out;
+  for (std::size_t k = p.c.size(); k > 0; --k) {
+    out = out * linear + Polynomial<R>::constant(p.c[k - 1]);
+  }
+  return out;
+}
+
+// The polynomial Q(s) in s = jw of a polynomial q(w) with only powers of
+// the parity of d: Q(s) = sum q_k j^(d - k) s^k, real, so that Q(jw) =
+// j^d q(w) and |Q(jw)| = |q(w)|. The coefficients of the other parity are 0.
+template <class R>
+Polynomial<R> from_frequency(const Polynomial<R>& q, int d) {
+  std::vector<R> c(q.c.size(), R(0));
+  for (std::size_t k = 0; k < q.c.size(); ++k) {
+    const int e = d - static_cast<int>(k);
+    if (e % 2 != 0) continue;
+    const int quarter = ((e / 2) % 2 + 2) % 2;
+    c[k] = quarter == 0 ? q.c[k] : R(-q.c[k]);
+  }
+  return Polynomial<R>(std::move(c));
+}
+
+// p(s) p(-s), even: its odd coefficients are 0 exactly (the sums that form
+// them cancel only up to rounding).
+template <class R>
+Polynomial<R> para_product(const Polynomial<R>& p) {
+  return even_part(p * para_conjugate(p));
+}
 
 }  // namespace zl
 
-#include "synthesis/polynomial_roots.h"
-
-#endif  // ZLADDER_SYNTHESIS_POLYNOMIAL_H_
+#endif  // ZLADDER_COMMON_POLYNOMIAL_H_

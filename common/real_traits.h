@@ -1,0 +1,57 @@
+// What generic numeric code needs to know of a Real beyond its arithmetic:
+// its precision and range, its unit roundoff, whether a value is finite, the
+// exact widening of a double, and the size of a value's exponent. One
+// specialization for the system's Reals (BasicReal), one for the built-in
+// floating types; a template over the Real asks these traits and nothing
+// else (no test of the type itself).
+#ifndef ZLADDER_COMMON_REAL_TRAITS_H_
+#define ZLADDER_COMMON_REAL_TRAITS_H_
+
+#include <cmath>
+#include <limits>
+#include <type_traits>
+
+#include "common/real.h"
+
+namespace zl {
+
+// The built-in floating types.
+template <class R>
+struct RealTraits {
+  static_assert(std::is_floating_point_v<R>, "RealTraits: no traits for this type");
+  static constexpr int kBits = std::numeric_limits<R>::digits;
+  // Half a unit in the last place of 1.
+  static R unit_roundoff() { return R(std::numeric_limits<R>::epsilon() / 2); }
+  static bool finite(const R& x) { return std::isfinite(x); }
+  static R from_double(double d) { return R(d); }
+  // About log2|x| (x not 0), to within 1.
+  static int log2_estimate(const R& x) { return std::ilogb(x); }
+};
+
+template <unsigned B, int Lo, int Hi>
+struct RealTraits<BasicReal<B, Lo, Hi>> {
+  using Type = BasicReal<B, Lo, Hi>;
+  static constexpr int kBits = static_cast<int>(B);
+  // Magnitudes from 2^kMinExp to just below 2^(kMaxExp + 1).
+  static constexpr int kMinExp = Lo;
+  static constexpr int kMaxExp = Hi;
+  static Type unit_roundoff() { return ldexp(Type(1), -kBits); }
+  // Every BasicReal is finite: an operation that would leave the range raises.
+  static bool finite(const Type&) { return true; }
+  // Exact within the Real's range (a double's 53 bits are fewer than any
+  // Real's); "Overflow" above it.
+  static Type from_double(double d) {
+    return Type::from_backend(typename Type::Backend(d));
+  }
+  static int log2_estimate(const Type& x) {
+    bool negative = false;
+    mp::cpp_int mant;
+    int e = 0;
+    x.decompose(negative, mant, e);
+    return mant == 0 ? 0 : e + static_cast<int>(mp::msb(mant));
+  }
+};
+
+}  // namespace zl
+
+#endif  // ZLADDER_COMMON_REAL_TRAITS_H_
