@@ -1,5 +1,5 @@
 // The ladder of any response from its characteristic polynomials
-// (approx/classical_responses.h) through the general synthesis
+// (approx/response_polynomials.h) through the general synthesis
 // (synthesis/ladder_extraction.h), at 113 bits, as the design core's
 // Synthesis: the slots, the modes, the zeros and the denormalized network,
 // so that the band transforms, the tee form and every output follow as
