@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "export/plot.h"
+#include "analysis/frequency_band.h"
 
 namespace zl {
 

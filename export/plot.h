@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/frequency_band.h"
+
 namespace zl {
 
 // One response: the values at its frequencies. The panels draw the points
@@ -21,12 +23,6 @@ struct PlotCurve {
 };
 // Infinite values (a loss at a transmission zero, a return loss at a
 // reflection zero) are drawn off the top of their panel; a NaN leaves a gap.
-
-// A frequency interval; high_hz may be +infinity, low_hz may be 0.
-struct FrequencyBand {
-  double low_hz = 0;
-  double high_hz = 0;
-};
 
 struct PlotData {
   std::string title;  // order, type, ripple, edge, terminations
