@@ -12,8 +12,10 @@
 #define ZLADDER_APPROX_IMPLIED_STOPBAND_H_
 
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include "approx/bisection.h"
 #include "approx/loss_function.h"
 #include "approx/loss_minima.h"
 #include "common/failure.h"
@@ -39,16 +41,15 @@ std::optional<ImpliedStopband<F>> implied_stopband(const std::vector<F>& zeros,
   const F z1 = zeros.front();
   const F least =
       least_exponent(zeros, M, z1, tol, max_iterations).value;
-  F lo = 0, hi = z1;
-  for (int i = 0; hi - lo > tol; ++i) {
-    if (i == max_iterations) {
-      throw Failure(FailureKind::kNoConvergence,
-                    "No stop-band edge found for the zeros");
-    }
-    const F mid = (lo + hi) / 2;
-    (loss_exponent(zeros, M, mid) < least ? lo : hi) = mid;
+  // G(0) = 0 is below the least (every minimum is above 0), G(z_1) is
+  // infinite: the predicate holds at 0 and fails at z_1.
+  const std::pair<F, F> bracket = bisect_bracket(
+      [&](const F& y) { return loss_exponent(zeros, M, y) < least; }, F(0), z1,
+      [&](const F& lo, const F& hi) { return !(hi - lo > tol); }, max_iterations);
+  if (bracket.second - bracket.first > tol) {
+    throw Failure(FailureKind::kNoConvergence, "No stop-band edge found for the zeros");
   }
-  return ImpliedStopband<F>{frequency_of_image(hi), least};
+  return ImpliedStopband<F>{frequency_of_image(bracket.second), least};
 }
 
 }  // namespace zl

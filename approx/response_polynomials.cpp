@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "approx/bisection.h"
 #include "approx/figures.h"
 #include "approx/loss_function.h"
 #include "common/data_file.h"
@@ -24,6 +25,11 @@ using RPoly = Polynomial<Rational>;
 // The bisections halve their bracket this often at the most: from a width
 // of 2^10 to 2^-110 of it.
 constexpr int kBisectionSteps = 240;
+
+// A bisection's bracket is settled within 2^-110 of its upper end.
+bool settled(const Real113::Backend& lo, const Real113::Backend& hi) {
+  return !(hi - lo > ldexp(hi, kResponseToleranceExponent - 10));
+}
 
 Real113 exact(const Quad& q) { return Real113::from_backend(q); }
 
@@ -266,13 +272,13 @@ CharacteristicPolynomials bessel_polynomials(int n, const Real113& edge_loss_db)
   const QPoly B(std::move(bq));
   // |B(jv)/B(0)|^2 = 10^(A/10) at v = 1/a, by bisection: it grows with v.
   const Quad target = eps_squared(edge_loss_db) + 1;
-  Quad lo = 0, hi = 1;
+  Quad hi = 1;
   while (squared_on_axis(B, hi) < target) hi *= 2;
-  for (int i = 0; i < kBisectionSteps && hi - lo > ldexp(hi, kResponseToleranceExponent - 10); ++i) {
-    const Quad mid = (lo + hi) / 2;
-    (squared_on_axis(B, mid) < target ? lo : hi) = mid;
-  }
-  const Quad v = (lo + hi) / 2;
+  const std::pair<Quad, Quad> v_bracket = numeric([&] {
+    return bisect_bracket([&](const Quad& v) { return squared_on_axis(B, v) < target; },
+                          Quad(0), hi, settled, kBisectionSteps);
+  });
+  const Quad v = (v_bracket.first + v_bracket.second) / 2;
   std::vector<Quad> e;
   Quad power = 1;
   for (const Quad& x : B.c) {
@@ -408,11 +414,11 @@ Real113 lowest_reflection_zero(const CharacteristicPolynomials& c) {
                   "No reflection zero found in the pass band of order " +
                       std::to_string(c.order));
   }
-  for (int i = 0; i < kBisectionSteps && hi - lo > ldexp(hi, kResponseToleranceExponent - 10); ++i) {
-    const Quad mid = (lo + hi) / 2;
-    ((value(mid) > 0) == (f0 > 0) ? lo : hi) = mid;
-  }
-  return exact((lo + hi) / 2);
+  const std::pair<Quad, Quad> w_bracket = numeric([&] {
+    return bisect_bracket([&](const Quad& w) { return (value(w) > 0) == (f0 > 0); }, lo, hi,
+                          settled, kBisectionSteps);
+  });
+  return exact((w_bracket.first + w_bracket.second) / 2);
 }
 
 CharacteristicPolynomials equal_termination_polynomials(const CharacteristicPolynomials& c) {
