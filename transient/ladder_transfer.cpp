@@ -1,0 +1,128 @@
+#include "transient/ladder_transfer.h"
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "analysis/ladder_chain.h"
+
+namespace zl {
+
+namespace {
+
+using P = Polynomial<Real113>;
+
+Real113 real_of(double x) { return RealTraits<Real113>::from_double(x); }
+
+// An arm's impedance N/D.
+struct Fraction {
+  P n, d;
+};
+
+P trimmed(P p) {
+  p.trim();
+  return p;
+}
+
+}  // namespace
+
+LadderTransfer ladder_transfer(const Network& net, const TransferScale& scale) {
+  const LadderChain chain(net);  // checks the network
+  if (!(std::isfinite(scale.w_ref) && scale.w_ref > 0) ||
+      !(std::isfinite(scale.constant_q_w) && scale.constant_q_w > 0)) {
+    raise_bad_input("the time scale of a transfer function must be finite and above 0 rad/s");
+  }
+  // Each element adds at most one to the degree; the polynomials' bound
+  // then holds for every ladder that passes this.
+  if (net.elements.size() > static_cast<std::size_t>(kMaxPolynomialDegree)) {
+    raise_bad_input("a time response of more than " +
+                    std::to_string(kMaxPolynomialDegree) +
+                    " capacitors and inductors is not computed");
+  }
+  const double r0 = net.source_ohms > 0 ? net.source_ohms : net.load_ohms;
+  const ElementValues values = ElementValues::of(net);
+  std::vector<Fraction> stack;
+  // The far end's quantity: V = 1 and I = 1/RL into a load, V = 1 and
+  // I = 0 open, V = 0 and I = 1 short.
+  P v = P::constant(Real113(1)), i = P::constant(Real113(0));
+  if (chain.far_end() == FarEnd::kLoad) {
+    i = P::constant(real_of(r0) / real_of(chain.load_ohms()));
+  } else if (chain.far_end() == FarEnd::kShort) {
+    v = P::constant(Real113(0));
+    i = P::constant(Real113(1));
+  }
+  P sigma = P::constant(Real113(1));
+  for (const LadderChain::Step& step : chain.steps()) {
+    switch (step.op) {
+      case LadderChain::Op::kInductor:
+      case LadderChain::Op::kCapacitor: {
+        const std::size_t k = step.index;
+        const bool inductor = step.op == LadderChain::Op::kInductor;
+        // Normalized reactance slope: L w_ref / R0 or C w_ref R0.
+        const Real113 x = inductor ? real_of(values.value[k]) * real_of(scale.w_ref) / real_of(r0)
+                                   : real_of(values.value[k]) * real_of(scale.w_ref) * real_of(r0);
+        Real113 loss(0);
+        if (values.inverse_q[k] > 0) {
+          const double lw = values.loss_w[k] > 0 ? values.loss_w[k] : scale.constant_q_w;
+          loss = x * real_of(values.inverse_q[k]) * real_of(lw) / real_of(scale.w_ref);
+        }
+        const P slope(std::vector<Real113>{loss, x});
+        stack.push_back(inductor ? Fraction{slope, P::constant(Real113(1))}
+                                 : Fraction{P::constant(Real113(1)), slope});
+        break;
+      }
+      case LadderChain::Op::kSeries:
+      case LadderChain::Op::kParallel: {
+        const std::size_t parts = step.index;
+        Fraction acc = stack[stack.size() - parts];
+        for (std::size_t j = stack.size() - parts + 1; j < stack.size(); ++j) {
+          const Fraction& f = stack[j];
+          if (step.op == LadderChain::Op::kSeries) {
+            acc = {acc.n * f.d + f.n * acc.d, acc.d * f.d};
+          } else {
+            acc = {acc.n * f.n, acc.d * f.n + f.d * acc.n};
+          }
+        }
+        stack.resize(stack.size() - parts);
+        stack.push_back(std::move(acc));
+        break;
+      }
+      case LadderChain::Op::kSeriesArm: {
+        const Fraction z = std::move(stack.back());
+        stack.pop_back();
+        v = z.d * v + z.n * i;
+        i = z.d * i;
+        sigma = sigma * z.d;
+        break;
+      }
+      case LadderChain::Op::kShuntArm: {
+        const Fraction z = std::move(stack.back());
+        stack.pop_back();
+        const P next_i = z.d * v + z.n * i;
+        v = z.n * v;
+        i = next_i;
+        sigma = sigma * z.n;
+        break;
+      }
+    }
+  }
+  P den = net.source_ohms > 0 ? trimmed(v + i) : trimmed(v);
+  P num = trimmed(sigma);
+  if (num.is_zero()) raise_bad_input("the ladder passes nothing to its output");
+  if (den.is_zero()) raise_bad_input("the ladder's input is a short circuit across the source");
+  while (!num.c.empty() && !den.c.empty() && num.c.front() == Real113(0) &&
+         den.c.front() == Real113(0)) {
+    num.c.erase(num.c.begin());
+    den.c.erase(den.c.begin());
+  }
+  if (den.degree() < 1) {
+    raise_bad_input("the ladder has no natural frequency: its output follows the source at once");
+  }
+  if (num.degree() > den.degree()) {
+    raise_bad_input("the ladder's transfer function grows without bound in frequency");
+  }
+  return {std::move(num), std::move(den), scale.w_ref};
+}
+
+}  // namespace zl
