@@ -81,34 +81,49 @@ bool solve(std::vector<double> a, std::vector<double>& b) {
   return true;
 }
 
+constexpr double kGreatestPower = 256;
+
 struct Run {
   std::vector<double> x;
   double ripple = 0;
   int rounds = 0;
 };
 
-// Lawson's rounds from one start (see the header).
-Run lawson(const Problem& p, std::vector<double> x) {
+// The p-norm of e_i = total_i - level, formed from the largest |e_i| so
+// that no power overflows.
+double p_norm(const std::vector<double>& total, double level, double power) {
+  double top = 0;
+  for (const double t : total) top = std::max(top, std::abs(t - level));
+  if (!(top > 0)) return 0;
+  double sum = 0;
+  for (const double t : total) sum += std::pow(std::abs(t - level) / top, power);
+  return top * std::pow(sum, 1 / power);
+}
+
+// Descent on the p-norm of the error from one start, the power doubled from
+// 2 up to kGreatestPower each time a round gains less than a relative
+// kStallImprovement: each round one damped Gauss-Newton step of the
+// weighted least squares whose weights |e_i|^(p-2) make its gradient the
+// p-norm's, kept only when the p-norm falls.
+Run descend(const Problem& p, std::vector<double> x) {
   const std::size_t m = p.w.size(), np = x.size(), nv = np + 1;
-  std::vector<double> lambda(m, 1.0 / static_cast<double>(m)), total, jac;
+  std::vector<double> lambda(m), total, jac;
   cascade(p, x, total, nullptr);
   double level = 0;
   for (const double t : total) level += t / static_cast<double>(m);
   Run best{x, peak_to_peak(total), 0};
-  double mu = 1e-3;
-  int stall = 0;
-  int round = 0;
-  auto cost_of = [&](const std::vector<double>& tot, double lv) {
-    double c = 0;
-    for (std::size_t i = 0; i < m; ++i) c += lambda[i] * (tot[i] - lv) * (tot[i] - lv);
-    return c;
-  };
-  for (round = 1; round <= kMaxRounds; ++round) {
+  double mu = 1e-3, power = 2;
+  for (int round = 1; round <= kMaxRounds; ++round) {
     cascade(p, x, total, &jac);
-    const double cost = cost_of(total, level);
+    const double norm = p_norm(total, level, power);
+    double top = 0;
+    for (std::size_t i = 0; i < m; ++i) top = std::max(top, std::abs(total[i] - level));
+    if (!(top > 0)) break;
+    for (std::size_t i = 0; i < m; ++i) {
+      lambda[i] = std::max(std::pow(std::abs(total[i] - level) / top, power - 2), 1e-30);
+    }
     // Normal equations of the weighted residuals in (x, level).
-    std::vector<double> a(nv * nv, 0), g(nv, 0);
-    std::vector<double> row(nv);
+    std::vector<double> a(nv * nv, 0), g(nv, 0), row(nv);
     for (std::size_t i = 0; i < m; ++i) {
       for (std::size_t j = 0; j < np; ++j) row[j] = jac[i * np + j];
       row[np] = -1;
@@ -118,55 +133,110 @@ Run lawson(const Problem& p, std::vector<double> x) {
         for (std::size_t c = 0; c < nv; ++c) a[r * nv + c] += lambda[i] * row[r] * row[c];
       }
     }
-    for (int attempt = 0; attempt < 12; ++attempt) {
+    double gained = 0;
+    for (int attempt = 0; attempt < 16; ++attempt) {
       std::vector<double> damped = a, step(nv);
       for (std::size_t r = 0; r < nv; ++r) {
         damped[r * nv + r] += mu * a[r * nv + r] + 1e-300;
         step[r] = -g[r];
       }
-      if (!solve(damped, step)) {
-        mu *= 10;
-        continue;
-      }
-      std::vector<double> trial = x;
-      for (std::size_t j = 0; j < np; ++j) trial[j] += step[j];
-      clamp(trial);
-      std::vector<double> trial_total;
-      cascade(p, trial, trial_total, nullptr);
-      const double trial_level = level + step[np];
-      if (cost_of(trial_total, trial_level) < cost) {
-        x = trial;
-        level = trial_level;
-        total = trial_total;
-        mu = std::max(mu / 3, 1e-12);
-        break;
+      if (solve(damped, step)) {
+        std::vector<double> trial = x;
+        for (std::size_t j = 0; j < np; ++j) trial[j] += step[j];
+        clamp(trial);
+        std::vector<double> trial_total;
+        cascade(p, trial, trial_total, nullptr);
+        const double trial_level = level + step[np];
+        const double trial_norm = p_norm(trial_total, trial_level, power);
+        if (trial_norm < norm) {
+          gained = (norm - trial_norm) / norm;
+          x = trial;
+          level = trial_level;
+          total = trial_total;
+          mu = std::max(mu / 3, 1e-12);
+          break;
+        }
       }
       mu = std::min(mu * 4, 1e12);
     }
     const double ripple = peak_to_peak(total);
-    if (ripple < best.ripple * (1 - kStallImprovement)) {
-      best = {x, ripple, round};
-      stall = 0;
-    } else if (++stall >= kStallRounds) {
-      break;
+    if (ripple < best.ripple) best = {x, ripple, round};
+    if (gained < kStallImprovement) {
+      if (power >= kGreatestPower) break;
+      power *= 2;
+      mu = 1e-3;
     }
-    // Lawson's update: weight by the size of the error, renormalized; a
-    // floor keeps every point in the fit.
-    double sum = 0;
-    for (std::size_t i = 0; i < m; ++i) {
-      lambda[i] *= std::abs(total[i] - level);
-      sum += lambda[i];
-    }
-    if (!(sum > 0)) break;
-    double top = 0;
-    for (std::size_t i = 0; i < m; ++i) {
-      lambda[i] /= sum;
-      top = std::max(top, lambda[i]);
-    }
-    for (double& l : lambda) l = std::max(l, 1e-9 * top);
   }
   best.rounds = std::max(best.rounds, 1);
   return best;
+}
+
+// The local extremes of the delay on the grid, ends included: maxima and
+// minima in turn (a flat run counts once).
+std::vector<std::size_t> alternating_extremes(const std::vector<double>& total) {
+  std::vector<std::size_t> ext{0};
+  int dir = 0;  // +1 rising, -1 falling since the last extreme
+  for (std::size_t i = 1; i < total.size(); ++i) {
+    const int d = total[i] > total[i - 1] ? 1 : total[i] < total[i - 1] ? -1 : 0;
+    if (d == 0) continue;
+    if (dir != 0 && d != dir) ext.push_back(i - 1);
+    dir = d;
+  }
+  if (ext.back() != total.size() - 1) ext.push_back(total.size() - 1);
+  return ext;
+}
+
+// The exchange: on 2N + 2 grid points of alternating sign, Newton's method
+// on e_j = (-1)^j delta for (x, level, delta); the points then move to the
+// alternating extremes of the new error, the smallest dropped from an end
+// while there are too many. Kept only while the grid's peak-to-peak falls;
+// it ends when a step gains less than a relative kStallImprovement, after
+// kExchangeSteps steps, or when the error has too few alternations.
+constexpr int kExchangeSteps = 40;
+Run exchange(const Problem& p, Run run) {
+  const std::size_t np = run.x.size(), nr = np + 2;
+  std::vector<double> total, jac;
+  for (int step = 0; step < kExchangeSteps; ++step) {
+    cascade(p, run.x, total, &jac);
+    std::vector<std::size_t> ref = alternating_extremes(total);
+    if (ref.size() < nr) break;
+    const auto [lo, hi] = std::minmax_element(total.begin(), total.end());
+    const double mid = (*lo + *hi) / 2;
+    while (ref.size() > nr) {
+      const bool drop_front = std::abs(total[ref.front()] - mid) < std::abs(total[ref.back()] - mid);
+      ref.erase(drop_front ? ref.begin() : ref.end() - 1);
+    }
+    const double sign0 = total[ref[0]] > total[ref[1]] ? 1 : -1;
+    std::vector<double> x = run.x;
+    double level = mid, delta = sign0 * (*hi - *lo) / 2;
+    bool improved = false;
+    for (int newton = 0; newton < 8; ++newton) {
+      cascade(p, x, total, &jac);
+      std::vector<double> a(nr * nr), b(nr);
+      for (std::size_t j = 0; j < nr; ++j) {
+        const double alt = j % 2 == 0 ? 1 : -1;
+        for (std::size_t c = 0; c < np; ++c) a[j * nr + c] = jac[ref[j] * np + c];
+        a[j * nr + np] = -1;
+        a[j * nr + np + 1] = -alt;
+        b[j] = -(total[ref[j]] - level - alt * delta);
+      }
+      if (!solve(a, b)) break;
+      for (std::size_t c = 0; c < np; ++c) x[c] += b[c];
+      clamp(x);
+      level += b[np];
+      delta += b[np + 1];
+    }
+    cascade(p, x, total, nullptr);
+    const double ripple = peak_to_peak(total);
+    if (ripple < run.ripple) {
+      improved = ripple < run.ripple * (1 - kStallImprovement);
+      run.x = x;
+      run.ripple = ripple;
+      ++run.rounds;
+    }
+    if (!improved) break;
+  }
+  return run;
 }
 
 std::vector<double> start_of(const Problem& p, int count, int index) {
@@ -216,7 +286,7 @@ EqualizerFit fit_equalizer(const DelayTarget& target, int count, int threads) {
   const int workers = std::clamp(threads, 1, kStarts);
   auto work = [&](int first) {
     for (int s = first; s < kStarts; s += workers) {
-      runs[static_cast<std::size_t>(s)] = lawson(p, start_of(p, count, s));
+      runs[static_cast<std::size_t>(s)] = exchange(p, descend(p, start_of(p, count, s)));
     }
   };
   std::vector<std::thread> pool;

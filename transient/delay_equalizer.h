@@ -4,17 +4,22 @@
 //
 // The fit: with the filter's delay tau_F(w_i) on a grid crowded towards the
 // band edges, the parameters ln w0 and ln Q of every section and a level T
-// are fitted by Lawson's iteration: weighted least squares of
-// e_i = tau_F(w_i) + sum_k tau_k(w_i) - T, each round one damped
-// Gauss-Newton (Levenberg-Marquardt) step from the current parameters, after
-// which every weight is multiplied by |e_i| and the weights renormalized,
-// which drives the weighted fit towards the least largest |e_i|. Every
-// round's peak-to-peak on the grid is measured and the best kept.
-// Stopping rule: the fit ends when kStallRounds rounds in a row have
-// improved the best peak-to-peak by less than a relative kStallImprovement,
-// or after kMaxRounds rounds. It starts from several spreads of the
-// sections over the band (kStarts), run on the threads asked for, and keeps
-// the best; the result does not depend on the thread count.
+// are fitted in two stages.
+//   1. Descent on the p-norm of e_i = tau_F(w_i) + sum_k tau_k(w_i) - T:
+//      each round one damped Gauss-Newton (Levenberg-Marquardt) step of the
+//      least squares weighted by |e_i|^(p-2), kept only when the p-norm
+//      falls; p starts at 2 and doubles, up to 256, each time a round gains
+//      less than a relative kStallImprovement. A large p is the peak-to-peak
+//      within a few per cent.
+//   2. The exchange (Remez's): on 2N + 2 local extremes of the error, of
+//      alternating sign, Newton's method on e_j = (-1)^j delta, the points
+//      then moved to the new extremes; kept while the grid's peak-to-peak
+//      falls by more than kStallImprovement, at most 40 steps.
+// Stopping rule: stage 1 ends after its round at p = 256 that gains less
+// than kStallImprovement, or after kMaxRounds rounds; stage 2 as said. The
+// fit starts from kStarts spreads of the sections over the band, run on the
+// threads asked for, and keeps the least peak-to-peak on the grid; the
+// result does not depend on the thread count.
 // w0 is kept within [kLeastW0, kGreatestW0] times the top of the band and Q
 // within [kLeastQ, kGreatestQ], values a lattice of real parts holds.
 #ifndef ZLADDER_TRANSIENT_DELAY_EQUALIZER_H_
@@ -27,9 +32,8 @@
 namespace zl {
 
 inline constexpr int kMaxEqualizerSections = 12;
-inline constexpr int kStallRounds = 25;
 inline constexpr double kStallImprovement = 1e-5;
-inline constexpr int kMaxRounds = 600;
+inline constexpr int kMaxRounds = 1000;
 inline constexpr int kStarts = 9;
 inline constexpr double kLeastW0 = 0.01, kGreatestW0 = 3;
 inline constexpr double kLeastQ = 0.05, kGreatestQ = 200;

@@ -10,6 +10,7 @@
 
 #include "analysis/network.h"
 #include "design/design.h"
+#include "design/option_values.h"
 #include "tests/support/design_cases.h"
 #include "transient/ladder_transfer.h"
 #include "transient/time_response.h"
@@ -122,6 +123,7 @@ Network designed(ResponseKind kind, int order, LadderForm form) {
   DesignRequest r;
   r.response = kind;
   r.ripple_given = false;
+  r.edge_loss_db = real_option<Real113>("edge-loss", "3.0103");
   r.approx.edge = Real113(1000);
   r.approx.order = order;
   r.ladder.form = form;
