@@ -22,7 +22,8 @@
 
 #include "analysis/network.h"
 #include "common/real.h"
-#include "synthesis/polynomial.h"
+#include "common/polynomial.h"
+#include "common/real_traits.h"
 
 namespace zl {
 

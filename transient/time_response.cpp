@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "synthesis/polynomial.h"
+#include "synthesis/polynomial_roots.h"
 
 namespace zl {
 
