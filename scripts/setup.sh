@@ -26,5 +26,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
 fi
 
-cmake --preset default >/dev/null
+# ZLADDER_WERROR=ON in the environment: warnings are errors (scripts/test.sh).
+cmake --preset default ${ZLADDER_WERROR:+-DZLADDER_WERROR=$ZLADDER_WERROR} >/dev/null
 cmake --build --preset default >&2

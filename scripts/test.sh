@@ -38,6 +38,9 @@ phase() {
   echo "== phase $name: $dt s" >&2
 }
 
+# Every build of the CI treats a compiler warning as an error.
+export ZLADDER_WERROR=ON
+
 # Set-up, then the default build (configure and build, by setup.sh).
 phase "default build (build/)" \
   "$root/scripts/setup.sh" tmux clang libclang-rt-14-dev ngspice librsvg2-bin
@@ -57,7 +60,7 @@ jobs=$(( $(nproc) + 2 ))
 phase "tests (build/)" ctest --preset default -j "$jobs"
 
 asan_build() {
-  cmake --preset asan >/dev/null
+  cmake --preset asan -DZLADDER_WERROR="$ZLADDER_WERROR" >/dev/null
   cmake --build --preset asan >&2
 }
 phase "asan build (build-asan/)" asan_build
@@ -68,7 +71,7 @@ phase "tests under ASan and UBSan" \
 
 if [ -x "$root/scripts/fuzz.sh" ]; then
   fuzz_build() {
-    cmake --preset fuzz >/dev/null
+    cmake --preset fuzz -DZLADDER_WERROR="$ZLADDER_WERROR" >/dev/null
     cmake --build --preset fuzz >&2
   }
   phase "fuzz build (build-fuzz/)" fuzz_build

@@ -11,6 +11,7 @@
 #include "approx/elliptic_zeros.h"
 #include "approx/loss_function.h"
 #include "common/real.h"
+#include "tests/support/unoptimized.h"
 
 namespace zl {
 namespace {
@@ -106,12 +107,16 @@ TEST(EqualMinimaTest, TwoZerosAtInfinityIsTheTypeBTransformation) {
 
 // Every shape the approximation allows, at the narrowest, a middle and the
 // widest transition: Newton's method from the M = 1 zeros converges, the
-// minima come out equal, the zeros in order inside the band.
+// minima come out equal, the zeros in order inside the band. Unoptimized,
+// every number of zeros with every third M and the largest.
 TEST(EqualMinimaTest, ConvergesForEveryAllowedShape) {
   for (const char* ws : {"1.000001", "1.5", "1e6"}) {
     const Quad k = Quad(1) / Quad(ws);
     for (int NZ = 1; NZ <= 9; ++NZ) {
-      for (int M = 0; 2 * NZ + M <= 25; ++M) {
+      const int most_M = 25 - 2 * NZ;
+      const int step = test::sample_size(1, 3);
+      for (int M = 0; M <= most_M; ++M) {
+        if (M % step != 0 && M != most_M) continue;
         const std::string what = "NZ " + std::to_string(NZ) + " M " +
                                  std::to_string(M) + " WS " + ws;
         const auto s = equal_minima_zeros(NZ, M, k, kTol, kNewton);

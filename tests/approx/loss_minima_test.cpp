@@ -11,6 +11,7 @@
 
 #include "approx/elliptic_zeros.h"
 #include "common/real.h"
+#include "tests/support/unoptimized.h"
 
 namespace zl {
 namespace {
@@ -55,7 +56,9 @@ struct SweepCase {
 // any of 20000 points of the band, and one of them comes within the
 // sweep's resolution of it: zeros that are not equal-ripple, M = 0 (the
 // minimum at z = 1), a zero below the stop-band edge (the first minimum
-// inside the first segment), and a zero exactly at the edge.
+// inside the first segment), and a zero exactly at the edge. Unoptimized the
+// sweep has 4000 points, and the resolution (as the square of the spacing
+// near a minimum) is 25 times coarser.
 TEST(LossMinimaTest, LeastExponentIsTheLeastOfADenseSweep) {
   const SweepCase cases[] = {
       {"uneven zeros", {0.7, 0.75, 0.97}, 1, 0.6},
@@ -71,7 +74,7 @@ TEST(LossMinimaTest, LeastExponentIsTheLeastOfADenseSweep) {
     const ExponentMinimum<Quad> least =
         least_exponent(z, c.M, z_s, kTol, kSteps);
     Quad sampled = -1;
-    const int points = 20000;
+    const int points = test::sample_size(20000, 4000);
     for (int i = 0; i <= points; ++i) {
       const Quad y = z_s + (Quad(1) - z_s) * i / points;
       if (y == Quad(1) && c.M > 0) continue;
@@ -82,7 +85,8 @@ TEST(LossMinimaTest, LeastExponentIsTheLeastOfADenseSweep) {
       EXPECT_GE(g, least.value - Quad("1e-25")) << c.name << " at " << y;
       if (sampled < 0 || g < sampled) sampled = g;
     }
-    EXPECT_LT(sampled - least.value, Quad("1e-6")) << c.name;
+    const Quad resolution = Quad("1e-6") * (20000 / points) * (20000 / points);
+    EXPECT_LT(sampled - least.value, resolution) << c.name;
     EXPECT_GE(least.point, z_s) << c.name;
   }
 }

@@ -76,7 +76,9 @@ TEST(ClassicalTablesTest, ExactPolynomialsAgainstTheTables) {
       EXPECT_GE(value_at(d, cpp_rational(i, 200)), 0) << n << " at " << i;
     }
     // The steepest monotonic cut-off: L_n'(1) exceeds the Butterworth's n.
-    if (n > 2) EXPECT_GT(value_at(d, 1), n) << n;
+    if (n > 2) {
+      EXPECT_GT(value_at(d, 1), n) << n;
+    }
   }
 }
 

@@ -35,7 +35,7 @@ struct BoundedCase {
   // Parts of the standard error (a refusal) or output (a design), each of
   // which must be there, and one that must not (empty: none).
   std::vector<std::string> says;
-  std::string never;
+  std::string never = {};
   // Runs to a bound of seconds in an optimized build: minutes unoptimized
   // (the sanitizer build is -O0, and the multiprecision arithmetic slows
   // some hundredfold), so it runs only where the code is optimized.
@@ -131,7 +131,9 @@ const BoundedCase kCases[] = {
     {"YieldWithinTheBound",
      order25({"--tolerance", "1", "--trials", "15000", "--json"}),
      0,
-     {"\"trials\": 15000"}},
+     {"\"trials\": 15000"},
+     {},
+     true},
     // The plot: its point limit before anything is computed, and its curves
     // times its points with the table's rows.
     {"PlotPointsAboveItsLimit",

@@ -279,7 +279,9 @@ TEST(FormOutputs, QCsvYieldAndPlotAgreeBetweenTheForms) {
       if (x[1] < 100) {
         EXPECT_NEAR(x[1], y[1], 1e-9 * std::max(1.0, x[1])) << la;
         EXPECT_NEAR(x[3], y[3], 1e-9 * std::fabs(x[3]) + 1e-15) << la;
-        if (termination == "double" && x[2] < 100) EXPECT_NEAR(x[2], y[2], 1e-8) << la;
+        if (termination == "double" && x[2] < 100) {
+          EXPECT_NEAR(x[2], y[2], 1e-8) << la;
+        }
       }
       ++rows;
     }

@@ -21,8 +21,9 @@ struct RefusalCase {
   // Whether the case also asks for every output file (deck, table, plot),
   // none of which may then be written.
   bool with_outputs = true;
-  // A part of the refusal's line, where the case's cause must be named.
-  std::string says;
+  // A part of the refusal's line, where the case's cause must be named
+  // (empty: any one-line refusal).
+  std::string says = {};
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* os) {

@@ -14,6 +14,7 @@
 #include "common/failure.h"
 #include "modes/mode_polynomial.h"
 #include "modes/root_finder.h"
+#include "tests/support/unoptimized.h"
 #include "tests/test_util.h"
 
 namespace zl {
@@ -110,7 +111,10 @@ class RootFinderCycleTest : public ::testing::Test {};
 using RealTypes = ::testing::Types<Real, Real113>;
 TYPED_TEST_SUITE(RootFinderCycleTest, RealTypes);
 
-const char* const kRipples[] = {"0.01", "0.05", "0.1", "0.5", "1", "3"};
+// Unoptimized, the least, the greatest and 0.1 dB (with the stalls).
+const std::vector<const char*> kRipples =
+    test::kOptimized ? std::vector<const char*>{"0.01", "0.05", "0.1", "0.5", "1", "3"}
+                     : std::vector<const char*>{"0.01", "0.1", "3"};
 
 TYPED_TEST(RootFinderCycleTest, ChebyshevSearchesEndAsTheFullRun) {
   using T = TypeParam;
@@ -161,7 +165,7 @@ TYPED_TEST(RootFinderCycleTest, EllipticSearchesEndAsTheFullRun) {
       }
     }
   }
-  EXPECT_GT(counts.cases, 300);
+  EXPECT_GT(counts.cases, 50 * static_cast<int>(kRipples.size()));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "realiz/structure.h"
 #include "tests/support/elliptic_design.h"
 #include "tests/support/realized_ladder.h"
+#include "tests/support/unoptimized.h"
 #include "tests/test_util.h"
 
 namespace zl {
@@ -179,8 +180,13 @@ std::vector<std::vector<int>> all_sequences(int n) {
 // the function, for elliptic (odd with one zero at infinity, even with
 // none), Chebyshev and typed-zero functions of orders 2 to 9, singly and
 // doubly terminated. structure_refusal must pass exactly the sequences whose
-// ladder agrees; the table printed lists them.
+// ladder agrees; the table printed lists them. Unoptimized (the sanitizers'
+// build, some 90 times slower: 75 s) only the functions of at most six codes
+// are enumerated, a fifth of the sequences; the rule's every case (each
+// number of zeros at infinity, both ends) is still among them.
 TEST(Realizability, RefusesExactlyTheStructuresWhoseLadderDisagrees) {
+  const int most_codes = test::sample_size(9, 6);
+  const int least_disagreeing = test::sample_size(1000, 800);
   const test::EqualRippleDesign functions[] = {
       {{}, 2, "0.5", ""},
       {{}, 5, "0.1", ""},
@@ -205,6 +211,7 @@ TEST(Realizability, RefusesExactlyTheStructuresWhoseLadderDisagrees) {
   int disagreeing = 0;
   for (const test::EqualRippleDesign& f : functions) {
     const int NZ = static_cast<int>(f.zeros.size());
+    if (NZ + f.M > most_codes) continue;
     for (bool doubly : {false, true}) {
       SCOPED_TRACE("NZ " + std::to_string(NZ) + ", M " + std::to_string(f.M) +
                    (doubly ? ", doubly" : ", singly") + " terminated");
@@ -229,7 +236,7 @@ TEST(Realizability, RefusesExactlyTheStructuresWhoseLadderDisagrees) {
   }
   // The refused sequences are refused for a loss that disagrees too, not
   // only for elements that no removal order makes positive.
-  EXPECT_GT(disagreeing, 1000);
+  EXPECT_GT(disagreeing, least_disagreeing);
 }
 
 // The command's refusals: one line each, beginning with the structure as
