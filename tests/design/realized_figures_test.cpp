@@ -30,9 +30,9 @@ struct Requirements {
   FilterType type = FilterType::kLowPass;
   ResponseKind response = ResponseKind::kElliptic;
   const char* ripple = "0.5";  // nullptr: a flat response's edge loss
-  std::vector<double> edges_hz, stop_edges_hz;  // low-pass: {edge}, {stop edge}
+  std::vector<double> edges_hz = {}, stop_edges_hz = {};  // low-pass: {edge}, {stop edge}
   const char* loss = nullptr;
-  std::optional<int> order;
+  std::optional<int> order = std::nullopt;
   Termination termination = Termination::kDouble;
   PrecisionChoice precision = PrecisionChoice::kAuto;
   const char* load = "";
