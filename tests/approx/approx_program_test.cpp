@@ -4,12 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "common/terminal.h"
+#include "tests/support/work_folder.h"
 
 namespace zl {
 namespace {
@@ -17,34 +15,21 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Session {
-  fs::path dir;
+  test::WorkFolder folder;
   std::string out;
   std::string failure;  // the line of a failure that ended the run
 
   explicit Session(const std::string& input) {
-    dir =
-        fs::temp_directory_path() /
-        ("approx_program_test_" +
-         std::string(
-             ::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     ScriptTerminal terminal(input);
     Console console(terminal);
     try {
-      run_approx(console, dir);
+      run_approx(console, folder.path());
     } catch (const Failure& f) {
       failure = f.line();
     }
     out = terminal.output();
   }
-  ~Session() { fs::remove_all(dir); }
-  std::string data_fil() const {
-    std::ifstream in(dir / "DATA.FIL", std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string data_fil() const { return folder.read("DATA.FIL"); }
   bool has(const std::string& text) const {
     return out.find(text) != std::string::npos;
   }
@@ -142,10 +127,10 @@ TEST(ApproxProgramTest, WarningAndEndOfInput) {
   const Session warned("0.5\n1\n3\n1.5,3\n1\n2\n");
   EXPECT_TRUE(warned.has(
       "WARNING: Zero frequency 1.5 lies below the stop-band edge WS = 2\n"));
-  EXPECT_TRUE(fs::exists(warned.dir / "DATA.FIL"));
+  EXPECT_TRUE(warned.folder.exists("DATA.FIL"));
   const Session ended("0.5\n1\n1\n2\n");
   EXPECT_EQ(ended.failure, "End of input in REQUIREMENTS");
-  EXPECT_FALSE(fs::exists(ended.dir / "DATA.FIL"));
+  EXPECT_FALSE(ended.folder.exists("DATA.FIL"));
 }
 
 }  // namespace

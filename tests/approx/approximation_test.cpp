@@ -19,6 +19,7 @@
 #include "approx/data_fil.h"
 #include "approx/figures.h"
 #include "common/decimal.h"
+#include "tests/support/work_folder.h"
 #include "tests/test_util.h"
 
 namespace zl {
@@ -539,44 +540,24 @@ TEST(ApproximationTest, DataFileText) {
             " 0 \r\n 7 \r\n .5 \r\n 1000 \r\n");
 }
 
-struct Folder {
-  fs::path path;
-  Folder() {
-    path =
-        fs::temp_directory_path() /
-        ("approx_test_" +
-         std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-         "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~Folder() { fs::remove_all(path); }
-  std::string read(const std::string& name) const {
-    std::ifstream in(path / name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-};
-
 TEST(ApproximationTest, DataFileIsWrittenWholeOrNotAtAll) {
   const ApproxRequirements r = elliptic("0.5", "1", "2", "60");
   const ApproxDesign d = approximate(r);
   const std::string text = data_fil_text(d, r);
-  Folder f;
+  test::WorkFolder f;
   // APPROX's file in its work folder, and zladder's named file; a user's
   // own DATA.FIL.tmp (a file, and a folder of that name) stays as it was,
   // and no temporary is left.
-  std::ofstream(f.path / "DATA.FIL.tmp", std::ios::binary) << "mine";
-  fs::create_directory(f.path / "OTHER.FIL.tmp");
-  save_data_fil(f.path, d, r);
+  std::ofstream(f.path() / "DATA.FIL.tmp", std::ios::binary) << "mine";
+  fs::create_directory(f.path() / "OTHER.FIL.tmp");
+  save_data_fil(f.path(), d, r);
   EXPECT_EQ(f.read("DATA.FIL"), text);
-  write_data_fil(f.path / "OTHER.FIL", d, r);
+  write_data_fil(f.path() / "OTHER.FIL", d, r);
   EXPECT_EQ(f.read("OTHER.FIL"), text);
   EXPECT_EQ(f.read("DATA.FIL.tmp"), "mine");
-  EXPECT_TRUE(fs::is_directory(f.path / "OTHER.FIL.tmp"));
+  EXPECT_TRUE(fs::is_directory(f.path() / "OTHER.FIL.tmp"));
   std::size_t names = 0;
-  for (const auto& e : fs::directory_iterator(f.path)) {
+  for (const auto& e : fs::directory_iterator(f.path())) {
     (void)e;
     ++names;
   }
@@ -596,18 +577,18 @@ TEST(ApproximationTest, DataFileIsWrittenWholeOrNotAtAll) {
     }
     return std::string();
   };
-  fs::create_directories(f.path / "BUSY" / "DATA.FIL" / "x");
-  EXPECT_EQ(line_of([&] { write_data_fil(f.path / "BUSY", d, r); }),
-            "Cannot write \"" + (f.path / "BUSY").string() + "\": Is a directory");
-  EXPECT_EQ(line_of([&] { save_data_fil(f.path / "BUSY", d, r); }),
-            "Cannot write \"" + (f.path / "BUSY" / "DATA.FIL").string() +
+  fs::create_directories(f.path() / "BUSY" / "DATA.FIL" / "x");
+  EXPECT_EQ(line_of([&] { write_data_fil(f.path() / "BUSY", d, r); }),
+            "Cannot write \"" + (f.path() / "BUSY").string() + "\": Is a directory");
+  EXPECT_EQ(line_of([&] { save_data_fil(f.path() / "BUSY", d, r); }),
+            "Cannot write \"" + (f.path() / "BUSY" / "DATA.FIL").string() +
                 "\": Is a directory in DATA.FIL");
-  EXPECT_TRUE(fs::is_directory(f.path / "BUSY" / "DATA.FIL"));
-  EXPECT_FALSE(fs::exists(f.path / "BUSY" / "DATA.FIL" / "DATA.FIL"));
+  EXPECT_TRUE(fs::is_directory(f.path() / "BUSY" / "DATA.FIL"));
+  EXPECT_FALSE(fs::exists(f.path() / "BUSY" / "DATA.FIL" / "DATA.FIL"));
 
   // A folder that does not exist.
-  EXPECT_EQ(line_of([&] { write_data_fil(f.path / "missing" / "DATA.FIL", d, r); }),
-            "Cannot write \"" + (f.path / "missing" / "DATA.FIL").string() +
+  EXPECT_EQ(line_of([&] { write_data_fil(f.path() / "missing" / "DATA.FIL", d, r); }),
+            "Cannot write \"" + (f.path() / "missing" / "DATA.FIL").string() +
                 "\": No such file or directory");
 }
 

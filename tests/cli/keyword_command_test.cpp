@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "cli/zladder_app.h"
+#include "tests/support/json_compare.h"
 #include "tests/support/process.h"
 
 namespace zl {
@@ -99,7 +100,7 @@ TEST(KeywordCommand, SameObjectAndFilesAsTheCommand) {
     EXPECT_EQ(entries(keyword_dir.path()), 0u) << "a keyword run wrote a file";
 
     const std::vector<std::string> args = keyword_arguments(c.command, options);
-    EXPECT_EQ(r.json.dump(), command_json(args, command_dir.path()).dump());
+    EXPECT_TRUE(test::same_json(command_json(args, command_dir.path()), r.json));
     ASSERT_FALSE(r.files.empty());
     for (const KeywordFile& f : r.files) {
       SCOPED_TRACE(f.key);
@@ -124,8 +125,8 @@ TEST(KeywordCommand, SynthOfAText) {
   std::vector<std::string> args = keyword_arguments("synth", options);
   args.push_back("DATA.FIL");
   options["data_fil"] = a.files[0].text;
-  EXPECT_EQ(run_keyword_command("synth", options).json.dump(),
-            command_json(args, dir.path()).dump());
+  EXPECT_TRUE(test::same_json(command_json(args, dir.path()),
+                              run_keyword_command("synth", options).json));
 }
 
 TEST(KeywordCommand, NumbersKeepTheirShortestDigits) {
@@ -174,7 +175,7 @@ TEST(KeywordCommand, NumbersForFrequenciesAreHertzWhateverTheEdgesUnit) {
       InFolder in(dir.path());
       return run_keyword_command("design", c.options);
     }();
-    EXPECT_EQ(r.json.dump(), command_json(c.command, dir.path()).dump());
+    EXPECT_TRUE(test::same_json(command_json(c.command, dir.path()), r.json));
   }
 }
 

@@ -272,18 +272,8 @@ TEST(DataFileTest, WrittenValuesReadBackToSixteenDigits) {
 
 class DataFileOnDiskTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ =
-        fs::path(::testing::TempDir()) /
-        ("data_file_test_" +
-         std::string(
-             ::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  fs::path dir_;
+  test::WorkFolder folder_;
+  const fs::path& dir_ = folder_.path();
 };
 
 TEST_F(DataFileOnDiskTest, SavedTextReplacesTheOldFileAndReadsBack) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "server/page_server.h"
+#include "tests/support/json_compare.h"
 #include "tests/support/process.h"
 
 namespace zl {
@@ -296,7 +297,7 @@ TEST(PageServer, EveryEndpointAnswersTheCommandsObject) {
   Json aj = Json::parse(a.body);
   EXPECT_EQ(aj["outputs"]["data_fil"], data_fil);
   aj.erase("outputs");
-  EXPECT_EQ(aj, Json::parse(approx.out));
+  EXPECT_TRUE(test::same_json(Json::parse(approx.out), aj));
 
   Json body = {{"data_fil", data_fil}, {"impedance", 50}, {"outputs", {"netlist"}}};
   const Answer sy = request(s.port(), "POST", "/api/synth", body.dump());
@@ -308,11 +309,11 @@ TEST(PageServer, EveryEndpointAnswersTheCommandsObject) {
   Json expected = Json::parse(synth.out);
   sj.erase("command_line");
   expected.erase("command_line");
-  EXPECT_EQ(sj, expected);
+  EXPECT_TRUE(test::same_json(expected, sj));
 
   const Answer d = request(s.port(), "POST", "/api/design", kDesignBody);
   ASSERT_EQ(d.status, 200) << d.body;
-  EXPECT_EQ(Json::parse(d.body), Json::parse(design.out));
+  EXPECT_TRUE(test::same_json(Json::parse(design.out), Json::parse(d.body)));
   EXPECT_NE(d.headers.find("Content-Type: application/json"), std::string::npos);
 
   const test::ProcessResult explore =
@@ -323,7 +324,7 @@ TEST(PageServer, EveryEndpointAnswersTheCommandsObject) {
                            R"({"ripple": 0.5, "edge": "1MHz", "stopband": "2MHz", "loss": 60,
                                "top": 3})");
   ASSERT_EQ(e.status, 200) << e.body;
-  EXPECT_EQ(Json::parse(e.body), Json::parse(explore.out));
+  EXPECT_TRUE(test::same_json(Json::parse(explore.out), Json::parse(e.body)));
 }
 
 // The response arrays are the CSV's columns: the same figures at the same

@@ -138,65 +138,12 @@ ProcessResult run_program_output_closed(const std::filesystem::path& program,
   return run(program, args, dir, input, timeout_seconds, true);
 }
 
-WorkFolder::WorkFolder() {
-  std::string tmpl =
-      (std::filesystem::temp_directory_path() / "zladder-test.XXXXXX").string();
-  if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp");
-  path_ = tmpl;
-}
-
-WorkFolder::~WorkFolder() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
-void WorkFolder::write(const std::string& name, const std::string& text) const {
-  std::ofstream f(path_ / name, std::ios::binary);
-  f << text;
-}
-
-std::string WorkFolder::read(const std::string& name) const {
-  return read_file(path_ / name);
-}
-
-bool WorkFolder::exists(const std::string& name) const {
-  return std::filesystem::exists(path_ / name);
-}
-
 std::filesystem::path bin(const std::string& name) {
   return std::filesystem::path(ZL_BIN_DIR) / name;
 }
 
 std::filesystem::path source(const std::string& relative) {
   return std::filesystem::path(ZL_SOURCE_DIR) / relative;
-}
-
-std::string read_file(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-std::vector<std::string> names_in(const std::filesystem::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::vector<std::string> temporaries_in(const std::filesystem::path& dir) {
-  std::vector<std::string> found;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
-    const std::string name = entry.path().filename().string();
-    if (name.size() > 1 && name[0] == '.' &&
-        name.find(".zladder-") != std::string::npos) {
-      found.push_back(entry.path().string());
-    }
-  }
-  return found;
 }
 
 }  // namespace zl::test

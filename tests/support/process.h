@@ -1,11 +1,14 @@
-// Runs a built program as a user would: in a work folder of its own, with a
-// piped standard input, its standard output and error captured.
+// Runs a built program as a user would: in a work folder of its own (the
+// folders and files of the tests: work_folder.h), with a piped standard
+// input, its standard output and error captured.
 #ifndef ZLADDER_TESTS_SUPPORT_PROCESS_H_
 #define ZLADDER_TESTS_SUPPORT_PROCESS_H_
 
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "tests/support/work_folder.h"
 
 namespace zl::test {
 
@@ -44,33 +47,10 @@ inline ProcessResult run_program(const std::filesystem::path& program,
                      timeout_seconds);
 }
 
-// A new empty folder under the system's temporary folder, removed with its
-// contents when the object goes.
-class WorkFolder {
- public:
-  WorkFolder();
-  ~WorkFolder();
-  WorkFolder(const WorkFolder&) = delete;
-  WorkFolder& operator=(const WorkFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  void write(const std::string& name, const std::string& text) const;
-  std::string read(const std::string& name) const;
-  bool exists(const std::string& name) const;
-
- private:
-  std::filesystem::path path_;
-};
-
 // The built programs.
 std::filesystem::path bin(const std::string& name);
 // A file of the source tree (examples, fixtures).
 std::filesystem::path source(const std::string& relative);
-std::string read_file(const std::filesystem::path& p);
-// The names of the entries of `dir`, sorted.
-std::vector<std::string> names_in(const std::filesystem::path& dir);
-// The paths of the file writer's temporaries (".NAME.zladder-XXXXXX") under
-// `dir`, in its sub-folders too.
-std::vector<std::string> temporaries_in(const std::filesystem::path& dir);
 
 }  // namespace zl::test
 
