@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <exception>
+#include <mutex>
 #include <numeric>
 #include <set>
 #include <thread>
@@ -30,13 +31,54 @@ constexpr double kTwoPi = 6.283185307179586476925286766559;
 // sampled some 16 times.
 constexpr std::size_t kSensitivityPointsPerOrder = 16;
 
-// The yields of a run: every candidate's yield run evaluates the loss
-// trials times (points + 4) times (design/response_extras.cpp: its grids);
-// one evaluation costs 350 ns on the dearest ladder, counted here as on two
-// cores, as the responses of one design count it. Their whole may take
-// 20 s; beyond that the run is refused before anything is made.
-constexpr double kYieldEvaluationNs = 350.0 / 2;
-constexpr double kMaxYieldNs = 20e9;
+// The work of a run, in nanoseconds of one core, summed over every thread
+// (so that the bound holds on a machine of one core as on one of many).
+// Realizing an order (the synthesis, its check, both forms' figures) at 56
+// bits costs by the prototype's degree D = 2 NZ + M: the upper envelope of
+// the costs measured on one core (bench/explore_bench's ladders and the
+// heaviest accepted ones: band-passes, whose ladders of twice the elements
+// cost the most at each degree), with some 10 % to spare:
+//   D = 13: 0.83 ms (band-pass; the low-pass 0.49), 15: 1.09, 17: 1.33,
+//   20: 3.69 (the order-20 band-pass of 58 elements), 21: 2.9 (low-pass),
+//   25: 6.1 (band-pass of 68 elements; the low-pass 4.7).
+struct DegreeCost {
+  int degree;
+  double ns;
+};
+constexpr DegreeCost kOrderCost[] = {{2, 0.2e6},  {13, 0.92e6}, {15, 1.2e6}, {17, 1.5e6},
+                                     {20, 4.1e6}, {25, 6.8e6}};
+// An order realized at 113 bits too (auto precision whose check disagreed
+// at 56) costs both; at 113 bits only, up to 1.22 times the 56-bit cost.
+constexpr double kBothPrecisions = 2.2;
+constexpr double k113Only = 1.25;
+// An order whose numeric steps fail (a root search at its iteration limit
+// at both precisions, some 0.8 s each at degree 25): those fail alike for
+// every order, and a few use up the bound.
+constexpr double kFailedOrderNs = 1.6e9;
+// A yield: the loss evaluated trials times (points + 4) times
+// (design/response_extras.cpp: its grids) per candidate, 350 ns each on
+// the dearest ladder.
+constexpr double kYieldEvaluationNs = 350.0;
+
+double order_cost_ns(int degree) {
+  const std::size_t n = sizeof kOrderCost / sizeof kOrderCost[0];
+  if (degree <= kOrderCost[0].degree) return kOrderCost[0].ns;
+  for (std::size_t k = 1; k < n; ++k) {
+    if (degree <= kOrderCost[k].degree) {
+      const DegreeCost& a = kOrderCost[k - 1];
+      const DegreeCost& b = kOrderCost[k];
+      return a.ns + (b.ns - a.ns) * (degree - a.degree) / (b.degree - a.degree);
+    }
+  }
+  return kOrderCost[n - 1].ns;  // degree 25 is the most MODES takes
+}
+
+// What the orders of one run may spend (ExploreRequest::work_bound_ns):
+// 8 s of the 10 s that bound a run on one core; the rest is for the
+// threads' last orders begun before the bound was seen, the final design of
+// --removal best, and the output. The yields of every order are refused
+// beforehand when they alone would pass 8 s.
+constexpr double kMaxYieldNs = 8e9;
 
 // The forms every order is realized in.
 const std::vector<LadderForm> kForms = {LadderForm::kPi, LadderForm::kTee};
@@ -45,6 +87,8 @@ const std::vector<LadderForm> kForms = {LadderForm::kPi, LadderForm::kTee};
 // order's own (raised for the whole run when it is the first order's).
 struct OrderOutcome {
   std::vector<Candidate> candidates;
+  bool run = false;  // false: left out, the run's work bound reached
+  bool numeric_failure = false;  // not realizable: a numeric step failed
   bool refused = false;
   FailureKind kind = FailureKind::kBadInput;
   std::string line;
@@ -115,6 +159,7 @@ OrderOutcome run_order(const ExploreRequest& r, const std::vector<int>& removal)
       out.line = f.line();
     } else {
       not_realizable(f.line());
+      out.numeric_failure = true;
     }
     return out;
   }
@@ -298,6 +343,39 @@ std::size_t run_until_refused(std::size_t n, unsigned threads,
   return lowest.load();
 }
 
+// The work charged for one order (see kOrderCost): by the degree, the
+// precisions it took and its yields.
+struct OrderCharge {
+  double realize_ns = 0;  // at one precision
+  double yield_ns = 0;    // both forms
+  bool auto_precision = true;
+  bool only_113 = false;
+
+  double of(const OrderOutcome& o) const {
+    if (o.numeric_failure) return kFailedOrderNs;
+    bool both = false;
+    if (auto_precision) {
+      both = o.candidates.empty() || !o.candidates.front().realizable ||
+             o.candidates.front().precision == Precision::k113;
+    }
+    return realize_ns * (both ? kBothPrecisions : only_113 ? k113Only : 1) + yield_ns;
+  }
+};
+
+// The processing sequence of n orders: a fixed shuffle, so that a run cut
+// by its work bound keeps orders from all over the list, not its first
+// ones only.
+std::vector<std::size_t> processing_sequence(std::size_t n) {
+  std::vector<std::size_t> seq(n);
+  std::iota(seq.begin(), seq.end(), std::size_t{0});
+  SplitMix64 mix(0x5eed);
+  for (std::size_t i = n; i > 1; --i) {
+    const std::size_t j = static_cast<std::size_t>(mix.next() % i);
+    std::swap(seq[i - 1], seq[j]);
+  }
+  return seq;
+}
+
 ExploreResult explore(const ExploreRequest& request) {
   if (request.design.has_value() == request.synth.has_value()) {
     raise_bad_input("explore needs requirements or a specification file, not both");
@@ -335,28 +413,37 @@ ExploreResult explore(const ExploreRequest& request) {
 
   // The number of zeros, from the specification every order is made of.
   ExploreResult out;
+  int infinite_zeros = 0;
   out.forms = kForms;
   {
     const std::string data_fil =
         request.design ? design_data_fil(*request.design) : request.synth->data_fil;
     out.NZ = in_step("DATA.FIL", [&] {
       DataReader in("DATA.FIL", data_fil);
-      return static_cast<int>(read_specification(in).NZ);
+      const Specification spec = read_specification(in);
+      infinite_zeros = static_cast<int>(spec.M);
+      return static_cast<int>(spec.NZ);
     });
   }
   const std::vector<std::vector<int>> orders = removal_orders(out.NZ, request.sample_seed);
   out.orders = orders.size();
   out.sampled = out.NZ > kMaxAllOrders;
   out.with_yield = ladder.responses.tolerance_percent.has_value();
+  OrderCharge charge;
+  {
+    charge.realize_ns = order_cost_ns(2 * out.NZ + infinite_zeros);
+    charge.auto_precision = ladder.precision == PrecisionChoice::kAuto;
+    charge.only_113 = ladder.precision == PrecisionChoice::k113;
+  }
   if (out.with_yield) {
-    const double ns = static_cast<double>(orders.size() * kForms.size()) *
-                      static_cast<double>(asked.trials) *
+    charge.yield_ns = static_cast<double>(kForms.size()) * static_cast<double>(asked.trials) *
                       static_cast<double>(asked.points + 4) * kYieldEvaluationNs;
+    const double ns = static_cast<double>(orders.size()) * charge.yield_ns;
     if (ns > kMaxYieldNs) {
       raise_bad_input("The yields of " + std::to_string(orders.size() * kForms.size()) +
                       " candidates would take some " +
                       std::to_string(static_cast<long long>(std::ceil(ns * 1e-9))) +
-                      " s, above 20 s: lower --trials or --points");
+                      " s on one core, above 8 s: lower --trials or --points");
     }
   }
 
@@ -365,24 +452,52 @@ ExploreResult explore(const ExploreRequest& request) {
   threads = std::min<unsigned>(threads, kMaxExploreThreads);
   threads = static_cast<unsigned>(std::min<std::size_t>(threads, orders.size()));
 
-  std::vector<OrderOutcome> outcomes(orders.size());
-  const std::size_t refused = run_until_refused(orders.size(), threads, [&](std::size_t i) {
-    try {
-      outcomes[i] = run_order(request, orders[i]);
-    } catch (const std::exception& e) {
-      outcomes[i].refused = true;
-      outcomes[i].kind = FailureKind::kBadInput;
-      outcomes[i].line = e.what();
+  // The orders are run in the processing sequence, k-th the order seq[k].
+  // The work of the orders done is summed over the threads; once it passes
+  // the bound, no order is begun. The orders kept are those of the longest
+  // start of the sequence whose charges stay within the bound: the same for
+  // any number of threads, and every one of them was run (an order k is
+  // left out only when orders before it, all handed out earlier, had
+  // passed the bound already).
+  const std::vector<std::size_t> seq = processing_sequence(orders.size());
+  std::vector<OrderOutcome> outcomes(orders.size());  // by k
+  std::vector<double> charged(orders.size(), 0);
+  std::mutex spent_mutex;
+  double spent = 0;  // under spent_mutex
+  const std::size_t refused = run_until_refused(orders.size(), threads, [&](std::size_t k) {
+    {
+      std::lock_guard<std::mutex> lock(spent_mutex);
+      if (spent > request.work_bound_ns) return false;
     }
-    return outcomes[i].refused;
+    OrderOutcome& o = outcomes[k];
+    try {
+      o = run_order(request, orders[seq[k]]);
+    } catch (const std::exception& e) {
+      o.refused = true;
+      o.kind = FailureKind::kBadInput;
+      o.line = e.what();
+    }
+    o.run = true;
+    charged[k] = charge.of(o);
+    std::lock_guard<std::mutex> lock(spent_mutex);
+    spent += charged[k];
+    return o.refused;
   });
-  // A refusal of the run's own: that of the lowest order that meets one,
-  // whatever the threads (the orders after it may not have been made).
-  if (refused < outcomes.size()) {
-    throw Failure(outcomes[refused].kind, outcomes[refused].line);
+  std::size_t kept = 0;
+  for (double total = 0; kept < orders.size(); ++kept) {
+    total += charged[kept];
+    if (total > request.work_bound_ns) break;
   }
-  for (OrderOutcome& o : outcomes) {
-    for (Candidate& c : o.candidates) out.candidates.push_back(std::move(c));
+  if (kept == 0) kept = 1;  // the first order, whatever its work
+  // A refusal of the run's own: that of the first order that meets one,
+  // whatever the threads (the orders after it may not have been made).
+  if (refused < kept) throw Failure(outcomes[refused].kind, outcomes[refused].line);
+  if (kept < orders.size()) {
+    out.orders = kept;
+    out.sampled = true;
+  }
+  for (std::size_t k = 0; k < kept; ++k) {
+    for (Candidate& c : outcomes[k].candidates) out.candidates.push_back(std::move(c));
   }
   rank_candidates(out.candidates, request.rank);
   return out;

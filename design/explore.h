@@ -51,6 +51,12 @@ struct ExploreRequest {
   // kMaxExploreThreads.
   unsigned threads = 0;
   std::uint64_t sample_seed = 1;  // of the orders beyond seven zeros
+  // The work the orders may take, in nanoseconds of one core summed over
+  // the threads, charged per order by design/explore.cpp's cost table:
+  // 8 s, so that a run with its output ends within 10 s on one core. A
+  // run that would pass it keeps the orders realized before it was
+  // reached, the same for any threads.
+  double work_bound_ns = 8e9;
 };
 
 inline constexpr unsigned kMaxExploreThreads = 256;
@@ -89,7 +95,9 @@ struct Candidate {
 struct ExploreResult {
   int NZ = 0;
   std::size_t orders = 0;  // realized; candidates = orders times the forms
-  bool sampled = false;    // a sample of the orders (more than seven zeros)
+  // A sample of the orders: more than seven zeros, or the work bound
+  // reached (then `orders` says how many were kept).
+  bool sampled = false;
   bool with_yield = false;  // a tolerance was given: the figures hold a yield
   std::vector<LadderForm> forms;
   // In rank order: realizable first, by the figure of the rank (spread:
@@ -107,7 +115,7 @@ struct ExploreResult {
 // equal terminations, a load: they have no removal orders here), --rank yield without
 // a tolerance, a Q or standard values asked for (the candidates are ideal
 // ladders, their yield that of exact values), yields whose work (candidates
-// times trials times points) would take more than 20 s, and whatever the design core refuses for every order (the
+// times trials times points) would take more than 8 s on one core, and whatever the design core refuses for every order (the
 // requirements, the options; the refusal of the first order is raised). A
 // failure of one order only makes that candidate not realizable.
 ExploreResult explore(const ExploreRequest& request);

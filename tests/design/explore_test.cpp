@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -329,6 +330,44 @@ TEST(Explore, SameCandidatesForAnyNumberOfThreads) {
   EXPECT_EQ(one.candidates.size(), 48u);
   for (unsigned threads : {2u, 5u, 0u}) {
     EXPECT_TRUE(same_candidates(one, explore(request_of(d, threads)))) << threads;
+  }
+}
+
+// A run that passes its work bound keeps the orders realized before it:
+// the same candidates for any threads, each as the whole run has it, from
+// all over the list of orders (not its first ones), and marked a sample.
+TEST(Explore, AWorkBoundKeepsTheSameOrdersForAnyThreads) {
+  DesignRequest d = three_zero_design();
+  d.approx.order = 11;  // five zeros: 120 orders
+  d.approx.stopband = Real113(13) / 10 * 1000;
+  const ExploreResult all = explore(request_of(d, 0));
+  ASSERT_EQ(all.orders, 120u);
+  EXPECT_FALSE(all.sampled);
+  std::map<std::pair<std::vector<int>, LadderForm>, const Candidate*> whole;
+  for (const Candidate& c : all.candidates) whole[{c.removal, c.form}] = &c;
+
+  ExploreRequest q = request_of(d, 1);
+  q.work_bound_ns = 20e6;  // some 25 orders' charge
+  const ExploreResult one = explore(q);
+  EXPECT_TRUE(one.sampled);
+  EXPECT_GT(one.orders, 5u);
+  EXPECT_LT(one.orders, 60u);
+  EXPECT_EQ(one.candidates.size(), 2 * one.orders);
+  std::set<int> first_zeros;
+  for (const Candidate& c : one.candidates) {
+    const auto it = whole.find({c.removal, c.form});
+    ASSERT_NE(it, whole.end());
+    ExploreResult pair;
+    pair.candidates = {*it->second};
+    ExploreResult mine;
+    mine.candidates = {c};
+    EXPECT_TRUE(same_candidates(pair, mine));
+    first_zeros.insert(c.removal.front());
+  }
+  EXPECT_GE(first_zeros.size(), 4u);  // the lexicographic first ones all begin with 1
+  for (unsigned threads : {3u, 8u}) {
+    q.threads = threads;
+    EXPECT_TRUE(same_candidates(one, explore(q))) << threads;
   }
 }
 
