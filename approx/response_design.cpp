@@ -229,8 +229,10 @@ ResponseDesign equal_termination_design(const ResponseRequirements& req) {
         d.equal_ripple = std::move(a);
         d.min_stopband_loss_db = d.equal_ripple->min_stopband_loss_db;
         d.stopband_edge = q.stopband;
-        d.notes.push_back("order " + std::to_string(n) +
-                          " is odd: its terminations are equal as it is");
+        if (!req.equal_by_default) {
+          d.notes.push_back("order " + std::to_string(n) +
+                            " is odd: its terminations are equal as it is");
+        }
         return d;
       }
     } else if (a.meets_loss) {

@@ -24,6 +24,9 @@ struct ResponseRequirements {
   bool ripple_given = false;            // approx.ripple_db holds a typed value
   std::optional<Real113> edge_loss_db;  // flat kinds; default half_power_loss_db()
   bool equal_terminations = false;      // even equal-ripple orders
+  // Equal terminations by default, not asked: an odd order found by the
+  // search is noted as nothing special.
+  bool equal_by_default = false;
 };
 
 struct ResponseDesign {

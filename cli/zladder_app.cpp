@@ -335,8 +335,12 @@ void add_approx_options(CLI::App& cmd, ApproxArgs& a, bool design) {
                  "inverse-chebyshev, in place of --ripple (default the half-power point, "
                  "10*log10(2) = 3.0103 dB)");
   cmd.add_option("--terminations", a.terminations,
-                 "equal: an even-order elliptic or Chebyshev function transformed "
-                 "so that the load equals the source");
+                 design ? "equal or unequal: a doubly terminated even-order elliptic or Chebyshev "
+                          "design has equal ones by default (its function transformed so that "
+                          "the load equals the source); unequal keeps the untransformed "
+                          "function and its own load"
+                        : "equal: an even-order elliptic or Chebyshev function transformed "
+                          "so that the load equals the source");
   if (design) {
     cmd.add_option("--load", a.load,
                    "Load in ohms (default: the source's); any load for butterworth, "
@@ -400,11 +404,11 @@ ResponseRequirements response_requirements(const ApproxArgs& a,
   r.ripple_given = !a.ripple.empty() || !a.reflection.empty();
   if (!a.edge_loss.empty()) r.edge_loss_db = real_option<Real113>("--edge-loss", a.edge_loss);
   if (!a.terminations.empty()) {
-    if (a.terminations != "equal") {
+    if (a.terminations != "equal" && a.terminations != "unequal") {
       raise_bad_input("--terminations " + quoted_text(a.terminations) +
-                      " is not equal, its one value");
+                      " is neither equal nor unequal");
     }
-    r.equal_terminations = true;
+    r.equal_terminations = a.terminations == "equal";
   }
   return r;
 }
@@ -634,6 +638,7 @@ DesignRequest design_request(const ApproxArgs& a, const SynthArgs& sa,
   r.ripple_given = rr.ripple_given;
   r.edge_loss_db = rr.edge_loss_db;
   r.equal_terminations = rr.equal_terminations;
+  r.unequal_terminations = a.terminations == "unequal";
   r.load = a.load;
   return r;
 }

@@ -266,13 +266,21 @@ DesignResult finish(DesignOutput d, const LadderRequest& l,
   if (!d.load_given && s.order % 2 == 0 && s.termination == Termination::kDouble &&
       s.load_ohms &&
       std::fabs(*s.load_ohms - s.source_ohms) > 1e-9 * s.source_ohms) {
-    d.synthesis.notes.push_back(
-        "load " + figure(*s.load_ohms, 4) +
-        " ohm: an even order cannot have equal terminations in this form");
-    if (is_equal_ripple(d.response) && d.command == "design") {
+    if (d.unequal_asked) {
+      d.synthesis.notes.push_back("load " + figure(*s.load_ohms, 4) +
+                                  " ohm: unequal terminations as asked, the even order's "
+                                  "function untransformed");
+    } else {
       d.synthesis.notes.push_back(
-          "--terminations equal transforms the function of an even order so that "
-          "its load is the source's");
+          "load " + figure(*s.load_ohms, 4) +
+          " ohm: an even order cannot have equal terminations in this form");
+      if (is_equal_ripple(d.response) && d.command == "design") {
+        d.synthesis.notes.push_back(
+            d.equal_refusal.empty()
+                ? "--terminations equal transforms the function of an even order so that "
+                  "its load is the source's"
+                : "equal terminations by default could not be had: " + d.equal_refusal);
+      }
     }
   }
   // The convention of a singly terminated even order's pass band.
@@ -282,6 +290,12 @@ DesignResult finish(DesignOutput d, const LadderRequest& l,
                                 "order has 0 dB at w = 0 and a gain of " + r +
                                 " dB at its ripple's peaks; the stop-band figures are the "
                                 "ladder's own");
+  }
+  if (d.equal_terminations && d.equal_by_default && s.order % 2 == 0) {
+    d.synthesis.notes.push_back(
+        "equal terminations by default: the even order's function transformed so that its "
+        "load is the source's (--terminations unequal keeps the untransformed function and "
+        "its own load)");
   }
   d.masks.title = design_title(d);
   result.extras = analyze_extras(d.synthesis.network, d.masks, l.responses);
@@ -451,6 +465,7 @@ ResponseRequirements response_requirements(const DesignRequest& request,
   r.ripple_given = request.ripple_given;
   r.edge_loss_db = request.edge_loss_db;
   r.equal_terminations = request.equal_terminations;
+  r.equal_by_default = request.equal_by_default;
   return r;
 }
 
@@ -511,7 +526,7 @@ void check_implied_load(const Synthesis& s, const DesignRequest& request) {
     raise_bad_input("--load " + figure(asked, 6) + " ohm: this " +
                     response_name(request.response) + " ladder ends only in its function's load, " +
                     figure(got, 6) + " ohm" +
-                    (s.order % 2 == 0 ? "; --terminations equal gives the source's" : ""));
+                    (s.order % 2 == 0 ? "; without --load its terminations are equal" : ""));
   }
 }
 
@@ -651,6 +666,9 @@ DesignResult design_at(const DesignRequest& request, int* searched_order) {
   });
   chosen.response = request.response;
   chosen.equal_terminations = general && request.equal_terminations;
+  chosen.equal_by_default = request.equal_by_default;
+  chosen.unequal_asked = request.unequal_terminations;
+  chosen.equal_refusal = request.equal_refusal;
   chosen.load_given = !request.load.empty();
   for (const std::string& n : route.response.notes) chosen.synthesis.notes.push_back(n);
   if (general) {
@@ -665,7 +683,45 @@ DesignResult design_at(const DesignRequest& request, int* searched_order) {
 
 }  // namespace
 
+namespace {
+
+DesignResult design_searched(const DesignRequest& request);
+
+// Whether a design gets equal terminations by default: a doubly terminated
+// equal-ripple design that neither asks for equal or unequal terminations
+// nor gives a load or zeros of its own (whose function is fixed).
+bool equal_by_default(const DesignRequest& r) {
+  return is_equal_ripple(r.response) && !r.equal_terminations && !r.unequal_terminations &&
+         r.ladder.termination == Termination::kDouble && r.load.empty() &&
+         r.approx.zeros.empty() && r.equal_refusal.empty();
+}
+
+}  // namespace
+
 DesignResult design_filter(const DesignRequest& request) {
+  if (!equal_by_default(request)) return design_searched(request);
+  // The transformation of an even order, counted by the order search (an
+  // odd order has equal terminations as it is); where it cannot be had (a
+  // fixed order or M it cannot take, an option of the z-domain path only,
+  // no order that reaches the loss with it), the untransformed function,
+  // whose note says why.
+  DesignRequest equal = request;
+  equal.equal_terminations = true;
+  equal.equal_by_default = true;
+  std::string why;
+  try {
+    return design_searched(equal);
+  } catch (const Failure& f) {
+    why = f.line();
+  }
+  DesignRequest unequal = request;
+  unequal.equal_refusal = why;
+  return design_searched(unequal);
+}
+
+namespace {
+
+DesignResult design_searched(const DesignRequest& request) {
   // The lowest order of a flat response that meets the stop band may have
   // no ladder in any removal order (an inverse Chebyshev of a high order
   // with its minima near the edge): the orders above it, up to the search's
@@ -695,6 +751,8 @@ DesignResult design_filter(const DesignRequest& request) {
                   response_name(request.response) +
                   " design has a ladder: an element not above 0 in every removal order");
 }
+
+}  // namespace
 
 const char* precision_choice_name(PrecisionChoice p) {
   switch (p) {

@@ -85,8 +85,16 @@ struct DesignRequest {
   // (design/general_design.h).
   ResponseKind response = ResponseKind::kElliptic;
   bool ripple_given = true;
-  std::optional<Real113> edge_loss_db;  // flat responses; default 3.0103
+  std::optional<Real113> edge_loss_db;  // flat responses; default the half-power point
+  // The terminations of a doubly terminated even-order equal-ripple design:
+  // equal (the transformation of an even order) when asked, or by default
+  // unless `unequal_terminations` asks for the untransformed function and
+  // its own load. design_filter sets `equal_by_default` for the default,
+  // and `equal_refusal` when the default could not be had (why).
   bool equal_terminations = false;
+  bool unequal_terminations = false;
+  bool equal_by_default = false;
+  std::string equal_refusal;
   std::string load;  // ohms as typed; "": the source's (or the function's own)
 };
 
@@ -124,6 +132,11 @@ struct DesignOutput {
   PrecisionChoice precision_requested = PrecisionChoice::kAuto;
   ResponseKind response = ResponseKind::kElliptic;
   bool equal_terminations = false;  // by the transformation of an even order
+  bool equal_by_default = false;    // ... not asked for
+  bool unequal_asked = false;       // --terminations unequal
+  // Why the default equal terminations could not be had; "" when they were
+  // or were not the default.
+  std::string equal_refusal;
   bool load_given = false;          // --load, realized
   // What the approximation warns of (a least stop-band loss short of the
   // one asked for, say); the notes hold them too.

@@ -114,10 +114,20 @@ LadderRequest order_ladder(LadderRequest l, const std::vector<int>& removal) {
   return l;
 }
 
+// The candidates are the removal orders of the z-domain function, whose
+// even orders keep their own load: the design of each, and of the best.
+DesignRequest z_domain_design(const DesignRequest& request) {
+  DesignRequest d = request;
+  if (d.equal_refusal.empty()) {
+    d.equal_refusal = "the removal orders are those of the untransformed function";
+  }
+  return d;
+}
+
 DesignResult realize_order(const ExploreRequest& r, const std::vector<int>& removal,
                            LadderForm form) {
   if (r.design) {
-    DesignRequest d = *r.design;
+    DesignRequest d = z_domain_design(*r.design);
     d.data_fil_output.clear();
     d.ladder = order_ladder(d.ladder, removal);
     d.ladder.form = form;
@@ -512,7 +522,7 @@ DesignResult realize_best(const ExploreRequest& request) {
   const Candidate& best = r.candidates.front();
   DesignResult result;
   if (request.design) {
-    DesignRequest d = *request.design;
+    DesignRequest d = z_domain_design(*request.design);
     d.ladder.removal = best.removal;
     d.ladder.form = best.form;
     result = design_filter(d);

@@ -108,11 +108,12 @@ TEST(TouchstoneNgspice, SParametersOfTheDeckCircuit) {
        2e5, 4.2e6},
       {"band-pass with Q (order 4, unequal terminations)",
        {"--type", "bandpass", "--edge", "1.8GHz,2.2GHz", "--stopband", "1.6GHz,2.5GHz",
-        "--ripple", "0.1", "--loss", "40", "--q-inductor", "80", "--q-capacitor", "300"},
+        "--ripple", "0.1", "--loss", "40", "--q-inductor", "80", "--q-capacitor", "300",
+        "--terminations", "unequal"},
        1.5e9, 2.7e9},
       {"even order, unequal terminations, E24",
        {"--ripple", "0.5", "--edge", "1e6", "--order", "4", "--stopband", "2e6", "--loss", "30",
-        "--impedance", "75", "--eseries", "E24"},
+        "--impedance", "75", "--eseries", "E24", "--terminations", "unequal"},
        2e5, 4.2e6},
   };
   for (const Case& c : cases) {

@@ -69,7 +69,7 @@ const FigureCase kCases[] = {
     // The narrow band-pass whose summary once named a stop-band point.
     {"Bandpass",
      {"--type", "bandpass", "--ripple", "0.1", "--edge", "200e6,220e6", "--stopband",
-      "190e6,232e6", "--loss", "40"},
+      "190e6,232e6", "--loss", "40", "--terminations", "unequal"},
      {std::sqrt(200e6 * 220e6)},
      {190e6, 232e6}},
     {"Bandstop",

@@ -135,8 +135,11 @@ TEST(ZladderFilesTest, ConcurrentDesignRunsLeaveEachFileWhole) {
   }
 }
 
+// Order 4 with its own load: the same function with and without --output
+// (a DATA.FIL holds the untransformed one).
 const Args kDesign = {"design", "--ripple", "0.5", "--edge", "1000",
-                      "--stopband", "2000", "--loss", "40", "--points", "30"};
+                      "--stopband", "2000", "--loss", "40", "--points", "30",
+                      "--terminations", "unequal"};
 
 Args with(Args a, const Args& more) {
   a.insert(a.end(), more.begin(), more.end());

@@ -148,6 +148,31 @@ void expect_notches(const WorkFolder& work, const std::string& deck,
   }
 }
 
+// A doubly terminated even order of an equal-ripple response has equal
+// terminations unless --terminations unequal is given or they cannot be
+// had: the deck's load is its source, and the JSON says so.
+void expect_default_terminations(const Args& args, const nlohmann::json& j,
+                                 const std::string& deck) {
+  const bool flat = option_of(args, "--response").has_value() &&
+                    *option_of(args, "--response") != "chebyshev" &&
+                    *option_of(args, "--response") != "elliptic";
+  if (flat || j.at("order").get<int>() % 2 != 0 ||
+      option_of(args, "--termination").value_or("double") != "double") {
+    return;
+  }
+  const std::string ohms = option_of(args, "--impedance").value_or("50");
+  // Unequal when asked, or where equal ones cannot be had (past the
+  // transformation's orders), which a note says.
+  bool unequal = option_of(args, "--terminations") == std::string("unequal");
+  for (const auto& n : j.at("notes")) {
+    unequal = unequal || n.get<std::string>().rfind(
+                             "equal terminations by default could not be had", 0) == 0;
+  }
+  EXPECT_EQ(j.at("load_ohms").get<double>() == std::stod(ohms), !unequal);
+  EXPECT_EQ(deck.find("\nRL out 0 " + ohms + "\n") != std::string::npos, !unequal) << deck;
+  EXPECT_EQ(j.value("terminations", std::string()), unequal ? "" : "equal");
+}
+
 // ---- Low-pass designs.
 
 class LowpassSpiceTest : public testing::TestWithParam<SpiceCase> {};
@@ -197,12 +222,21 @@ TEST_P(LowpassSpiceTest, LossMeetsTheRequirementsInNgspice) {
     }
   }
   expect_notches(work, d.deck, zeros, m);
+  expect_default_terminations(args, j, d.deck);
 
   // A Chebyshev-type ladder has the closed-form loss at the stop-band edge.
+  // With equal terminations (an even order's default) it is the untransformed
+  // loss at sqrt(w1^2 + (1 - w1^2) x^2), w1 = cos((n - 1) pi / 2n) the lowest
+  // zero of T_n, which the transformation moves to 0.
   if (has_flag(args, "--chebyshev") && ws) {
-    const long double want = equal_ripple_loss_db(
-        j.at("order").get<int>(), static_cast<long double>(m.amax),
-        static_cast<long double>(*ws / edge));
+    const int n = j.at("order").get<int>();
+    long double x = static_cast<long double>(*ws / edge);
+    if (j.value("terminations", std::string()) == "equal") {
+      const long double pi = 3.14159265358979323846264338327950288L;
+      const long double w1 = std::cos((n - 1) * pi / (2 * n));
+      x = std::sqrt(w1 * w1 + (1 - w1 * w1) * x * x);
+    }
+    const long double want = equal_ripple_loss_db(n, static_cast<long double>(m.amax), x);
     EXPECT_NEAR(spice_loss_at(work.path(), d.deck, *ws),
                 static_cast<double>(want) - m.offset, kTol);
   }
@@ -224,7 +258,17 @@ const SpiceCase kLowpass[] = {
     {"OddEllipticSingly600Ohm",
      {"--ripple", "0.5", "--edge", "1000", "--stopband", "2000", "--loss", "60",
       "--termination", "single", "--impedance", "600"}},
+    // Even orders: equal terminations by default, their own load when asked.
     {"EvenTypeB", {"--ripple", "0.1", "--edge", "1000", "--stopband", "1500", "--loss", "50"}},
+    {"EvenTypeBUnequal",
+     {"--ripple", "0.1", "--edge", "1000", "--stopband", "1500", "--loss", "50",
+      "--terminations", "unequal"}},
+    {"EvenOrderFour600Ohm",
+     {"--ripple", "0.5", "--edge", "14.35", "--stopband", "28", "--order", "4",
+      "--impedance", "600", "--unit", "MHz"}},
+    {"ChebyshevEvenByOrderAt1HzDefault",
+     {"--chebyshev", "--ripple", "1", "--edge", "1", "--order", "6", "--stopband", "2",
+      "--unit", "Hz"}},
     {"EvenTypeBSingly",
      {"--ripple", "0.1", "--edge", "1000", "--stopband", "1500", "--loss", "50",
       "--termination", "single"}},
@@ -257,7 +301,7 @@ const SpiceCase kLowpass[] = {
      {"--chebyshev", "--ripple", "0.5", "--edge", "1000", "--stopband", "2000", "--loss", "40"}},
     {"ChebyshevEvenByOrderAt1Hz",
      {"--chebyshev", "--ripple", "1", "--edge", "1", "--order", "6", "--stopband", "2",
-      "--unit", "Hz"}},
+      "--unit", "Hz", "--terminations", "unequal"}},
     {"ChebyshevEvenSingly",
      {"--chebyshev", "--ripple", "0.5", "--edge", "10", "--order", "4", "--stopband", "20",
       "--termination", "single", "--unit", "kHz"}},
@@ -324,6 +368,7 @@ TEST_P(BandSpiceTest, LossMeetsTheRequirementsInNgspice) {
   EXPECT_EQ(static_cast<int>(zeros.size()),
             zeros_per_prototype_zero * j.at("finite_zeros").get<int>());
   expect_notches(work, d.deck, zeros, m);
+  expect_default_terminations(args, j, d.deck);
 }
 
 const SpiceCase kBands[] = {
@@ -348,6 +393,12 @@ const SpiceCase kBands[] = {
     {"Bandstop",
      {"--type", "bandstop", "--ripple", "0.5", "--edge", "1000,3000", "--stopband",
       "1500,2000", "--loss", "40"}},
+    {"BandpassEvenOrderDefault",
+     {"--type", "bandpass", "--ripple", "0.1", "--edge", "2.4e9,2.5e9", "--stopband",
+      "2.3e9,2.6e9", "--order", "4", "--loss", "40"}},
+    {"HighpassEvenChebyshevDefault",
+     {"--type", "highpass", "--chebyshev", "--ripple", "0.5", "--edge", "1000",
+      "--stopband", "400", "--loss", "30", "--order", "4"}},
     {"BandstopSingly",
      {"--type", "bandstop", "--ripple", "0.25", "--edge", "900,1100", "--stopband",
       "980,1020", "--loss", "30", "--termination", "single"}},

@@ -68,7 +68,7 @@ TEST(PrecisionAutoTest, TakesThe56BitLadderWhenItsCheckAgrees) {
       {"design", "--ripple", "0.1", "--edge", "1000", "--stopband", "1500", "--loss", "50",
        "--termination", "single"},
       {"design", "--type", "bandpass", "--ripple", "0.5", "--edge", "1e6,1.2e6",
-       "--stopband", "0.9e6,1.35e6", "--loss", "40"},
+       "--stopband", "0.9e6,1.35e6", "--loss", "40", "--terminations", "unequal"},
       {"design", "--ripple", "0.5", "--edge", "1000", "--order", "9", "--chebyshev"},
   };
   for (const Args& d : designs) {
@@ -164,26 +164,48 @@ TEST(DesignNotesTest, JsonKeepsTheWarningsOfTheTable) {
                    .contains("warnings"));
 }
 
-// A doubly terminated even order says that its load differs from the
-// source, with the load the JSON gives; odd orders and singly terminated
+// A doubly terminated even order has equal terminations by default, said
+// in a note; --terminations unequal keeps its function's own load, and says
+// so with the load the JSON gives; a z-domain option the transformation
+// cannot take keeps it too, with why; odd orders and singly terminated
 // ladders have no such note.
-TEST(DesignNotesTest, EvenOrderNotesItsUnequalLoad) {
+TEST(DesignNotesTest, EvenOrderNotesItsTerminations) {
   const Args even = {"design", "--ripple", "0.1", "--edge", "1000", "--stopband",
                      "1500", "--loss", "50"};
-  const nlohmann::json j = run_json(even);
-  ASSERT_EQ(j.at("order").get<int>() % 2, 0);
+  const nlohmann::json equal = run_json(even);
+  ASSERT_EQ(equal.at("order").get<int>() % 2, 0);
+  EXPECT_EQ(equal.at("load_ohms").get<double>(), 50);
+  EXPECT_EQ(equal.at("terminations"), "equal");
+  const std::string by_default = "equal terminations by default: the even order's function "
+                                 "transformed so that its load is the source's";
+  EXPECT_TRUE(has_note_starting(equal, by_default));
+  EXPECT_NE(run(even).out.find("Note: " + by_default), std::string::npos);
+
+  const nlohmann::json unequal = run_json(with(even, {"--terminations", "unequal"}));
+  ASSERT_EQ(unequal.at("order").get<int>() % 2, 0);
   char load[40];
-  std::snprintf(load, sizeof load, "load %.4g ohm", j.at("load_ohms").get<double>());
-  const std::string note =
-      std::string(load) + ": an even order cannot have equal terminations in this form";
-  EXPECT_EQ(note, "load 36.89 ohm: an even order cannot have equal terminations in this form");
-  EXPECT_TRUE(has_note_starting(j, note));
-  EXPECT_NE(run(even).out.find("Note: " + note + "\n"), std::string::npos);
+  std::snprintf(load, sizeof load, "load %.4g ohm", unequal.at("load_ohms").get<double>());
+  EXPECT_EQ(std::string(load), "load 36.89 ohm");
+  EXPECT_TRUE(has_note_starting(
+      unequal, std::string(load) + ": unequal terminations as asked, the even order's "
+                                   "function untransformed"));
+  EXPECT_FALSE(has_note_starting(unequal, "equal terminations by default"));
+
+  const nlohmann::json bits56 = run_json(with(even, {"--precision", "56"}));
+  EXPECT_EQ(bits56.at("load_ohms"), unequal.at("load_ohms"));
+  EXPECT_TRUE(has_note_starting(bits56, std::string(load) +
+                                            ": an even order cannot have equal terminations"));
+  EXPECT_TRUE(has_note_starting(bits56, "equal terminations by default could not be had: "
+                                        "--precision 56"));
+
   for (const Args& other :
        {with(even, {"--termination", "single"}),
         Args{"design", "--ripple", "0.5", "--edge", "1000", "--stopband", "2000", "--loss",
              "60"}}) {
-    EXPECT_FALSE(has_note_starting(run_json(other), "load ")) << other.back();
+    const nlohmann::json j = run_json(other);
+    EXPECT_FALSE(has_note_starting(j, "load ")) << other.back();
+    EXPECT_FALSE(has_note_starting(j, "equal terminations")) << other.back();
+    EXPECT_FALSE(has_note_starting(j, "order ")) << other.back();  // "order 5 is odd..."
   }
 }
 

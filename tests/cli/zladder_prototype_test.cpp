@@ -75,7 +75,7 @@ TEST_P(PrototypeValuesTest, DoublyTerminatedDesignHasTheClosedFormValuesAndLoad)
     const nlohmann::json j =
         run_json({"design", "--chebyshev", "--order", std::to_string(n), "--ripple",
                   r.text, "--edge", "1", "--unit", "R", "--impedance", "1",
-                  "--precision", "113", "--json"});
+                  "--precision", "113", "--terminations", "unequal", "--json"});
     if (!j.is_object()) continue;
     const auto p = doubly_terminated_prototype<Real113>(n, ripple_of(r));
     expect_g_values(j, n, p.g);

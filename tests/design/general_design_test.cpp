@@ -155,6 +155,7 @@ TEST(GeneralDesignTest, EqualRippleThroughTheGeneralSynthesisMatchesTheZDomain) 
   for (const Case& c : cases) {
     DesignRequest r = unit_design(c.chebyshev ? ResponseKind::kChebyshev : ResponseKind::kElliptic,
                                   c.order);
+    r.unequal_terminations = true;  // the z-domain path's own function
     const Synthesis z = design_filter(r).output.synthesis;
     GeneralSynthesisRequest g;
     g.poly = polynomials_of(r);
