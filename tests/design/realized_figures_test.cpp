@@ -178,6 +178,7 @@ TEST(RealizedFigures, SinglyTerminatedEvenOrdersMeetTheAskedLoss) {
       // short by the ripple.
       DesignRequest doubly = r;
       doubly.ladder.termination = Termination::kDouble;
+      doubly.unequal_terminations = true;  // the untransformed function's order
       const DesignOutput dd = design_filter(doubly).output;
       EXPECT_EQ(dd.synthesis.order, c.doubly_order);
       EXPECT_LT(*dd.requirements->min_stopband_loss_db - std::stod(c.req.ripple), c.asked_db);
