@@ -255,6 +255,25 @@ double sweep_start_hz(const DesignOutput& d) {
   return d.band ? d.masks.plot_min_hz : 0.01 * d.masks.edge_hz;
 }
 
+// The centre of the pass band where a schematic fixes a constant Q: half
+// the edge of a low-pass (the middle of 0 to the edge), twice that of a
+// high-pass (its image under f -> edge^2 / f), sqrt(F1 F2) for a band-pass,
+// and the lower pass band's middle, half F1, for a band-stop.
+double q_centre_hz(const DesignOutput& d) {
+  if (!d.band) return 0.5 * d.masks.edge_hz;
+  const std::vector<double>& e = d.band->edges_hz;
+  if (d.band->type == "highpass") return 2 * e.at(0);
+  if (d.band->type == "bandpass") return std::sqrt(e.at(0) * e.at(1));
+  return 0.5 * e.at(0);
+}
+
+// Every element of a constant Q gets its loss fixed at `loss_w` (rad/s).
+void fix_loss_at(Network& net, double loss_w) {
+  for (Element& e : net.elements) {
+    if (!std::isinf(e.q) && e.loss_w == 0) e.loss_w = loss_w;
+  }
+}
+
 // The responses, the deck and their files, and the refusal of a ladder
 // that the check finds off the design; `files` (a DATA.FIL) come first.
 DesignResult finish(DesignOutput d, const LadderRequest& l,
@@ -334,6 +353,18 @@ DesignResult finish(DesignOutput d, const LadderRequest& l,
       LtspiceOptions o;
       o.title = circuit_title(d);
       o.comments = circuit_comments(d, result.extras);
+      // No LTspice part holds a constant Q: its fixed resistors give the Q
+      // at one frequency, the pass band's centre unless --q-at names one.
+      Network drawn = result.extras.modified;
+      if (result.extras.q && !(result.extras.q->q_at_hz > 0)) {
+        const double at_hz = q_centre_hz(d);
+        fix_loss_at(drawn, 2 * boost::math::constants::pi<double>() * at_hz);
+        const std::string words = "Q constant in the design: the schematic's loss resistors "
+                                  "give it at " + figure(at_hz) +
+                                  " Hz, the pass band's centre (--q-at sets another)";
+        o.comments.push_back(words);
+        d.synthesis.notes.push_back(words);
+      }
       o.start_hz = sweep_start_hz(d);
       o.stop_hz = d.masks.plot_max_hz;
       for (const FrequencyBand& b : d.masks.pass_bands) {
@@ -342,7 +373,7 @@ DesignResult finish(DesignOutput d, const LadderRequest& l,
       for (const FrequencyBand& b : d.masks.stop_bands) {
         o.stop_bands.push_back({b.low_hz, b.high_hz});
       }
-      files.push_back({l.ltspice, ltspice_asc(result.extras.modified, o)});
+      files.push_back({l.ltspice, ltspice_asc(drawn, o)});
     }
   }
   for (FileText& f : response_files(d.synthesis.network, result.extras, d.masks,

@@ -51,6 +51,7 @@ inline constexpr int kMaxLtspicePointsPerDecade = 100000;
 
 // The .asc text. Refused (bad input): what schematic_layout refuses; a
 // constant Q (Element::q finite with loss_w 0), which no LTspice part holds
+// (design fixes such a loss at the pass band's centre before drawing)
 // (a Q fixed at a frequency is the inductor's Rser or the capacitor's Rpar);
 // a sweep whose ends are not finite numbers above 0 with the stop above the
 // start; points a decade outside 1..kMaxLtspicePointsPerDecade; band points

@@ -14,9 +14,9 @@
   // The outputs the command offers (asked of the server at the start).
   var offered = [];
   var OUTPUTS = ["netlist", "ltspice", "touchstone", "csv", "schematic_svg"];
-  // Files that the command may refuse for a design it makes (an LTspice
-  // file has no part for a constant Q): each asked for in a request of its
-  // own, so that its refusal leaves the design and the other files.
+  // Files that the command may refuse for a design it makes: each asked
+  // for in a request of its own, so that its refusal leaves the design and
+  // the other files.
   var SEPARATE = ["ltspice", "touchstone"];
   var OUTPUT_KEYS = {netlist: "netlist", ltspice: "ltspice", touchstone: "touchstone",
                      csv: "csv", schematic_svg: "schematic"};
