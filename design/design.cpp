@@ -15,6 +15,7 @@
 #include "design/general_design.h"
 #include "design/ladder_form.h"
 #include "design/option_values.h"
+#include "design/precision_guarantee.h"
 #include "design/single_termination_order.h"
 #include "export/ltspice.h"
 #include "export/netlist.h"
@@ -169,9 +170,14 @@ double search_share(PrecisionChoice choice) {
 // rounding of a steep design can), the 113-bit one, and its note says
 // why. Any other refusal of the input is the same at both precisions and is
 // raised as it is.
-// `words56` says what the 56-bit ladder is in its note.
-template <class At>
-DesignOutput at_chosen_precision(PrecisionChoice choice, const char* words56, At at) {
+// `words56` says what the 56-bit ladder is in its note. Auto keeps a 56-bit
+// ladder whose check agrees only when `guarantee` (design/precision_guarantee.h)
+// shows its loss to be its function's to kGuaranteeDb everywhere: a check
+// that agrees to 1e-6 dB leaves steep, nearly flat designs with 5 to 7
+// correct digits.
+template <class At, class Guarantee>
+DesignOutput at_chosen_precision(PrecisionChoice choice, const char* words56, At at,
+                                 Guarantee guarantee) {
   if (choice != PrecisionChoice::kAuto) {
     DesignOutput d = at(choice == PrecisionChoice::k56 ? Precision::k56
                                                        : Precision::k113);
@@ -182,13 +188,20 @@ DesignOutput at_chosen_precision(PrecisionChoice choice, const char* words56, At
   try {
     DesignOutput d = at(Precision::k56);
     if (d.check.agrees) {
-      d.precision_requested = choice;
-      d.synthesis.notes.push_back(std::string("56-bit arithmetic") + words56 +
-                                  ": its check agrees");
-      return d;
+      const GuaranteeCheck g = guarantee(d);
+      if (g.holds) {
+        d.precision_requested = choice;
+        d.synthesis.notes.push_back(std::string("56-bit arithmetic") + words56 +
+                                    ": its check agrees, and its loss is its function's "
+                                    "to 5e-12 dB");
+        return d;
+      }
+      why = "the 56-bit ladder's loss is off its function by " + figure(g.worst_db, 3) +
+            " dB at " + figure(g.at_w, 6) + " times the edge";
+    } else {
+      why = "the 56-bit check disagreed by " + figure(check_difference_db(d.check), 3) +
+            " dB";
     }
-    why = "the 56-bit check disagreed by " + figure(check_difference_db(d.check), 3) +
-          " dB";
   } catch (const NoPositiveLadder&) {
     why = "at 56 bits an element came out not above 0";
   } catch (const Failure& f) {
@@ -415,6 +428,7 @@ DesignResult synthesize_specification(const SynthRequest& request) {
   } catch (const Failure&) {
   }
   r.exact = spec113;
+  std::optional<Network> prototype56;  // the pi form, as synthesized
   DesignOutput chosen = at_chosen_precision(request.ladder.precision,
                                             ", the interactive programs' digits",
                                             [&](Precision p) {
@@ -425,6 +439,7 @@ DesignResult synthesize_specification(const SynthRequest& request) {
     d.command = "synth";
     d.command_line = request.ladder.command_line;
     d.synthesis = synthesize(rp);
+    if (p == Precision::k56) prototype56 = prototype_network(d.synthesis);
     set_ladder_form(d.synthesis, request.ladder.form);
     d.unit_name = request.ladder.unit.name;
     // The stop band that the file's zeros imply, checked like a design's.
@@ -445,6 +460,12 @@ DesignResult synthesize_specification(const SynthRequest& request) {
                                          false));
     ladder_figures(d);
     return d;
+  }, [&](const DesignOutput& d) {
+    const BasicSpecification<Real113> spec = spec113 ? *spec113 : specification_113(r.data_fil);
+    const std::optional<ZerosStopband> zeros = zeros_stopband(spec);
+    return check_against_function(
+        *prototype56, d.synthesis.order, reference_offset_db(d.synthesis), spec,
+        zeros ? std::optional<double>(zeros->edge_ratio.to_double()) : std::nullopt);
   });
   return finish(std::move(chosen), request.ladder, {});
 }
@@ -612,6 +633,10 @@ DesignResult design_at(const DesignRequest& request, int* searched_order) {
     return std::move(g.synthesis);
   };
 
+  // The 56-bit prototype in the pi form, as synthesized: the guarantee
+  // compares it with the function (a band type keeps only its transformed
+  // network, the tee form its dual).
+  std::optional<Network> prototype56;
   DesignOutput chosen = at_chosen_precision(general ? PrecisionChoice::k113 : l.precision,
                                             ", the pass-band edge scaled with the true 2 pi",
                                             [&](Precision p) {
@@ -622,6 +647,7 @@ DesignResult design_at(const DesignRequest& request, int* searched_order) {
     rp.precision = p;
     rp.search_share = search_share(l.precision);
     d.synthesis = ladder(rp);
+    if (p == Precision::k56) prototype56 = prototype_network(d.synthesis);
     if (!plan) set_ladder_form(d.synthesis, l.form);
     d.unit_name = unit_name;
     d.synthesis.notes.insert(d.synthesis.notes.end(), design.warnings.begin(),
@@ -694,6 +720,15 @@ DesignResult design_at(const DesignRequest& request, int* searched_order) {
                       plan && plan->type == FilterType::kBandPass));
     ladder_figures(d);
     return d;
+  }, [&](const DesignOutput& d) {
+    std::optional<double> ws;
+    if (q.stopband) {
+      ws = (*q.stopband / q.edge).to_double();
+    } else if (const auto z = zeros_stopband(*r.exact)) {
+      ws = z->edge_ratio.to_double();
+    }
+    return check_against_function(*prototype56, d.synthesis.order,
+                                  reference_offset_db(d.synthesis), *r.exact, ws);
   });
   chosen.response = request.response;
   chosen.equal_terminations = general && request.equal_terminations;

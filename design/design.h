@@ -30,9 +30,11 @@ struct EdgeUnit {
 };
 
 // The arithmetic asked for: 56 bits (the digits of MODES and REALIZ), 113
-// bits, or auto: the 56-bit ladder when its check agrees with the design,
-// else the 113-bit one (a numeric failure of the 56-bit synthesis, a root
-// search that does not converge say, also leads to it).
+// bits, or auto: the 56-bit ladder when its check agrees with the design
+// and its loss is its function's to 5e-12 dB (design/precision_guarantee.h:
+// its elements then within 1e-12 of the exact ones), else the 113-bit one
+// (a numeric failure of the 56-bit synthesis, a root search that does not
+// converge say, also leads to it).
 enum class PrecisionChoice { kAuto, k56, k113 };
 
 // "auto", "56" or "113".
