@@ -29,6 +29,9 @@ DesignRequest chebyshev_or_elliptic(int order, const char* ripple, bool elliptic
   r.approx.order = order;
   if (elliptic) r.approx.stopband = Real113(1200);
   r.ladder.precision = precision;
+  // An even order keeps its own load (the 56-bit path): the default's equal
+  // terminations are made by the general synthesis at 113 bits.
+  r.unequal_terminations = true;
   return r;
 }
 
