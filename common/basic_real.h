@@ -48,7 +48,9 @@ namespace mp = boost::multiprecision;
 // A signed 16-bit whole number: orders, counts, indices, answers, flags.
 using Count = std::int16_t;
 
-template <unsigned Bits, int MinExp, int MaxExp>
+// OnBoost = true names this template where a specialization replaces it
+// (BasicReal<56, -128, 126>): the reference its tests compare it with.
+template <unsigned Bits, int MinExp, int MaxExp, bool OnBoost = false>
 class BasicReal {
  public:
   static constexpr unsigned kBits = Bits;
@@ -70,8 +72,8 @@ class BasicReal {
   }
   // Another precision's value, rounded to nearest; raises "Overflow" when it
   // is beyond this type's range.
-  template <unsigned B2, int Lo2, int Hi2>
-  static BasicReal rounded_from(const BasicReal<B2, Lo2, Hi2>& other) {
+  template <unsigned B2, int Lo2, int Hi2, bool O2>
+  static BasicReal rounded_from(const BasicReal<B2, Lo2, Hi2, O2>& other) {
     return from_backend(other.template converted<Backend>());
   }
   // The value as a number of the Boost.Multiprecision type Number, rounded by
@@ -80,9 +82,26 @@ class BasicReal {
   Number converted() const {
     return Number(v_);
   }
-  // m * 2^e, rounded to nearest.
+  // m * 2^e, rounded to nearest; raises "Overflow" above the range, gives +0
+  // below it. (cpp_bin_float's own conversion of a whole number wider than
+  // its significand drops the bits past it, rounding toward zero.)
   static BasicReal scaled(const mp::cpp_int& m, int e) {
-    return from_backend(mp::ldexp(Backend(m), e));
+    mp::cpp_int kept = mp::abs(m);
+    long shift = 0;
+    if (kept != 0 && mp::msb(kept) >= Bits) {
+      shift = static_cast<long>(mp::msb(kept)) + 1 - static_cast<long>(Bits);
+      const mp::cpp_int rest =
+          kept & ((mp::cpp_int(1) << static_cast<unsigned>(shift)) - 1);
+      const mp::cpp_int half = mp::cpp_int(1) << static_cast<unsigned>(shift - 1);
+      kept >>= static_cast<unsigned>(shift);
+      if (rest > half || (rest == half && mp::bit_test(kept, 0))) ++kept;
+    }
+    // Exponents this far out are beyond the range whatever m is.
+    const long e2 = static_cast<long>(e) + shift;
+    if (e2 > (1L << 30)) raise(FailureKind::kOverflow);
+    if (e2 < -(1L << 30)) return BasicReal();
+    const Backend b(kept);  // exact: at most 2^Bits
+    return from_backend(mp::ldexp(m < 0 ? Backend(-b) : b, static_cast<int>(e2)));
   }
 
   const Backend& backend() const { return v_; }
@@ -102,6 +121,9 @@ class BasicReal {
   bool is_negative() const { return v_.backend().sign() && !v_.is_zero(); }
   // For reports of test and benchmark figures only, never for the results.
   double to_double() const { return v_.template convert_to<double>(); }
+  long double to_long_double() const {
+    return v_.template convert_to<long double>();
+  }
 
   BasicReal operator-() const {
     BasicReal r;
@@ -182,9 +204,9 @@ class BasicReal {
   Backend v_;
 };
 
-template <unsigned Bits, int MinExp, int MaxExp>
-std::optional<BasicReal<Bits, MinExp, MaxExp>>
-BasicReal<Bits, MinExp, MaxExp>::from_decimal(bool negative,
+template <unsigned Bits, int MinExp, int MaxExp, bool OnBoost>
+std::optional<BasicReal<Bits, MinExp, MaxExp, OnBoost>>
+BasicReal<Bits, MinExp, MaxExp, OnBoost>::from_decimal(bool negative,
                                               std::string_view digits,
                                               long exp10) {
   const BinaryRounding r = round_decimal_to_binary(digits, exp10, Bits);
@@ -197,8 +219,8 @@ BasicReal<Bits, MinExp, MaxExp>::from_decimal(bool negative,
   return out;
 }
 
-template <unsigned Bits, int MinExp, int MaxExp>
-void BasicReal<Bits, MinExp, MaxExp>::decompose(bool& negative,
+template <unsigned Bits, int MinExp, int MaxExp, bool OnBoost>
+void BasicReal<Bits, MinExp, MaxExp, OnBoost>::decompose(bool& negative,
                                                 mp::cpp_int& mant,
                                                 int& exp2) const {
   negative = is_negative();

@@ -83,21 +83,29 @@ class BasicReal<56, -128, 126> {
   // Another precision's value, rounded to nearest; raises "Overflow" when it
   // is beyond this type's range.
   static BasicReal rounded_from(const BasicReal<113, -16382, 16383>& other);
-  template <unsigned B2, int Lo2, int Hi2>
-  static BasicReal rounded_from(const BasicReal<B2, Lo2, Hi2>& other) {
+  template <unsigned B2, int Lo2, int Hi2, bool O2>
+  static BasicReal rounded_from(const BasicReal<B2, Lo2, Hi2, O2>& other) {
     return from_backend(other.template converted<Backend>());
   }
-  // m * 2^e, rounded to nearest.
+  // m * 2^e, rounded to nearest; raises "Overflow" above the range, gives +0
+  // below it.
   static BasicReal scaled(const mp::cpp_int& m, int e) {
     if (m == 0) return BasicReal();
     const bool neg = m < 0;
     const mp::cpp_int a = neg ? mp::cpp_int(-m) : m;
-    // From 2^127 on, the value rounded to 56 bits is beyond the range before
-    // the scaling, as cpp_bin_float's conversion of m makes it.
-    if (mp::msb(a) > 126) raise(FailureKind::kOverflow);
-    const u128 w = (static_cast<u128>(static_cast<u64>(a >> 64)) << 64) |
-                   static_cast<u64>(a & ~u64{0});
-    return ldexp(round(neg, w, 0, false), e);
+    // Past 128 bits, 120 leading ones and a sticky bit for the rest.
+    const long width = static_cast<long>(mp::msb(a)) + 1;
+    const long shift = width > 128 ? width - 120 : 0;
+    const mp::cpp_int top = a >> static_cast<unsigned>(shift);
+    const bool sticky = shift > 0 && mp::lsb(a) < static_cast<unsigned>(shift);
+    const u128 w = (static_cast<u128>(static_cast<u64>(top >> 64)) << 64) |
+                   static_cast<u64>(top & ~u64{0});
+    // Exponents this far out are beyond the range whatever m is.
+    const long e2 = static_cast<long>(e) + shift;
+    if (e2 > (1L << 30)) raise(FailureKind::kOverflow);
+    if (e2 < -(1L << 30)) return BasicReal();
+    const BasicReal r = round(neg, w, static_cast<int>(e2), sticky);
+    return r.is_zero() ? BasicReal() : r;
   }
 
   // The decimal number digits * 10^exp10 (digits: decimal digits only, at
@@ -135,22 +143,15 @@ class BasicReal<56, -128, 126> {
 
   bool is_zero() const { return sig_ == 0; }
   bool is_negative() const { return neg_ && sig_ != 0; }
-  // For reports of test and benchmark figures only, never for the results.
-  // Rounded to nearest as cpp_bin_float's conversion does, which also gives
-  // 0 where the rounding carries past 2^126 (the largest values).
+  // Rounded to nearest, ties to even. (cpp_bin_float<56>'s own conversions
+  // form the rounded value within its exponent range, and so give 0 for
+  // magnitudes from 2^124 as a double and below 2^-120 as a long double.)
   double to_double() const {
     if (sig_ == 0) return neg_ ? -0.0 : 0.0;
     u64 m = sig_ >> 3;
     const u64 rest = sig_ & 7;
-    int lead = exp_;
-    if (rest > 4 || (rest == 4 && (m & 1))) {
-      ++m;
-      if (m >> 53) {
-        m >>= 1;
-        ++lead;
-      }
-    }
-    const double d = lead > kMaxExp ? 0.0 : std::ldexp(static_cast<double>(m), lead - 52);
+    if (rest > 4 || (rest == 4 && (m & 1))) ++m;  // 2^53 is a double too
+    const double d = std::ldexp(static_cast<double>(m), exp_ - 52);
     return neg_ ? -d : d;
   }
   // Exact: a long double holds 64 bits.
@@ -341,8 +342,9 @@ class BasicReal<56, -128, 126> {
       const int e = y.exp_ - 55;
       if (add) return round(x_neg, xs + y.sig_, e, false);
       if (xs == y.sig_) return BasicReal();
-      if (xs > y.sig_) return round(x_neg, xs - y.sig_, e, false);
-      return round(y_neg, y.sig_ - xs, e, false);
+      const BasicReal r = xs > y.sig_ ? round(x_neg, xs - y.sig_, e, false)
+                                      : round(y_neg, y.sig_ - xs, e, false);
+      return r.is_zero() ? BasicReal() : r;  // a difference's underflow is +0
     }
     // y lies below 2^(x.exp - 64): far below a quarter of x's last unit, so
     // only that something is there counts: x.sig * 8 at x's scale with a

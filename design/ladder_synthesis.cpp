@@ -136,7 +136,7 @@ double to_double(const T& x) {
 }
 template <class T>
 long double to_long_double(const T& x) {
-  return x.backend().template convert_to<long double>();
+  return x.to_long_double();
 }
 
 // The ladder of the slots as a circuit: a capacitor slot is a shunt

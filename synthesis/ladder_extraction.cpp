@@ -255,7 +255,7 @@ Attempt rounded(Attempt a) {
   return a;
 }
 
-double as_double(const R& x) { return x.backend().convert_to<double>(); }
+double as_double(const R& x) { return x.to_double(); }
 
 GeneralLadder assemble(const Attempt& a, bool doubly) {
   GeneralLadder out;

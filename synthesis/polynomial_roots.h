@@ -74,7 +74,7 @@ struct Coarser<BasicReal<B, Lo, Hi>> {
 template <class To, unsigned B, int Lo, int Hi>
 To coarsened(const BasicReal<B, Lo, Hi>& x) {
   if constexpr (std::is_same_v<To, double>) {
-    return x.backend().template convert_to<double>();
+    return x.to_double();
   } else {
     return To::rounded_from(x);
   }

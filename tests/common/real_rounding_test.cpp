@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <random>
@@ -441,6 +442,8 @@ class Tally {
     }
   }
   void expect_none(const std::string& what) const {
+    std::printf("%ld %s checked against the exact rounding\n", checked_,
+                what.c_str());
     EXPECT_EQ(wrong_, 0) << wrong_ << " of " << checked_ << " " << what
                          << " differ from the exact rounding, first:"
                          << samples_;
@@ -488,11 +491,13 @@ struct At {
 };
 
 // Sums and differences of every sign and order, at the exponent differences
-// where the rounding of the smaller operand's bits changes.
+// where the rounding of the smaller operand's bits changes, and where the
+// 56-bit Real's exact 128-bit alignment gives way to a sticky bit (64, 65).
 std::vector<Case> aligned_cases(const Format& f) {
   const At at{f.bits};
   std::vector<Case> cases;
-  for (long d : {0L, 1L, f.bits - 1L, f.bits + 0L, f.bits + 1L, f.bits + 2L}) {
+  for (long d : {0L, 1L, f.bits - 1L, f.bits + 0L, f.bits + 1L, f.bits + 2L, 63L,
+                 64L, 65L, 66L}) {
     for (const cpp_int& big : significand_kinds(f.bits, kPiHex)) {
       for (const cpp_int& small : significand_kinds(f.bits, kEHex)) {
         for (int signs = 0; signs < 4; ++signs) {
@@ -914,9 +919,10 @@ TextCase text_case(Draw& d, const Format& f) {
   return fitted(t);
 }
 
-// Operations of the sweep for each type: a few hundred thousand in all in an
-// optimized build; a tenth where the build is unoptimized or instrumented,
-// which still passes every exponent difference many times.
+// Operations of the sweep for each type: two million for the 56-bit Real and
+// two hundred thousand for the 113-bit one in an optimized build (about 1 us
+// each); a hundredth and a tenth where the build is unoptimized or
+// instrumented, which still passes every exponent difference many times.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define ZL_ROUNDING_SWEEP_SLOW 1
@@ -926,9 +932,11 @@ TextCase text_case(Draw& d, const Format& f) {
 #define ZL_ROUNDING_SWEEP_SLOW 1
 #endif
 #ifdef ZL_ROUNDING_SWEEP_SLOW
-constexpr long kSweepOperations = 20000;
+constexpr long sweep_operations(unsigned bits) { return 20000 + 0 * bits; }
 #else
-constexpr long kSweepOperations = 200000;
+constexpr long sweep_operations(unsigned bits) {
+  return bits == 56 ? 2000000 : 200000;
+}
 #endif
 
 // ---------------------------------------------------------------------------
@@ -999,7 +1007,7 @@ TYPED_TEST(RealRoundingTest, SeededRandomSweep) {
   const Format f = format_of<TypeParam>();
   Draw d(0x5eed0000u + TypeParam::kBits);
   Tally tally;
-  for (long i = 0; i < kSweepOperations; ++i) {
+  for (long i = 0; i < sweep_operations(TypeParam::kBits); ++i) {
     const long kind = d.in(0, 99);
     if (kind < 50) {
       tally.check<TypeParam>(sum_case(d, f));
