@@ -298,6 +298,7 @@ struct ApproxArgs {
   std::string ripple, edge, stopband, loss, order, infinity, zeros;
   std::string reflection, theta;  // the catalogue indices, "" when not given
   std::string response, edge_loss, terminations, load;  // "" when not given
+  std::string reflection_zeros;                          // "" when not given
   std::string output;
   std::string type = "lowpass";
   bool chebyshev = false;
@@ -342,6 +343,10 @@ void add_approx_options(CLI::App& cmd, ApproxArgs& a, bool design) {
                         : "equal: an even-order elliptic or Chebyshev function transformed "
                           "so that the load equals the source");
   if (design) {
+    cmd.add_option("--reflection-zeros", a.reflection_zeros,
+                   "minimum (default) or maximum: the side of the reflection zeros of a "
+                   "ladder of the general synthesis (the other, mirrored ladder of the "
+                   "same loss)");
     cmd.add_option("--load", a.load,
                    "Load in ohms (default: the source's); any load for butterworth, "
                    "chebyshev, bessel and legendre");
@@ -639,6 +644,14 @@ DesignRequest design_request(const ApproxArgs& a, const SynthArgs& sa,
   r.edge_loss_db = rr.edge_loss_db;
   r.equal_terminations = rr.equal_terminations;
   r.unequal_terminations = a.terminations == "unequal";
+  if (!a.reflection_zeros.empty()) {
+    if (a.reflection_zeros != "minimum" && a.reflection_zeros != "maximum") {
+      raise_bad_input("--reflection-zeros " + quoted_text(a.reflection_zeros) +
+                      " is neither minimum nor maximum");
+    }
+    r.reflection_zeros = a.reflection_zeros == "minimum" ? RootChoice::kMinimumPhase
+                                                         : RootChoice::kMaximumPhase;
+  }
   r.load = a.load;
   return r;
 }

@@ -565,6 +565,7 @@ GeneralSynthesisRequest general_request(const DesignRequest& request,
   g.form = l.form;
   g.removal = l.removal;
   g.termination = l.termination;
+  g.reflection_zeros = request.reflection_zeros;
   return g;
 }
 
@@ -618,6 +619,12 @@ DesignResult design_at(const DesignRequest& request, int* searched_order) {
     q.ripple_db = route.response.pass_loss_db;
     if (!q.stopband) q.stopband = route.response.stopband_edge;
   } else {
+    if (request.reflection_zeros == RootChoice::kMaximumPhase) {
+      raise_bad_input("--reflection-zeros maximum: this " +
+                      std::string(response_name(request.response)) +
+                      " ladder of the z-domain synthesis has the minimum-phase zeros only "
+                      "(the general responses, equal terminations and loads take either)");
+    }
     r.data_fil = data_fil_text(design, q);
     if (!request.data_fil_output.empty()) {
       data_fil.push_back({request.data_fil_output, r.data_fil});
@@ -741,6 +748,10 @@ DesignResult design_at(const DesignRequest& request, int* searched_order) {
     chosen.precision_requested = l.precision;
     chosen.synthesis.notes.push_back(
         "113-bit arithmetic: the general synthesis from the response's polynomials");
+    if (request.reflection_zeros == RootChoice::kMaximumPhase) {
+      chosen.synthesis.notes.push_back(
+          "reflection zeros of maximum phase: the other ladder of the same loss");
+    }
   } else if (!request.load.empty()) {
     check_implied_load(chosen.synthesis, request);
   }

@@ -18,6 +18,7 @@
 #include "design/ladder_check.h"
 #include "design/ladder_synthesis.h"
 #include "design/response_extras.h"
+#include "synthesis/transfer_polynomials.h"
 
 namespace zl {
 
@@ -98,6 +99,10 @@ struct DesignRequest {
   bool equal_by_default = false;
   std::string equal_refusal;
   std::string load;  // ohms as typed; "": the source's (or the function's own)
+  // The side of the reflection zeros of a ladder of the general synthesis
+  // (design/general_design.h); none: minimum phase, or what a load takes.
+  // The z-domain path has the minimum-phase side alone.
+  std::optional<RootChoice> reflection_zeros;
 };
 
 // The requirements a design was made from, or (`synth`) the stop band that

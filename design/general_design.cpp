@@ -164,6 +164,15 @@ TransferPolynomials response_transfer(const CharacteristicPolynomials& c,
                                : poly_of(c.F);
     tf = from_characteristic(F, P);
   }
+  if (choice == RootChoice::kMaximumPhase) {
+    // F's roots mirrored, -r for r: (-1)^deg F(-s), the leading coefficient
+    // kept. Roots on the axis (the pass band's reflection zeros of the
+    // equal-ripple kinds, the origin's) are their own mirrors' set.
+    const int deg = tf.F.degree();
+    for (std::size_t k = 0; k < tf.F.c.size(); ++k) {
+      if ((deg - static_cast<int>(k)) % 2 != 0) tf.F.c[k] = Real113(0) - tf.F.c[k];
+    }
+  }
   orient(tf);
   if (g == Real113(1)) return tf;
   // |S21|^2 = g |P/E|^2: F anew from E E* - g P P*, formed even.
@@ -236,7 +245,8 @@ GeneralSynthesis general_synthesis(const GeneralSynthesisRequest& req) {
     ratio = *req.load_ohms / R;
     if (req.form == LadderForm::kTee) ratio = Real113(1) / *ratio;
   }
-  TransferPolynomials tf = response_transfer(c, Real113(1));
+  const RootChoice asked_side = req.reflection_zeros.value_or(RootChoice::kMinimumPhase);
+  TransferPolynomials tf = response_transfer(c, Real113(1), asked_side);
   Real113 g(1);
   const Real113 natural = implied_load(tf);
   const Real113 close = ldexp(Real113(1), -90);
@@ -267,6 +277,13 @@ GeneralSynthesis general_synthesis(const GeneralSynthesisRequest& req) {
       TransferPolynomials t = response_transfer(c, g, choice);
       const Real113 l = implied_load(t);
       if ((l > one) == (r > one)) {
+        if (req.reflection_zeros && *req.reflection_zeros != choice) {
+          raise_bad_input(asked + ": this load takes the " +
+                          (choice == RootChoice::kMinimumPhase ? "minimum" : "maximum") +
+                          "-phase reflection zeros in the " +
+                          (req.form == LadderForm::kTee ? "tee" : "pi") +
+                          " form; leave --reflection-zeros out or ask the other --form");
+        }
         tf = std::move(t);
         found = true;
         break;

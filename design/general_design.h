@@ -40,6 +40,13 @@ struct GeneralSynthesisRequest {
   LadderForm form = LadderForm::kPi;  // applied afterwards (ladder_form.h)
   std::vector<int> removal;  // zero numbers, ascending frequency; empty: default
   Termination termination = Termination::kDouble;
+  // The side of the reflection zeros (F's roots off the axis): the
+  // minimum-phase choice by default; the maximum-phase one gives the other,
+  // equally valid ladder of the same |S21| (the mirrored one that some
+  // tables print). With a load that the shape does not imply, the load
+  // decides the side (its pi form ends below or above the source): a choice
+  // given that the load does not take is refused.
+  std::optional<RootChoice> reflection_zeros;
 };
 
 struct GeneralSynthesis {
