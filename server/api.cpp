@@ -9,6 +9,7 @@
 
 #include "cli/keyword_command.h"
 #include "cli/zladder_app.h"
+#include "server/integer_literals.h"
 
 namespace zl {
 
@@ -105,6 +106,23 @@ Json parse_body(const std::string& body) {
   }
 }
 
+// An integer too wide for 64 bits goes to a value option as the digits it
+// came with (a frequency's with "Hz": a number is in hertz), not as the
+// text of the double the parser made of it.
+void keep_integer_texts(const std::string& command, const std::string& body, Json& options) {
+  for (const IntegerLiteral& l : wide_integer_literals(body)) {
+    const std::optional<OptionKind> kind = option_kind(command, l.key);
+    if (!kind || (*kind != OptionKind::kValue && *kind != OptionKind::kFrequency)) continue;
+    const std::string text = l.text + (*kind == OptionKind::kFrequency ? "Hz" : "");
+    Json& v = options[l.key];
+    if (!l.index) {
+      v = text;
+    } else if (v.is_array() && *l.index < v.size()) {
+      v[*l.index] = text;
+    }
+  }
+}
+
 // The body as an object, and the outputs it asks for, taken out of it.
 struct ApiRequest {
   Json options;
@@ -118,6 +136,7 @@ ApiRequest read_request(const std::string& command, const std::string& body) {
   ApiRequest r;
   r.options = parse_body(body);
   if (!r.options.is_object()) refuse("the body is not a JSON object of options");
+  keep_integer_texts(command, body, r.options);
   if (const auto it = r.options.find("outputs"); it != r.options.end()) {
     if (!it->is_array()) refuse("outputs: not a list of names");
     for (const Json& item : *it) {

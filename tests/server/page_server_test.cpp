@@ -257,6 +257,18 @@ TEST(PageServer, RefusalsAreTheCommandsOwnLines) {
        {"design", "--ripple", "0.5", "--edge", "1MHz", "--stopband", "2MHz", "--loss",
         "1e+300"}},
       {R"({"ripple": 0.5, "edge": "1MHz"})", {"design", "--ripple", "0.5", "--edge", "1MHz"}},
+      // An integer wider than 64 bits is typed as it came, not as the
+      // double the parser made of it (1.2345678901234568e+29); a
+      // frequency's in hertz, in a list too.
+      {R"({"ripple": 0.5, "edge": "1MHz", "order": 123456789012345678901234567890})",
+       {"design", "--ripple", "0.5", "--edge", "1MHz", "--order",
+        "123456789012345678901234567890"}},
+      {R"({"ripple": 0.5, "edge": 1000000, "stopband": 123456789012345678901234567890, "loss": 60})",
+       {"design", "--ripple", "0.5", "--edge", "1000000Hz", "--stopband",
+        "123456789012345678901234567890Hz", "--loss", "60"}},
+      {R"({"ripple": 0.5, "edge": "1MHz", "stopband": "2MHz", "loss": 60, "frequencies": [1e6, -123456789012345678901234567890]})",
+       {"design", "--ripple", "0.5", "--edge", "1MHz", "--stopband", "2MHz", "--loss", "60",
+        "--frequencies", "1000000Hz,-123456789012345678901234567890Hz", "--csv", "-"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);
