@@ -25,6 +25,15 @@ constexpr double kResponseRow = 110;
 // Everything else of an answer (the design's object, the netlist, the
 // schematic, the LTspice file, the DATA.FIL): some 60 KiB at order 20.
 constexpr double kBase = 256 * 1024;
+// The memory a request takes while its answer is made: the tables' texts,
+// the response's arrays, the JSON object and its text, and the copies
+// handed to the transport, at once. Measured at 100,000 points (the peak
+// of `zladder serve` over its base): 4.1 to 4.3 times the answer for the
+// CSV, the Touchstone file and the response arrays, 4.7 to 6.1 times for
+// the plot; with some room, 6.5 times, plus 8 MiB for the run itself (a
+// design without outputs peaks at 1.3 MB).
+constexpr double kPeakPerAnswerByte = 6.5;
+constexpr double kRunBytes = 8 * 1024 * 1024;
 // The command's default number of points, and the most a plot holds.
 constexpr double kDefaultPoints = 1001;
 constexpr double kMaxPlotPoints = 199199;
@@ -88,25 +97,28 @@ std::optional<Estimate> estimate(const std::string& command, const std::string& 
 
 }  // namespace
 
-std::optional<double> estimated_answer_bytes(const std::string& command,
-                                             const std::string& body) {
+std::optional<double> estimated_request_bytes(const std::string& command,
+                                              const std::string& body) {
   const auto e = estimate(command, body);
   if (!e) return std::nullopt;
-  return e->bytes;
+  return kRunBytes + kPeakPerAnswerByte * e->bytes;
 }
 
 std::optional<std::string> answer_size_refusal(const std::string& command,
                                                const std::string& body,
                                                std::size_t limit) {
   const auto e = estimate(command, body);
-  if (!e || e->bytes <= static_cast<double>(limit)) return std::nullopt;
-  const double mib = e->bytes / (1024.0 * 1024.0);
-  const std::string size =
-      mib < 1e6 ? std::to_string(static_cast<long long>(std::ceil(mib))) + " MiB"
-                : "more than a TiB";
-  return "the answer would take some " + size + ", above the " +
-         std::to_string(limit / (1024 * 1024)) + " MiB a request may have: lower " +
-         e->key + " or ask for fewer outputs";
+  if (!e) return std::nullopt;
+  const double need = kRunBytes + kPeakPerAnswerByte * e->bytes;
+  if (need <= static_cast<double>(limit)) return std::nullopt;
+  const auto mib = [](double bytes) {
+    const double m = bytes / (1024.0 * 1024.0);
+    return m < 1e6 ? std::to_string(static_cast<long long>(std::ceil(m))) + " MiB"
+                   : std::string("more than a TiB");
+  };
+  return "the answer of some " + mib(e->bytes) + " would need some " + mib(need) +
+         " of memory, above the " + std::to_string(limit / (1024 * 1024)) +
+         " MiB a request may take: lower " + e->key + " or ask for fewer outputs";
 }
 
 }  // namespace zl

@@ -34,9 +34,10 @@ struct ZlHttpConfig {
   int keep_alive_timeout_s;  // an idle kept-alive connection is closed then
   int keep_alive_max;        // requests on one connection
   std::size_t max_body;      // larger bodies are answered 413 from the head
-  // The largest answer the handler makes: the answers held for their
-  // clients count against the workers in units of it, so that workers
-  // times this bounds the answers in memory.
+  // The most memory one request takes (the handler refuses more): the
+  // answers held for their clients count against the workers in units of
+  // it, so that the requests being answered and the answers being written
+  // together hold less than workers + 1 times this.
   std::size_t max_answer;
   // After a stop, the runs in hand and the writing of their answers get
   // this long; then every connection is closed.

@@ -153,7 +153,7 @@ HttpAnswer answer_request(const std::string& method, const std::string& sent_pat
       if (body.size() > kMaxBodyBytes) {
         return error_answer(413, "the body is larger than 64 KiB");
       }
-      if (const auto refusal = answer_size_refusal(path.substr(5), body, kMaxAnswerBytes)) {
+      if (const auto refusal = answer_size_refusal(path.substr(5), body, kMaxRequestBytes)) {
         return error_answer(413, *refusal);
       }
       const ApiAnswer api = answer_api(path, body);
@@ -182,7 +182,7 @@ PageServer::PageServer(const std::string& host, int port, const ServerLimits& li
   c.keep_alive_timeout_s = limits.keep_alive_timeout_s;
   c.keep_alive_max = limits.keep_alive_max;
   c.max_body = kMaxBodyBytes;
-  c.max_answer = kMaxAnswerBytes;
+  c.max_answer = kMaxRequestBytes;
   c.shutdown_grace_ms = limits.shutdown_grace_ms;
   char message[512] = "";
   handle_ = m.create(&c, handle_request, nullptr, message, sizeof message);

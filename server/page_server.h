@@ -50,12 +50,13 @@ struct ServerLimits {
 // fit in a small part of it.
 inline constexpr std::size_t kMaxBodyBytes = 64 * 1024;
 
-// The largest answer made: a request whose answer would be larger (by
-// server/answer_size.h, before any work) is answered 413 naming the key to
-// lower. A run's peak memory is a few times its answer (the arrays, their
-// texts and the JSON at once), so that the server's peak stays below its
-// workers times that plus its base.
-inline constexpr std::size_t kMaxAnswerBytes = 64 * 1024 * 1024;
+// The most memory one request may take: a request whose estimate passes it
+// (server/answer_size.h, before any work: its answer, and the 6.5 times
+// that making it takes) is answered 413 naming the key to lower. The
+// answers held for slow readers count against the workers in units of
+// it, so that the server's peak stays below (workers + 1) times this plus
+// its base (some 7 MB).
+inline constexpr std::size_t kMaxRequestBytes = 64 * 1024 * 1024;
 
 struct HttpAnswer {
   int status = 200;

@@ -10,11 +10,11 @@
 // minimum rate, its answer taken within a deadline, and the connections
 // open at once, in all and per peer address.
 //
-// Memory: a request holds at most the head limit plus the body limit; an
-// answer at most the handler's max_answer. The answers held for their
-// clients count against the workers in units of max_answer (rounded up),
-// so that the answers being made and those being written together never
-// pass workers times max_answer.
+// Memory: a request being read holds at most the head limit plus the body
+// limit; one being answered at most max_answer (the handler refuses more).
+// The answers held for their clients count against the workers in whole
+// units of max_answer, so that the requests being answered and the answers
+// being written together stay below workers + 1 times max_answer.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>

@@ -204,6 +204,14 @@ TEST(PageServer, RefusesWithTheCodeOfEachFault) {
       {"DELETE", "/", "", 405, "takes GET only"},
       {"POST", "/", "{}", 405, "takes GET only"},
       {"POST", "/api/design", std::string(kMaxBodyBytes + 1, ' '), 413, "larger than"},
+      // An answer too large to make, refused before any work; the line
+      // names the key to lower.
+      {"POST", "/api/design",
+       R"({"ripple": 0.5, "edge": "1MHz", "stopband": "2MHz", "loss": 60, "points": 1000000,
+           "outputs": ["csv", "touchstone", "response"]})",
+       413, "lower points"},
+      {"POST", "/api/synth", R"({"data_fil": "x", "points": "1e300", "outputs": ["csv"]})", 413,
+       "lower points"},
       {"POST", "/api/design", "[1, 2]", 400, "not a JSON object"},
       {"POST", "/api/design", "", 400, "not JSON"},
       {"POST", "/api/design", R"({"ripple": 0.5, "colour": "red"})", 400, "colour"},
