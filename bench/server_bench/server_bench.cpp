@@ -1,9 +1,10 @@
 // The page server's speed: the time of one design request at the server
 // (the routing, the keyword run, the JSON written) for orders 3 to 11, and
-// the requests per second of `zladder serve` for an order-7 design, pinned
-// to 2 cores and to all of them, driven over loopback by clients with
-// kept-alive connections on the other cores. A plain program that prints its
-// figures:
+// the requests per second of `zladder serve` for an order-7 design and the
+// 99th percentile of their times, pinned to 2 cores (alone, and with 200
+// clients trickling a byte a second beside) and to all of them, driven
+// over loopback by clients with kept-alive connections on the other cores.
+// A plain program that prints its figures:
 //   server_bench [SECONDS]        (default 3 s per throughput run)
 // Cores 0 and 1 are left alone (kept free for timing elsewhere): the
 // 2-core run puts the server on cores 2 and 3, its clients on the rest.
@@ -17,6 +18,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <memory>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -118,11 +121,72 @@ class Client {
   std::string buffer_;
 };
 
+// 200 clients that each trickle a byte a second into a request that never
+// ends, from one thread on `cores`, until stopped; one the server drops (it
+// answers a trickle 408 after its 2 s grace) is opened again at once, so
+// that 200 are trickling all along. `dropped` counts the drops.
+class Tricklers {
+ public:
+  Tricklers(int port, int count, const std::vector<int>& cores)
+      : thread_([this, port, count, cores] { run(port, count, cores); }) {}
+  ~Tricklers() {
+    stop_ = true;
+    thread_.join();
+  }
+  long dropped() const { return dropped_; }
+
+ private:
+  static int connect_to(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    return fd;
+  }
+  void run(int port, int count, const std::vector<int>& cores) {
+    pin(0, cores);
+    const std::string head = "POST /api/design HTTP/1.1\r\nHost: x\r\nContent-Length: 9999\r\n\r\n";
+    std::vector<int> fds(static_cast<std::size_t>(count));
+    std::vector<std::size_t> at(fds.size(), 0);
+    for (int& fd : fds) fd = connect_to(port);
+    while (!stop_) {
+      for (std::size_t k = 0; k < fds.size(); ++k) {
+        char buf[4096];
+        const ssize_t got = recv(fds[k], buf, sizeof buf, MSG_DONTWAIT);
+        const char c = at[k] < head.size() ? head[at[k]] : ' ';
+        const bool waiting = got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOTCONN);
+        if (!waiting) {
+          // Answered (408) or closed: a new one in its place.
+          close(fds[k]);
+          fds[k] = connect_to(port);
+          at[k] = 0;
+          ++dropped_;
+          continue;
+        }
+        if (send(fds[k], &c, 1, MSG_NOSIGNAL) == 1) ++at[k];
+      }
+      for (int t = 0; t < 10 && !stop_; ++t) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    for (int fd : fds) close(fd);
+  }
+
+  std::atomic<bool> stop_{false};
+  std::atomic<long> dropped_{0};
+  std::thread thread_;
+};
+
+struct Load {
+  double per_second = 0;
+  double p99_ms = 0;
+  long failures = 0;
+};
+
 // Requests per second of the server at `port` from `clients` connections
-// on `cores`, for `seconds`. A connection that the server closes (its
-// keep-alive limit) is opened again.
-double throughput(int port, int clients, const std::vector<int>& cores, double seconds,
-                  long& failures) {
+// on `cores`, for `seconds`, and the 99th percentile of their times. A
+// connection that the server closes (its keep-alive limit) is opened again.
+Load throughput(int port, int clients, const std::vector<int>& cores, double seconds) {
   const std::string body = design_body(7);
   const std::string raw = "POST /api/design HTTP/1.1\r\nHost: localhost\r\n"
                           "Content-Type: application/json\r\nContent-Length: " +
@@ -130,12 +194,16 @@ double throughput(int port, int clients, const std::vector<int>& cores, double s
   std::atomic<long> done{0}, failed{0};
   std::atomic<bool> stop{false};
   std::vector<std::thread> threads;
+  std::vector<std::vector<double>> times(static_cast<std::size_t>(clients));
   for (int k = 0; k < clients; ++k) {
-    threads.emplace_back([&] {
+    threads.emplace_back([&, k] {
       pin(0, cores);
       auto client = std::make_unique<Client>(port);
       while (!stop) {
+        const auto t0 = Clock::now();
         if (client->request(raw)) {
+          times[static_cast<std::size_t>(k)].push_back(
+              std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
           ++done;
         } else {
           ++failed;
@@ -150,8 +218,14 @@ double throughput(int port, int clients, const std::vector<int>& cores, double s
   const long n = done;
   const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
   for (std::thread& t : threads) t.join();
-  failures = failed;
-  return n / elapsed;
+  Load load;
+  load.failures = failed;
+  load.per_second = n / elapsed;
+  std::vector<double> all;
+  for (const auto& t : times) all.insert(all.end(), t.begin(), t.end());
+  std::sort(all.begin(), all.end());
+  if (!all.empty()) load.p99_ms = all[std::min(all.size() - 1, all.size() * 99 / 100)];
+  return load;
 }
 
 }  // namespace
@@ -200,10 +274,12 @@ int main(int argc, char** argv) {
   struct Run {
     const char* name;
     std::vector<int> server, clients;
+    int slow = 0;  // trickling clients beside the designs
   };
   const std::vector<int> rest(cores.begin() + 2, cores.end());
   const Run runs[] = {
       {"2 cores (2,3)", {cores[0], cores[1]}, rest},
+      {"2 cores (2,3)", {cores[0], cores[1]}, rest, 200},
       {"all cores", cores, cores},
   };
   std::printf("Order-7 designs over loopback, kept-alive connections, %.1f s each:\n", seconds);
@@ -216,14 +292,25 @@ int main(int argc, char** argv) {
       return 1;
     }
     const int clients = static_cast<int>(2 * r.server.size());
-    long failures = 0;
-    const double rps = throughput(port, clients, r.clients, seconds, failures);
+    std::unique_ptr<Tricklers> slow;
+    if (r.slow > 0) {
+      slow = std::make_unique<Tricklers>(port, r.slow, r.clients);
+      std::this_thread::sleep_for(std::chrono::seconds(3));  // past the first drops
+    }
+    const Load load = throughput(port, clients, r.clients, seconds);
+    const long dropped = slow ? slow->dropped() : 0;
+    slow.reset();
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
     close(output);
-    std::printf("  server on %-14s %2d clients: %8.0f requests/s (%ld reconnects)\n", r.name,
-                clients, rps, failures);
+    std::printf("  server on %-14s %2d clients: %8.0f requests/s, p99 %7.2f ms (%ld reconnects)",
+                r.name, clients, load.per_second, load.p99_ms, load.failures);
+    if (r.slow > 0) {
+      std::printf(", beside %d clients trickling a byte a second (%ld dropped and reopened)",
+                  r.slow, dropped);
+    }
+    std::printf("\n");
   }
   return 0;
 }

@@ -125,15 +125,36 @@ struct Answer {
   bool gzipped = false;
 };
 
+// The answer's bytes: its head, and its body unless the request was HEAD.
+std::string answer_bytes(const Answer& a, bool close, bool head_only) {
+  std::string out = "HTTP/1.1 " + std::to_string(a.status) + " " + reason_of(a.status) +
+                    "\r\nContent-Type: " + a.content_type +
+                    "\r\nContent-Length: " + std::to_string(a.body.size()) + "\r\n";
+  if (a.gzipped) out += "Content-Encoding: gzip\r\n";
+  if (compressible(a.content_type)) out += "Vary: Accept-Encoding\r\n";
+  if (a.status == 503) out += "Retry-After: 1\r\n";
+  out += close ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
+  if (!head_only) out += a.body;
+  return out;
+}
+
+// A whole request for a worker. The worker writes the answer to `fd` as
+// far as the socket takes it at once (most answers whole, without waiting
+// for the I/O thread), and hands the rest back. The I/O thread closes no
+// connection whose request is with the workers, so `fd` stays its own.
 struct Job {
   std::uint64_t id;
+  int fd;
   std::string method, path, body;
-  bool accepts_gzip;
+  bool accepts_gzip, close_after, head_only;
 };
 
 struct Done {
   std::uint64_t id;
-  Answer answer;
+  std::string out;        // the answer's bytes
+  std::size_t sent = 0;   // written by the worker
+  std::size_t held = 0;   // body bytes counted with the workers
+  bool failed = false;    // the socket refused them: the client is gone
 };
 
 struct Sink {
@@ -163,8 +184,10 @@ class HttpServer;
 class Workers {
  public:
   Workers(int workers, int queue, std::size_t max_answer,
-          std::function<void(Done&&)> done, ZlHttpHandler handler, void* context)
-      : workers_(static_cast<std::size_t>(workers)),
+          std::function<void(Done&&)> done, ZlHttpHandler handler, void* context,
+          const std::atomic<bool>* stopping)
+      : stopping_(stopping),
+        workers_(static_cast<std::size_t>(workers)),
         queue_(static_cast<std::size_t>(queue)),
         max_answer_(max_answer),
         done_(std::move(done)),
@@ -201,11 +224,16 @@ class Workers {
     held_ += bytes;
   }
   void release(std::size_t bytes) {
+    bool freed = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
+      const std::size_t before = held_ / max_answer_;
       held_ -= std::min(held_, bytes);
+      // Only a whole unit let go frees a worker's slot: the small answers
+      // wake nobody.
+      freed = held_ / max_answer_ < before;
     }
-    cond_.notify_all();
+    if (freed) cond_.notify_all();
   }
 
   bool idle() {
@@ -243,11 +271,35 @@ class Workers {
         jobs_.pop_front();
         ++busy_;
       }
-      Done d{job.id, answer(job)};
+      Done d;
+      d.id = job.id;
       {
-        std::lock_guard<std::mutex> lock(mutex_);
-        held_ += d.answer.body.size();
-        --busy_;
+        Answer a = answer(job);
+        d.held = a.body.size();
+        {
+          // Free again before the answer goes out: a client that sends
+          // its next request the moment it has the answer finds the slot.
+          std::lock_guard<std::mutex> lock(mutex_);
+          held_ += d.held;
+          --busy_;
+        }
+        try {
+          d.out = answer_bytes(a, job.close_after || stopping_->load(), job.head_only);
+        } catch (...) {
+          d.failed = true;  // no memory for the bytes: the connection is dropped
+        }
+      }
+      while (!d.failed && d.sent < d.out.size()) {
+        const ssize_t n = ::send(job.fd, d.out.data() + d.sent, d.out.size() - d.sent,
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+          d.sent += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+          continue;
+        } else {
+          d.failed = !(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+          break;  // the rest goes when the socket takes it, from the I/O thread
+        }
       }
       done_(std::move(d));
     }
@@ -287,6 +339,7 @@ class Workers {
     return a;
   }
 
+  const std::atomic<bool>* stopping_;
   const std::size_t workers_, queue_, max_answer_;
   std::function<void(Done&&)> done_;
   ZlHttpHandler handler_;
@@ -328,6 +381,7 @@ struct Connection {
   std::size_t drained = 0;
   std::uint32_t events = 0;
   bool watched = false;  // added to the epoll set
+  bool gone = false;     // the client went while its request was with the workers
 };
 
 // Bytes read and dropped from a client after its answer, at most, and how
@@ -370,6 +424,7 @@ class HttpServer {
     (void)n;
   }
   void watch(Connection& c, std::uint32_t events);
+  void unwatch(Connection& c);
   void accept_all();
   void refuse_connection(int fd, const std::string& line);
   void on_event(Connection& c, std::uint32_t events);
@@ -378,6 +433,7 @@ class HttpServer {
   void dispatch(Connection& c);
   void answer_now(Connection& c, int status, const std::string& line);
   void start_writing(Connection& c, Answer&& a);
+  void written_out(Connection& c);  // c.out from c.out_sent on goes out
   void write_to(Connection& c);
   void written(Connection& c);
   void close(Connection& c);
@@ -397,6 +453,7 @@ class HttpServer {
   std::size_t max_connections_ = 0;
   std::atomic<bool> stop_requested_{false};
   bool stopping_ = false;
+  std::atomic<bool> stopping_flag_{false};  // stopping_, for the workers
   Clock::time_point stop_deadline_;
   std::uint64_t next_id_ = 1;
   std::unordered_map<std::uint64_t, std::unique_ptr<Connection>> connections_;
@@ -469,6 +526,13 @@ int HttpServer::bind(std::string& why) {
   // and the loop spin).
   spare_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   return p;
+}
+
+void HttpServer::unwatch(Connection& c) {
+  if (!c.watched) return;
+  ::epoll_ctl(epoll_, EPOLL_CTL_DEL, c.fd, nullptr);
+  c.watched = false;
+  c.events = 0;
 }
 
 void HttpServer::watch(Connection& c, std::uint32_t events) {
@@ -562,9 +626,15 @@ void HttpServer::on_event(Connection& c, std::uint32_t events) {
     if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) read_from(c);
     return;
   }
-  // Gone altogether: nothing can be written to it (a run still going
-  // finds no connection and its answer is dropped).
-  if (events & (EPOLLHUP | EPOLLERR)) return close(c);
+  // Gone altogether: nothing can be written to it. A connection whose
+  // request is with the workers is closed once its answer comes back (a
+  // worker may be writing to it).
+  if (events & (EPOLLHUP | EPOLLERR)) {
+    if (c.phase == Phase::kWriting) return close(c);
+    c.gone = true;
+    unwatch(c);
+    return;
+  }
   if (events & EPOLLRDHUP) {
     // Shut for writing only (a half-closed client): its answer is still
     // written; the shut is no longer watched (it would be reported again
@@ -639,6 +709,9 @@ void HttpServer::dispatch(Connection& c) {
   if (stopping_) return answer_now(c, 503, "the server is stopping");
   Job job;
   job.id = c.id;
+  job.fd = c.fd;
+  job.close_after = c.close_after;
+  job.head_only = c.head_only;
   job.method = std::move(r.method);
   job.path = r.target.substr(0, r.target.find('?'));
   job.body = std::move(r.body);
@@ -665,20 +738,14 @@ void HttpServer::answer_now(Connection& c, int status, const std::string& line) 
 
 void HttpServer::start_writing(Connection& c, Answer&& a) {
   if (stopping_) c.close_after = true;
-  std::string head = "HTTP/1.1 " + std::to_string(a.status) + " " + reason_of(a.status) +
-                     "\r\nContent-Type: " + a.content_type +
-                     "\r\nContent-Length: " + std::to_string(a.body.size()) + "\r\n";
-  if (a.gzipped) head += "Content-Encoding: gzip\r\n";
-  if (compressible(a.content_type)) head += "Vary: Accept-Encoding\r\n";
-  if (a.status == 503) head += "Retry-After: 1\r\n";
-  head += c.close_after ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
-  head += "\r\n";
   c.held = a.body.size();
-  c.out = std::move(head);
-  if (!c.head_only) c.out += a.body;
-  a.body.clear();
-  a.body.shrink_to_fit();
+  c.out = answer_bytes(a, c.close_after, c.head_only);
   c.out_sent = 0;
+  written_out(c);
+}
+
+void HttpServer::written_out(Connection& c) {
+  if (stopping_) c.close_after = true;
   c.phase = Phase::kWriting;
   const auto now = Clock::now();
   c.last_progress = now;
@@ -753,10 +820,18 @@ void HttpServer::finish_done() {
   for (Done& d : done) {
     const auto it = connections_.find(d.id);
     if (it == connections_.end()) {
-      workers_->release(d.answer.body.size());
+      workers_->release(d.held);
       continue;
     }
-    start_writing(*it->second, std::move(d.answer));
+    Connection& c = *it->second;
+    c.held = d.held;
+    if (c.gone || d.failed) {
+      close(c);
+      continue;
+    }
+    c.out = std::move(d.out);
+    c.out_sent = d.sent;
+    written_out(c);
   }
 }
 
@@ -813,6 +888,7 @@ void HttpServer::sweep(Clock::time_point now) {
 
 void HttpServer::begin_stop(Clock::time_point now) {
   stopping_ = true;
+  stopping_flag_.store(true);
   stop_deadline_ = now + std::chrono::milliseconds(config_.shutdown_grace_ms);
   ::epoll_ctl(epoll_, EPOLL_CTL_DEL, listener_, nullptr);
   ::close(listener_);
@@ -849,7 +925,7 @@ int HttpServer::listen() {
         }
         wake();
       },
-      handler_, context_);
+      handler_, context_, &stopping_flag_);
   constexpr std::uint64_t kListener = 0;
   constexpr std::uint64_t kWake = ~std::uint64_t{0};
   epoll_event e{};
@@ -888,14 +964,19 @@ int HttpServer::listen() {
       if (now > stop_deadline_) break;
     }
   }
-  // Whatever is left after the grace is closed; the workers end their runs.
+  // Whatever is left after the grace is closed, once the workers have ended
+  // their runs (a worker may be writing to its connection).
+  workers_->join();
   std::vector<std::uint64_t> ids;
   for (const auto& entry : connections_) ids.push_back(entry.first);
   for (std::uint64_t id : ids) {
     const auto it = connections_.find(id);
     if (it != connections_.end()) close(*it->second);
   }
-  workers_->join();
+  {
+    std::lock_guard<std::mutex> lock(done_mutex_);
+    done_.clear();
+  }
   workers_.reset();
   return 0;
 }
