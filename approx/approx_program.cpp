@@ -92,7 +92,7 @@ std::vector<Real113> ask_zeros(Console& console, const Real113& edge) {
     console.print_line("ENTER THE ZERO FREQUENCIES");
     try {
       std::vector<Real113> zeros = zero_list(console.read_line());
-      check_zeros(edge, zeros);
+      check_zeros(edge, zeros, Words::kProgram);
       return zeros;
     } catch (const Failure& f) {
       if (f.kind() != FailureKind::kBadInput) throw;
@@ -104,11 +104,11 @@ std::vector<Real113> ask_zeros(Console& console, const Real113& edge) {
 void ask_elliptic_or_chebyshev(Console& console, ApproxRequirements& req) {
   req.stopband = ask_number(
       console, "ENTER THE STOP BAND EDGE FREQUENCY", "Stop-band edge",
-      [&](const Real113& ws) { check_stopband(req.edge, ws); });
+      [&](const Real113& ws) { check_stopband(req.edge, ws, Words::kProgram); });
   const Real113 loss = ask_number(
       console, "ENTER THE LEAST STOP BAND LOSS (DB), 0 FOR A GIVEN ORDER",
       "Least stop-band loss", [](const Real113& amin) {
-        if (!amin.is_zero()) check_loss(amin);
+        if (!amin.is_zero()) check_loss(amin, Words::kProgram);
       });
   req.loss_db.reset();
   req.order.reset();
@@ -125,13 +125,13 @@ void ask_typed_zeros(Console& console, ApproxRequirements& req) {
   const int NZ = static_cast<int>(req.zeros.size());
   req.infinity =
       ask_count(console, "ENTER THE NUMBER OF ZEROS AT INFINITY", [&](int M) {
-        check_infinity(M, std::nullopt);
+        check_infinity(M, std::nullopt, Words::kProgram);
         check_order(2 * NZ + M);
       });
   const Real113 ws =
       ask_number(console, "ENTER THE STOP BAND EDGE FREQUENCY, 0 IF NONE",
                  "Stop-band edge", [&](const Real113& x) {
-                   if (!x.is_zero()) check_stopband(req.edge, x);
+                   if (!x.is_zero()) check_stopband(req.edge, x, Words::kProgram);
                  });
   req.stopband.reset();
   if (!ws.is_zero()) req.stopband = ws;
@@ -172,12 +172,15 @@ ApproxDesign ask_design(Console& console, ApproxRequirements& req, int kind) {
 
 void run_approx(Console& console, const std::filesystem::path& dir) {
   ApproxRequirements req;
+  req.words = Words::kProgram;  // the dialogue's own names
   const ApproxDesign design = in_step("REQUIREMENTS", [&] {
     console.print_line();
     req.ripple_db = ask_number(console, "ENTER THE PASS BAND RIPPLE (DB)",
-                               "Pass-band ripple", check_ripple);
+                               "Pass-band ripple",
+                               [](const Real113& x) { check_ripple(x, Words::kProgram); });
     req.edge = ask_number(console, "ENTER THE PASS BAND EDGE FREQUENCY",
-                          "Pass-band edge", check_edge);
+                          "Pass-band edge",
+                          [](const Real113& x) { check_edge(x, Words::kProgram); });
     const int kind = ask_kind(console);
     return ask_design(console, req, kind);
   });

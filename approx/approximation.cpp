@@ -43,9 +43,13 @@ struct Solution {
   std::optional<Quad> loss_db;
 };
 
-std::string shape_words(const Shape& s) {
-  return "order " + std::to_string(s.order) +
-         " with M = " + std::to_string(s.M);
+// "M = 2", or "2 at infinity".
+std::string infinity_words(int M, Words w) {
+  return w == Words::kProgram ? "M = " + std::to_string(M) : std::to_string(M) + " at infinity";
+}
+
+std::string shape_words(const Shape& s, Words w) {
+  return "order " + std::to_string(s.order) + " with " + infinity_words(s.M, w);
 }
 
 // Runs a numeric step, a failure of the Boost.Math functions turned into
@@ -72,7 +76,7 @@ EqualMinima<Quad> equal_minima_design(const Shape& s, const Quad& k) {
   } catch (const Failure& f) {
     if (f.kind() != FailureKind::kNoConvergence) throw;
     throw Failure(FailureKind::kNoConvergence,
-                  "No zeros found for " + shape_words(s) + ": " + f.message());
+                  "No zeros found for " + shape_words(s, Words::kTrade) + ": " + f.message());
   }
 }
 
@@ -153,7 +157,7 @@ OrderBounds order_bounds(const Band& b) {
 // largest least loss (the lowest order of them on a tie), found by designing
 // the orders in descending bound until no bound may beat the best so far.
 Solution lowest_order(Kind kind, std::optional<int> M, const Band& b,
-                      const Quad& amin, const Real113& amin_shown) {
+                      const Quad& amin, const Real113& amin_shown, Words w) {
   const std::vector<Shape> shapes = search_shapes(kind, M);
   const std::size_t count = shapes.size();
   const OrderBounds bounds = order_bounds(b);
@@ -199,8 +203,10 @@ Solution lowest_order(Kind kind, std::optional<int> M, const Band& b,
   // search_shapes is never empty: n = M + 2 (or n = M for M >= 2) has NZ <= 1.
   const Solution& top = *solved[*best];
   raise_bad_input("No order up to " + std::to_string(shapes.back().order) +
-                  " reaches " + "AMIN = " + figure_text(amin_shown) +
-                  " dB: the best allowed design, " + shape_words(top.shape) +
+                  " reaches " +
+                  (w == Words::kProgram ? "AMIN = " + figure_text(amin_shown)
+                                        : "the least stop-band loss " + figure_text(amin_shown)) +
+                  " dB: the best allowed design, " + shape_words(top.shape, w) +
                   ", reaches " +
                   fixed_text(Real113::from_backend(*top.loss_db), 4) + " dB");
 }
@@ -232,42 +238,53 @@ void warn_if_short(ApproxDesign& d, const ApproxRequirements& req,
   if (d.meets_loss) return;
   d.warnings.push_back(
       who_reach + " " + fixed_text(*d.min_stopband_loss_db, 4) +
-      " dB, short of AMIN = " + figure_text(*req.loss_db) + " dB");
+      " dB, short of " +
+      named_value(req.words, "the least stop-band loss", "AMIN", figure_text(*req.loss_db)) +
+      " dB");
 }
 
 void check_combination(const ApproxRequirements& req) {
-  check_ripple(req.ripple_db);
-  check_edge(req.edge);
-  if (req.stopband) check_stopband(req.edge, *req.stopband);
-  if (req.loss_db) check_loss(*req.loss_db);
+  const Words w = req.words;
+  const bool program = w == Words::kProgram;
+  check_ripple(req.ripple_db, w);
+  check_edge(req.edge, w);
+  if (req.stopband) check_stopband(req.edge, *req.stopband, w);
+  if (req.loss_db) check_loss(*req.loss_db, w);
   if (req.order) check_order(*req.order);
-  if (req.infinity) check_infinity(*req.infinity, req.order);
+  if (req.infinity) check_infinity(*req.infinity, req.order, w);
   if (req.chebyshev && !req.zeros.empty()) {
     raise_bad_input("Typed zeros and the Chebyshev type exclude each other");
   }
   if (req.chebyshev && req.infinity) {
-    raise_bad_input(
-        "The Chebyshev type has all its zeros at infinity: M is not given "
-        "for it");
+    raise_bad_input(program ? "The Chebyshev type has all its zeros at infinity: M is not given "
+                              "for it"
+                            : "The Chebyshev type has all its zeros at infinity: their number "
+                              "is not given for it");
   }
   if (req.loss_db && !req.stopband) {
-    raise_bad_input("A least stop-band loss needs the stop-band edge WS");
+    raise_bad_input(std::string("A least stop-band loss needs the stop-band edge") +
+                    (program ? " WS" : ""));
   }
   if (req.zeros.empty() && !req.loss_db && !req.order) {
-    raise_bad_input("A least stop-band loss AMIN or an order is needed");
+    raise_bad_input(std::string("A least stop-band loss") + (program ? " AMIN" : "") +
+                    " or an order is needed");
   }
   if (!req.chebyshev && req.zeros.empty() && !req.stopband) {
-    raise_bad_input("The elliptic type needs the stop-band edge WS");
+    raise_bad_input(std::string("The elliptic type needs the stop-band edge") +
+                    (program ? " WS" : ""));
   }
 }
 
 ApproxDesign typed_design(const ApproxRequirements& req, const Band& b) {
-  check_zeros(req.edge, req.zeros);
+  const bool program = req.words == Words::kProgram;
+  check_zeros(req.edge, req.zeros, req.words);
   const int NZ = static_cast<int>(req.zeros.size());
   if (req.order && !req.infinity && *req.order < 2 * NZ) {
     raise_bad_input("Order " + std::to_string(*req.order) +
-                    " leaves no room for " + std::to_string(NZ) +
-                    " typed zeros (2 NZ = " + std::to_string(2 * NZ) + ")");
+                    " leaves no room for " + std::to_string(NZ) + " typed zeros (" +
+                    (program ? "2 NZ = " + std::to_string(2 * NZ)
+                             : "each a pair: order " + std::to_string(2 * NZ) + " at least") +
+                    ")");
   }
   const int M = req.infinity ? *req.infinity
                 : req.order  ? *req.order - 2 * NZ
@@ -275,8 +292,10 @@ ApproxDesign typed_design(const ApproxRequirements& req, const Band& b) {
   const int order = 2 * NZ + M;
   if (req.order && *req.order != order) {
     raise_bad_input("Order " + std::to_string(*req.order) +
-                    " differs from 2 NZ + M = " + std::to_string(order) +
-                    " of the typed zeros");
+                    (program ? " differs from 2 NZ + M = " + std::to_string(order) +
+                                   " of the typed zeros"
+                             : " differs from " + std::to_string(order) +
+                                   ", twice the typed zeros and those at infinity"));
   }
   check_order(order);
   std::vector<Real113> sorted = req.zeros;
@@ -291,7 +310,8 @@ ApproxDesign typed_design(const ApproxRequirements& req, const Band& b) {
     if (req.stopband && f < *req.stopband) {
       d.warnings.push_back(
           "Zero frequency " + figure_text(f) +
-          " lies below the stop-band edge WS = " + figure_text(*req.stopband));
+          " lies below the " +
+          named_value(req.words, "stop-band edge", "WS", figure_text(*req.stopband)));
     }
   }
   if (req.loss_db) warn_if_short(d, req, "The typed zeros reach");
@@ -308,8 +328,8 @@ ApproxDesign fixed_order_design(Kind kind, const ApproxRequirements& req,
     const int M = req.infinity ? *req.infinity : (n % 2 != 0 ? 1 : 2);
     const Shape s{n, (n - M) / 2, M};
     if (s.NZ > kMaxDesignZeros) {
-      raise_bad_input("Order " + std::to_string(n) +
-                      " with M = " + std::to_string(M) + " needs " +
+      raise_bad_input("Order " + std::to_string(n) + " with " + infinity_words(M, req.words) +
+                      " needs " +
                       std::to_string(s.NZ) + " finite zeros, more than " +
                       std::to_string(kMaxDesignZeros));
     }
@@ -330,7 +350,8 @@ ApproxDesign approximate(const ApproxRequirements& req) {
   const Kind kind = req.chebyshev ? Kind::kChebyshev : Kind::kElliptic;
   if (req.order) return fixed_order_design(kind, req, b);
   return design_of(
-      lowest_order(kind, req.infinity, b, req.loss_db->backend(), *req.loss_db),
+      lowest_order(kind, req.infinity, b, req.loss_db->backend(), *req.loss_db,
+                   req.words),
       req, nullptr);
 }
 

@@ -26,14 +26,20 @@ std::optional<Real> read_back(const Real113& x) {
 // message. Tested as a product, which cannot overflow for an edge the data
 // files can hold, so that a huge f gives this message and not "Overflow".
 void check_band_ratio(const Real113& f, const Real113& edge,
-                      const std::string& what) {
+                      const std::string& what, Words w) {
   if (f > edge * power_of_ten(kMaxBandRatioExponent)) {
-    raise_bad_input(what + " is too far above the pass-band edge WP = " +
-                    figure_text(edge) + " (more than 1000000 times it)");
+    raise_bad_input(what + " is too far above the " +
+                    named_value(w, "pass-band edge", "WP", figure_text(edge)) +
+                    " (more than 1000000 times it)");
   }
 }
 
 }  // namespace
+
+std::string named_value(Words w, const std::string& name, const char* symbol,
+                        const std::string& value) {
+  return w == Words::kProgram ? name + " " + symbol + " = " + value : name + " " + value;
+}
 
 Real113 requirement_number(std::string_view text, const std::string& what) {
   NumberText n;
@@ -43,9 +49,9 @@ Real113 requirement_number(std::string_view text, const std::string& what) {
   raise_bad_input(what + " " + quoted_text(text) + " is not a number");
 }
 
-void check_ripple(const Real113& ripple_db) {
+void check_ripple(const Real113& ripple_db, Words w) {
   const std::string shown =
-      "Pass-band ripple AMAX = " + figure_text(ripple_db) + " dB";
+      named_value(w, "Pass-band ripple", "AMAX", figure_text(ripple_db)) + " dB";
   if (!(ripple_db > Real113(0))) raise_bad_input(shown + " is not above 0");
   if (ripple_db > Real113(kMaxRippleDb)) {
     raise_bad_input(shown + " is above " + std::to_string(kMaxRippleDb) +
@@ -58,8 +64,8 @@ void check_ripple(const Real113& ripple_db) {
   }
 }
 
-void check_edge(const Real113& edge) {
-  const std::string shown = "Pass-band edge WP = " + figure_text(edge);
+void check_edge(const Real113& edge, Words w) {
+  const std::string shown = named_value(w, "Pass-band edge", "WP", figure_text(edge));
   if (!(edge > Real113(0))) raise_bad_input(shown + " is not above 0");
   const std::optional<Real> back = read_back(edge);
   if (!back || back->is_zero()) {
@@ -67,22 +73,21 @@ void check_edge(const Real113& edge) {
   }
 }
 
-void check_stopband(const Real113& edge, const Real113& stopband) {
-  const std::string shown = "Stop-band edge WS = " + figure_text(stopband);
-  if (!(stopband > edge)) {
-    raise_bad_input(
-        shown + " is not above the pass-band edge WP = " + figure_text(edge));
-  }
-  check_band_ratio(stopband, edge, shown);
+void check_stopband(const Real113& edge, const Real113& stopband, Words w) {
+  const std::string shown = named_value(w, "Stop-band edge", "WS", figure_text(stopband));
+  const std::string pass = named_value(w, "pass-band edge", "WP", figure_text(edge));
+  if (!(stopband > edge)) raise_bad_input(shown + " is not above the " + pass);
+  check_band_ratio(stopband, edge, shown, w);
   if (stopband / edge - Real113(1) < power_of_ten(kMinTransitionExponent)) {
-    raise_bad_input(shown + " is too close to the pass-band edge WP = " +
-                    figure_text(edge) + " (WS/WP below 1.000001)");
+    raise_bad_input(shown + " is too close to the " + pass +
+                    (w == Words::kProgram ? " (WS/WP below 1.000001)"
+                                          : " (their ratio below 1.000001)"));
   }
 }
 
-void check_loss(const Real113& loss_db) {
+void check_loss(const Real113& loss_db, Words w) {
   if (!(loss_db > Real113(0))) {
-    raise_bad_input("Least stop-band loss AMIN = " + figure_text(loss_db) +
+    raise_bad_input(named_value(w, "Least stop-band loss", "AMIN", figure_text(loss_db)) +
                     " dB is not above 0");
   }
 }
@@ -95,11 +100,13 @@ void check_order(int order) {
   }
 }
 
-void check_infinity(int M, std::optional<int> order) {
-  const std::string shown = "M = " + std::to_string(M) + " zeros at infinity";
-  if (M < 0)
-    raise_bad_input("Number of zeros at infinity M = " + std::to_string(M) +
+void check_infinity(int M, std::optional<int> order, Words w) {
+  const std::string shown =
+      (w == Words::kProgram ? "M = " : "") + std::to_string(M) + " zeros at infinity";
+  if (M < 0) {
+    raise_bad_input(named_value(w, "Number of zeros at infinity", "M", std::to_string(M)) +
                     " is negative");
+  }
   if (!order) {
     if (M > kMaxDesignOrder) {
       raise_bad_input(shown + " exceed the largest order " +
@@ -116,7 +123,7 @@ void check_infinity(int M, std::optional<int> order) {
   }
 }
 
-void check_zeros(const Real113& edge, const std::vector<Real113>& zeros) {
+void check_zeros(const Real113& edge, const std::vector<Real113>& zeros, Words w) {
   if (zeros.size() > static_cast<std::size_t>(kMaxDesignZeros)) {
     raise_bad_input(std::to_string(zeros.size()) +
                     " typed zeros are more than " +
@@ -124,11 +131,11 @@ void check_zeros(const Real113& edge, const std::vector<Real113>& zeros) {
   }
   for (std::size_t i = 0; i < zeros.size(); ++i) {
     const std::string shown = "Zero frequency " + figure_text(zeros[i]);
-    check_band_ratio(zeros[i], edge, shown);
+    check_band_ratio(zeros[i], edge, shown, w);
     // On the ratio: a zero whose f/WP rounds to 1 would have the image 0.
     if (!(zeros[i] / edge > Real113(1))) {
-      raise_bad_input(
-          shown + " is not above the pass-band edge WP = " + figure_text(edge));
+      raise_bad_input(shown + " is not above the " +
+                      named_value(w, "pass-band edge", "WP", figure_text(edge)));
     }
     if (std::find(zeros.begin(), zeros.begin() + static_cast<long>(i),
                   zeros[i]) != zeros.begin() + static_cast<long>(i)) {

@@ -36,6 +36,16 @@ constexpr int kMaxRippleDb = 100;
 constexpr int kMaxBandRatioExponent = 6;
 constexpr int kMinTransitionExponent = -6;
 
+// How a message names a requirement: in the trade's words ("Stop-band edge
+// 0.5 is not above the pass-band edge 1"), or in the symbols that the
+// interactive programs' dialogue keeps ("Stop-band edge WS = .5 is not
+// above the pass-band edge WP = 1").
+enum class Words { kTrade, kProgram };
+
+// "<name> <value>", or "<name> <symbol> = <value>" in the programs' words.
+std::string named_value(Words w, const std::string& name, const char* symbol,
+                        const std::string& value);
+
 struct ApproxRequirements {
   Real113 ripple_db;                // AMAX > 0, pass-band ripple in dB
   Real113 edge;                     // WP > 0, pass-band edge, any unit
@@ -48,6 +58,7 @@ struct ApproxRequirements {
   // With them, M is `infinity`, else order - 2 NZ when an order is given,
   // else 1.
   std::vector<Real113> zeros;
+  Words words = Words::kTrade;  // of the refusals and warnings
 };
 
 // A typed number (blanks around it ignored) in the reader form of
@@ -58,21 +69,21 @@ Real113 requirement_number(std::string_view text, const std::string& what);
 // The single checks, each with the values it needs.
 // AMAX: above 0, not so small that the ripple factor of MODES stays 1, at
 // most kMaxRippleDb.
-void check_ripple(const Real113& ripple_db);
+void check_ripple(const Real113& ripple_db, Words w = Words::kTrade);
 // WP: above 0, and within the range of the 56-bit Real that reads it back.
-void check_edge(const Real113& edge);
+void check_edge(const Real113& edge, Words w = Words::kTrade);
 // WS: above WP, WS/WP within [1 + 10^-6, 10^6].
-void check_stopband(const Real113& edge, const Real113& stopband);
+void check_stopband(const Real113& edge, const Real113& stopband, Words w = Words::kTrade);
 // AMIN: above 0.
-void check_loss(const Real113& loss_db);
+void check_loss(const Real113& loss_db, Words w = Words::kTrade);
 // n: within kMinDesignOrder..kMaxDesignOrder.
 void check_order(int order);
 // M: at least 0, at most the order (or the largest order when none is
 // given), and of the parity of the order.
-void check_infinity(int M, std::optional<int> order);
+void check_infinity(int M, std::optional<int> order, Words w = Words::kTrade);
 // Typed zeros: at most kMaxDesignZeros, each above WP and at most 10^6 times
 // it, none typed twice.
-void check_zeros(const Real113& edge, const std::vector<Real113>& zeros);
+void check_zeros(const Real113& edge, const std::vector<Real113>& zeros, Words w = Words::kTrade);
 
 }  // namespace zl
 

@@ -27,7 +27,7 @@ void check_band(const ApproxRequirements& q) {
   if (q.stopband) check_stopband(q.edge, *q.stopband);
   if (q.loss_db) check_loss(*q.loss_db);
   if (q.loss_db && !q.stopband && !q.order) {
-    raise_bad_input("A least stop-band loss needs the stop-band edge WS");
+    raise_bad_input("A least stop-band loss needs the stop-band edge");
   }
 }
 
@@ -57,7 +57,7 @@ void check_classical_order(int n, ResponseKind kind) {
 
 std::string short_words(int n, const Quad& loss, const Real113& amin) {
   return "Order " + std::to_string(n) + " reaches " + fixed_text(exact(loss), 4) +
-         " dB, short of AMIN = " + figure_text(amin) + " dB";
+         " dB, short of the least stop-band loss " + figure_text(amin) + " dB";
 }
 
 ResponseDesign flat_design(const ResponseRequirements& req, const Real113& edge_loss) {
@@ -87,8 +87,8 @@ ResponseDesign flat_design(const ResponseRequirements& req, const Real113& edge_
       if (!got) {
         const InverseChebyshev top = at(kMaxClassicalOrder);
         raise_bad_input("No order up to " + std::to_string(kMaxClassicalOrder) +
-                        " of inverse-chebyshev reaches AMIN = " +
-                        figure_text(*q.loss_db) + " dB from WS: order " +
+                        " of inverse-chebyshev reaches the least stop-band loss " +
+                        figure_text(*q.loss_db) + " dB from the stop-band edge: order " +
                         std::to_string(kMaxClassicalOrder) + " reaches it from " +
                         figure_text(exact(top.stopband_edge.backend() * q.edge.backend())));
       }
@@ -100,7 +100,7 @@ ResponseDesign flat_design(const ResponseRequirements& req, const Real113& edge_
       const Quad at_ws = loss_quad(d.poly, *ws);
       d.min_stopband_loss_db = exact(at_ws);
       d.stopband_edge = q.stopband;
-      d.warnings.push_back(short_words(d.poly.order, at_ws, *q.loss_db) + " at WS (its minima start at " +
+      d.warnings.push_back(short_words(d.poly.order, at_ws, *q.loss_db) + " at the stop-band edge (its minima start at " +
                            figure_text(exact(w_min * q.edge.backend())) + ")");
     } else {
       d.min_stopband_loss_db = *q.loss_db;
@@ -113,7 +113,7 @@ ResponseDesign flat_design(const ResponseRequirements& req, const Real113& edge_
     d.poly = monotonic_polynomials(kind, *q.order, edge_loss);
   } else {
     if (!q.loss_db || !q.stopband) {
-      raise_bad_input("A least stop-band loss AMIN and its edge WS, or an order, are needed");
+      raise_bad_input("A least stop-band loss and its edge, or an order, are needed");
     }
     std::optional<Quad> best;
     for (int n = kMinDesignOrder; n <= kMaxClassicalOrder; ++n) {
@@ -127,7 +127,8 @@ ResponseDesign flat_design(const ResponseRequirements& req, const Real113& edge_
     }
     if (d.poly.order == 0) {
       raise_bad_input("No order up to " + std::to_string(kMaxClassicalOrder) + " of " +
-                      response_name(kind) + " reaches AMIN = " + figure_text(*q.loss_db) +
+                      response_name(kind) + " reaches the least stop-band loss " +
+                      figure_text(*q.loss_db) +
                       " dB: the best reaches " + fixed_text(exact(*best), 4) + " dB");
     }
   }
@@ -247,7 +248,8 @@ ResponseDesign equal_termination_design(const ResponseRequirements& req) {
   }
   if (!best) raise_bad_input("No order up to " + std::to_string(kMaxClassicalOrder) + " fits --infinity");
   raise_bad_input("No order up to " + std::to_string(kMaxClassicalOrder) +
-                  " with equal terminations reaches AMIN = " + figure_text(*q.loss_db) +
+                  " with equal terminations reaches the least stop-band loss " +
+                  figure_text(*q.loss_db) +
                   " dB: the best, order " + std::to_string(best_order) + ", reaches " +
                   fixed_text(exact(*best), 4) + " dB");
 }
@@ -308,10 +310,10 @@ ResponseDesign design_response(const ResponseRequirements& req) {
     check_ripple(q.ripple_db);
     check_band(q);
     if (!q.loss_db && !q.order) {
-      raise_bad_input("A least stop-band loss AMIN or an order is needed");
+      raise_bad_input("A least stop-band loss or an order is needed");
     }
     if (!q.chebyshev && !q.stopband) {
-      raise_bad_input("The elliptic type needs the stop-band edge WS");
+      raise_bad_input("The elliptic type needs the stop-band edge");
     }
     if (q.infinity) check_infinity(*q.infinity, q.order);
     return equal_termination_design(r);

@@ -305,7 +305,7 @@ InverseChebyshev inverse_chebyshev_polynomials(int n, const Real113& edge_loss_d
   const Quad delta = sqrt(eps_squared(min_loss_db));
   const Quad ke = sqrt(eps_squared(edge_loss_db));
   if (!(delta > ke)) {
-    raise_bad_input("The least stop-band loss AMIN = " + figure_text(min_loss_db) +
+    raise_bad_input("The least stop-band loss " + figure_text(min_loss_db) +
                     " dB of inverse-chebyshev must lie above its loss at the edge, " +
                     figure_text(edge_loss_db) + " dB");
   }

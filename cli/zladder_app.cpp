@@ -321,9 +321,9 @@ void add_approx_options(CLI::App& cmd, ApproxArgs& a, bool design) {
       ->type_name(kFrequencyTypeName);
   cmd.add_option("--theta", a.theta,
                  design ? "Modular angle in degrees, in place of --stopband: "
-                          "the prototype's WS/WP = 1/sin(theta)"
+                          "the prototype's stop-band edge over its pass-band edge is 1/sin(theta)"
                         : "Modular angle in degrees, in place of --stopband "
-                          "(WS/WP = 1/sin(theta))");
+                          "(the stop-band edge over the pass-band edge is 1/sin(theta))");
   cmd.add_option("--loss", a.loss, "Least stop-band loss in dB");
   cmd.add_option("--order", a.order, "Fixed order");
   cmd.add_option("--infinity", a.infinity, "Zeros at infinity");
@@ -502,7 +502,7 @@ void show_response_design(const ApproxArgs& a, const ResponseDesign& r,
   const char* kind = response_name(r.kind);
   if (!a.output.empty()) {
     raise_bad_input(std::string("--output: a DATA.FIL holds the equal-ripple functions "
-                                "of MODES, not this ") + kind + " design");
+                                "of the interactive programs, not this ") + kind + " design");
   }
   const CharacteristicPolynomials& c = r.poly;
   const bool ripple = is_equal_ripple(r.kind);
@@ -562,7 +562,8 @@ void show_response_design(const ApproxArgs& a, const ResponseDesign& r,
   show("P", c.P);
   show("E", c.E);
   for (const std::string& w : r.warnings) out << "Warning: " << w << "\n";
-  out << "No DATA.FIL written: it holds the equal-ripple functions of MODES\n";
+  out << "No DATA.FIL written: it holds the equal-ripple functions of the interactive "
+         "programs\n";
 }
 
 // The DATA.FIL to write (a.output, else DATA.FIL).

@@ -231,8 +231,8 @@ std::string disagreement_refusal(const DesignOutput& d, bool structure_given) {
            " cannot realize this function; give another --structure";
   }
   // Only the elliptic response takes zeros and their count at infinity.
-  return off + "this form cannot realize the function (order " +
-         std::to_string(s.order) + ", M = " + std::to_string(s.M) + "); " +
+  return off + "this form cannot realize it (order " +
+         std::to_string(s.order) + ", " + std::to_string(s.M) + " at infinity); " +
          (d.command == "synth"                   ? "change the file's zeros"
           : d.response == ResponseKind::kElliptic ? "change --zeros or --infinity"
                                                   : "change --order or the edges");
@@ -501,7 +501,7 @@ std::string design_data_fil(const DesignRequest& request) {
   const ApproxRequirements q = prototype_requirements(request, plan);
   if (!is_equal_ripple(request.response)) {
     raise_bad_input(std::string("the removal orders come from a DATA.FIL, which holds the "
-                                "equal-ripple functions of MODES, not this ") +
+                                "equal-ripple functions of the interactive programs, not this ") +
                     response_name(request.response) + " design");
   }
   return data_fil_text(approximate(q), q);
@@ -525,7 +525,8 @@ ResponseRequirements response_requirements(const DesignRequest& request,
 void check_general_request(const DesignRequest& request) {
   const std::string kind = response_name(request.response);
   if (!request.data_fil_output.empty()) {
-    raise_bad_input("--output: a DATA.FIL holds the equal-ripple functions of MODES, not this " +
+    raise_bad_input("--output: a DATA.FIL holds the equal-ripple functions of the interactive "
+                    "programs, not this " +
                     kind + " design");
   }
   if (request.ladder.precision == PrecisionChoice::k56) {

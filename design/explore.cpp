@@ -402,7 +402,7 @@ ExploreResult explore(const ExploreRequest& request) {
     // REALIZ; a design that takes the general synthesis has none here.
     const DesignRequest& d = *request.design;
     const std::string takes =
-        ": explore takes the elliptic and Chebyshev ladders of MODES and REALIZ, not this ";
+        ": explore takes the removal orders of elliptic and Chebyshev ladders, not this ";
     if (!is_equal_ripple(d.response)) {
       const std::string name = response_name(d.response);
       raise_bad_input("--response " + name + takes + name + " design");

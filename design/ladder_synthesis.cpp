@@ -72,7 +72,7 @@ BasicDat1<Real113> extraction_input(const ImpedancePolynomials<Real113>& imp,
                                     const BasicSpecification<Real113>& spec) {
   BasicDat1<Real113> d;
   if (imp.NQ < 0 || imp.NQ >= kPolySize || spec.NZ > kZeroSize) {
-    raise_bad_input("The impedance polynomials exceed what REALIZ holds");
+    raise_bad_input("The impedance polynomials exceed what the ladder extraction holds");
   }
   d.NQ = imp.NQ;
   d.TERM = TERM;

@@ -51,8 +51,8 @@ inline constexpr int kMaxLtspicePointsPerDecade = 100000;
 
 // The .asc text. Refused (bad input): what schematic_layout refuses; a
 // constant Q (Element::q finite with loss_w 0), which no LTspice part holds
-// (design fixes such a loss at the pass band's centre before drawing)
-// (a Q fixed at a frequency is the inductor's Rser or the capacitor's Rpar);
+// (a Q fixed at a frequency is the inductor's Rser or the capacitor's Rpar;
+// design fixes a constant Q's loss at the pass band's centre before drawing);
 // a sweep whose ends are not finite numbers above 0 with the stop above the
 // start; points a decade outside 1..kMaxLtspicePointsPerDecade; band points
 // outside 3..kMaxBandPoints. Every inductor carries its Rser (0 when

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -287,9 +288,9 @@ TEST(ApproximationTest, TypedZerosAreSortedAndKeptAsTyped) {
   EXPECT_EQ(
       e.warnings,
       (std::vector<std::string>{
-          "Zero frequency 2500 lies below the stop-band edge WS = 2600",
+          "Zero frequency 2500 lies below the stop-band edge 2600",
           "The typed zeros reach " + fixed_text(*e.min_stopband_loss_db, 4) +
-              " dB, short of AMIN = 100 dB"}));
+              " dB, short of the least stop-band loss 100 dB"}));
 }
 
 // The least stop-band loss of the odd-order elliptic function, from the
@@ -327,7 +328,7 @@ TEST(ApproximationTest, FixedOrderWinsOverTheLeastLoss) {
       d.warnings,
       (std::vector<std::string>{"Order 3 reaches " +
                                 four_decimals(elliptic_least_loss(0.5L, 2, 3)) +
-                                " dB, short of AMIN = 60 dB"}));
+                                " dB, short of the least stop-band loss 60 dB"}));
   r.order = 5;
   EXPECT_EQ(fixed_text(*approximate(r).min_stopband_loss_db, 4),
             four_decimals(elliptic_least_loss(0.5L, 2, 5)));
@@ -347,6 +348,15 @@ TEST(ApproximationTest, FixedOrderWinsOverTheLeastLoss) {
 
 std::string refusal(const ApproxRequirements& r);
 
+// The symbols of the interactive programs' dialogue, which the trade's
+// words never use.
+bool has_program_symbol(const std::string& line) {
+  static const std::regex symbols(R"(\b(AMIN|AMAX|WS|WP|NZ|M)\b)");
+  return std::regex_search(line, symbols);
+}
+
+// Each refusal as the interactive programs' dialogue words it, and in the
+// trade's words (the same refusal without their symbols).
 TEST(ApproximationTest, RefusalsSayWhatCannotBeUsed) {
   struct Case {
     std::function<void(ApproxRequirements&)> change;
@@ -469,7 +479,13 @@ TEST(ApproximationTest, RefusalsSayWhatCannotBeUsed) {
   for (const Case& c : cases) {
     ApproxRequirements r = elliptic("0.5", "1", "2", "60");
     c.change(r);
+    r.words = Words::kProgram;
     EXPECT_EQ(refusal(r), c.message);
+    r.words = Words::kTrade;
+    const std::string trade = refusal(r);
+    EXPECT_NE(trade, "accepted") << c.message;
+    EXPECT_FALSE(has_program_symbol(trade)) << trade;
+    EXPECT_EQ(has_program_symbol(c.message), trade != c.message) << trade;
   }
 }
 
@@ -495,6 +511,11 @@ TEST(ApproximationTest, UnreachableLossNamesTheBestAllowedDesign) {
   };
   ApproxRequirements e = elliptic("0.5", "1", "2", "400");
   EXPECT_EQ(refusal(e),
+            "No order up to 20 reaches the least stop-band loss 400 dB: the best allowed "
+            "design, order 20 with 2 at infinity, reaches " +
+                reached(e, 20) + " dB");
+  e.words = Words::kProgram;
+  EXPECT_EQ(refusal(e),
             "No order up to 20 reaches AMIN = 400 dB: the best allowed design, "
             "order 20 with M = 2, reaches " +
                 reached(e, 20) + " dB");
@@ -510,8 +531,8 @@ TEST(ApproximationTest, UnreachableLossNamesTheBestAllowedDesign) {
   const LD t = std::cosh(25 * std::acosh(2.0L));
   EXPECT_EQ(
       refusal(c),
-      "No order up to 25 reaches AMIN = 1000 dB: the best allowed design, "
-      "order 25 with M = 25, reaches " +
+      "No order up to 25 reaches the least stop-band loss 1000 dB: the best allowed design, "
+      "order 25 with 25 at infinity, reaches " +
           four_decimals(10 * std::log10(1 + eps2 * t * t)) + " dB");
 }
 

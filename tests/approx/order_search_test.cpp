@@ -78,11 +78,11 @@ ApproxDesign reference_search(const ApproxRequirements& req) {
     }
   }
   throw Failure(FailureKind::kBadInput,
-                "No order up to " + std::to_string(last) + " reaches AMIN = " +
+                "No order up to " + std::to_string(last) + " reaches the least stop-band loss " +
                     figure_text(*req.loss_db) +
                     " dB: the best allowed design, order " +
-                    std::to_string(best->order) + " with M = " +
-                    std::to_string(best->zeros_at_infinity) + ", reaches " +
+                    std::to_string(best->order) + " with " +
+                    std::to_string(best->zeros_at_infinity) + " at infinity, reaches " +
                     fixed_text(*best->min_stopband_loss_db, 4) + " dB");
 }
 

@@ -240,7 +240,7 @@ TEST(ZladderExplore, BadInputIsOneLineStatusOneAndNothingWritten) {
       {with(Args{"explore", "DATA.FIL"}, kSmall), "not both"},
       {{"explore", "--ripple", "0.1"}, "--edge"},
       {{"explore", "--response", "butterworth", "--edge", "1000", "--order", "5"},
-       "--response butterworth: explore takes the elliptic and Chebyshev"},
+       "--response butterworth: explore takes the removal orders of elliptic and Chebyshev"},
       {{"design", "--response", "inverse-chebyshev", "--edge", "1000", "--stopband", "1500",
         "--loss", "40", "--order", "5", "--removal", "best"},
        "not this inverse-chebyshev design"},
@@ -267,6 +267,7 @@ TEST(ZladderExplore, BadInputIsOneLineStatusOneAndNothingWritten) {
     EXPECT_EQ(r.err.rfind("zladder: ", 0), 0u) << shown << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << shown << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << shown << r.err;
+    EXPECT_FALSE(names_internals(r.err)) << shown << r.err;
     std::size_t files = 0;
     for (const auto& e : std::filesystem::directory_iterator(work.path())) {
       ++files;

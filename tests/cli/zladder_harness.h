@@ -15,6 +15,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,6 +66,14 @@ inline std::vector<double> numbers_of(const std::string& text) {
   std::string item;
   while (std::getline(s, item, ',')) v.push_back(std::stod(item));
   return v;
+}
+
+// Whether a message of zladder names the internals instead of the trade's
+// words: the interactive programs' symbols (AMIN, AMAX, WP, WS, NZ, M = n)
+// or their names.
+inline bool names_internals(const std::string& message) {
+  static const std::regex internal(R"(\b(AMIN|AMAX|WS|WP|NZ|MODES|REALIZ|APPROX)\b|\bM =)");
+  return std::regex_search(message, internal);
 }
 
 inline nlohmann::json parsed_json(const std::string& text) {

@@ -155,7 +155,7 @@ TEST(DesignNotesTest, JsonKeepsTheWarningsOfTheTable) {
   const nlohmann::json j = run_json(d);
   ASSERT_GE(j.at("warnings").size(), 2u);
   const std::string shortfall = j.at("warnings")[0];
-  EXPECT_NE(shortfall.find("short of AMIN = 90 dB"), std::string::npos) << shortfall;
+  EXPECT_NE(shortfall.find("short of the least stop-band loss 90 dB"), std::string::npos) << shortfall;
   EXPECT_NE(table.out.find(shortfall), std::string::npos);
   EXPECT_EQ(j.at("warnings")[1], "with E6 values the requirements are no longer met");
   // Requirements met: no warnings at all.

@@ -64,6 +64,7 @@ TEST_P(RefusalTest, OneLineStatusOneAndNoFileTouched) {
   ASSERT_FALSE(r.err.empty());
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
   EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  EXPECT_FALSE(names_internals(r.err)) << r.err;
   const auto after = folder_files(work.path());
   for (const auto& [name, text] : after) {
     const auto old = before.find(name);

@@ -46,6 +46,7 @@ TEST_P(ResponseRefusal, OneLineExitOneNothingWritten) {
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
   EXPECT_EQ(r.err.rfind("zladder: ", 0), 0u) << r.err;
   EXPECT_NE(r.err.find(c.words), std::string::npos) << r.err;
+  EXPECT_FALSE(names_internals(r.err)) << r.err;
   EXPECT_TRUE(names_in(work.path()).empty()) << r.err;
 }
 
@@ -132,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NoOrderReachesTheLoss",
                     with(with({"design"}, {"--edge", "1000", "--stopband", "1100", "--loss", "90"}),
                          {"--response", "bessel"}),
-                    "No order up to 15 of bessel reaches AMIN = 90 dB"}),
+                    "No order up to 15 of bessel reaches the least stop-band loss 90 dB"}),
     refusal_name);
 
 nlohmann::json run_json(const Args& args) {

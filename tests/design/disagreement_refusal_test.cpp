@@ -38,7 +38,7 @@ TEST(DisagreementRefusalTest, NamesThePrecisionOnlyAt56Bits) {
     std::string cause;
   };
   for (const Case& c : {Case{true, "structure 1,1,1,1,1,1,1,1,1,2,3 cannot realize"},
-                        Case{false, "cannot realize the function (order 20, M = 2)"}}) {
+                        Case{false, "cannot realize it (order 20, 2 at infinity)"}}) {
     const std::string line = disagreement_refusal(disagreeing(Precision::k113),
                                                   c.structure_given);
     EXPECT_EQ(line.find("precision"), std::string::npos) << line;
