@@ -1,10 +1,10 @@
 // APPROX: the order and the zeros of an equal-ripple LC ladder filter from
 // its requirements, then MODES.
-#include "approx/approx_program.h"
-#include "common/console.h"
-#include "common/hand_over.h"
-#include "common/program.h"
-#include "common/terminal.h"
+#include "dialogue/approx_program.h"
+#include "dialogue/console.h"
+#include "dialogue/hand_over.h"
+#include "dialogue/program.h"
+#include "dialogue/terminal.h"
 
 int main() {
   zl::report_closed_output();

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cli/zladder_app.h"
-#include "common/terminal.h"
+#include "common/standard_output.h"
 #include "server/page_server.h"
 
 int main(int argc, char** argv) {

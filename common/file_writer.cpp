@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "common/failure.h"
-#include "common/terminal.h"
+#include "common/standard_output.h"
 
 namespace zl {
 

@@ -21,10 +21,10 @@
 #include <string>
 #include <string_view>
 
-#include "approx/approx_program.h"
-#include "common/console.h"
 #include "common/data_file.h"
-#include "common/terminal.h"
+#include "dialogue/approx_program.h"
+#include "dialogue/console.h"
+#include "dialogue/terminal.h"
 #include "fuzz/fuzz_support.h"
 #include "modes/intake.h"
 

@@ -34,14 +34,14 @@
 #include <string>
 #include <string_view>
 
-#include "common/console.h"
 #include "common/data_file.h"
 #include "common/failure.h"
+#include "dialogue/console.h"
+#include "dialogue/realiz_program.h"
+#include "dialogue/terminal.h"
 #include "fuzz/bounded_read_check.h"
 #include "fuzz/fuzz_support.h"
-#include "common/terminal.h"
 #include "realiz/intake.h"
-#include "realiz/realiz_program.h"
 
 namespace zl::fuzz_dat1 {
 

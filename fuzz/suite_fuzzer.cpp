@@ -46,14 +46,14 @@
 #include <string>
 #include <string_view>
 
-#include "common/console.h"
 #include "common/data_file.h"
 #include "common/failure.h"
+#include "dialogue/console.h"
+#include "dialogue/modes_program.h"
+#include "dialogue/realiz_program.h"
+#include "dialogue/terminal.h"
 #include "fuzz/fuzz_support.h"
-#include "common/terminal.h"
-#include "modes/modes_program.h"
 #include "realiz/intake.h"
-#include "realiz/realiz_program.h"
 
 namespace zl::fuzz_suite {
 

@@ -1,9 +1,9 @@
 // MODES: natural modes of an equal-ripple LC ladder filter, then REALIZ.
-#include "common/console.h"
-#include "common/hand_over.h"
-#include "common/program.h"
-#include "common/terminal.h"
-#include "modes/modes_program.h"
+#include "dialogue/console.h"
+#include "dialogue/hand_over.h"
+#include "dialogue/modes_program.h"
+#include "dialogue/program.h"
+#include "dialogue/terminal.h"
 
 int main() {
   zl::report_closed_output();

@@ -1,20 +1,15 @@
-// The termination question and the file that MODES hands to REALIZ.
+// The file that MODES hands to REALIZ after the termination question.
 #ifndef ZLADDER_MODES_TERMINATION_H_
 #define ZLADDER_MODES_TERMINATION_H_
 
 #include <filesystem>
+#include <string>
 
-#include "common/console.h"
 #include "common/real.h"
 #include "modes/impedance.h"
 #include "modes/intake.h"
 
 namespace zl {
-
-// Asks whether the ladder is singly (1) or doubly (2) terminated; the prompt
-// stands at row 20, column 45, and the cursor goes to row 24, column 1
-// afterwards. Any whole number is taken as it is typed.
-Count ask_termination(Console& console);
 
 // The text of "DAT1.FIL" (CR LF lines): NQ, TERM, EVEN, NZ, the pairs P(i),
 // Q(i) for i = 0..NQ (every Q(i) written as 0 unless TERM is 2), R(0..NQ-1)

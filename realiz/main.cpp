@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "common/console.h"
-#include "common/program.h"
-#include "common/terminal.h"
-#include "realiz/realiz_program.h"
+#include "dialogue/console.h"
+#include "dialogue/program.h"
+#include "dialogue/realiz_program.h"
+#include "dialogue/terminal.h"
 
 int main() {
   zl::report_closed_output();

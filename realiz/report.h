@@ -1,4 +1,4 @@
-// The impedance level, the frequency unit and the element report.
+// The impedance level, the frequency unit and the element report of REALIZ.
 #ifndef ZLADDER_REALIZ_REPORT_H_
 #define ZLADDER_REALIZ_REPORT_H_
 
@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "common/console.h"
 #include "common/real.h"
 #include "realiz/extraction.h"
 
@@ -41,10 +40,6 @@ template <class T>
 T edge_radians(const T& WP, const T& UF, const T& PI) {
   return ((WP * T(2)) * PI) * UF;
 }
-
-// Asks for the input impedance (asked again until it is above 0) and the
-// frequency unit (asked again until it is one of the eight letters).
-Denormalization ask_denormalization(Console& console, const Real& WP);
 
 // The element slots of a finished pass, denormalized and printed.
 template <class T>
@@ -96,15 +91,6 @@ std::vector<ElementRow<T>> element_rows(const BasicElementReport<T>& r,
   }
   return rows;
 }
-
-// Prints five empty lines, the header and one row per slot: a capacitor
-// where LSAVE(k) = 0, an inductor where CSAVE(k) = 0, otherwise a resonant
-// branch with the zero frequency of the next zero in order; then an empty
-// line and the termination: "NETWORK IS SINGLY TERMINATED" when RLOAD is
-// empty, else the load impedance.
-void print_element_report(Console& console, const ElementReport& r,
-                          const Denormalization& d,
-                          const std::optional<Real>& RLOAD);
 
 // What no circuit can be built of among the printed values, one text per
 // value in table order and the load last: "C1 is negative", "L2 is zero",

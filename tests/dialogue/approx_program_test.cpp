@@ -1,12 +1,12 @@
 // The APPROX dialogue through a scripted terminal: the transcript of a whole
 // session, the redo of every answer it cannot use, and DATA.FIL.
-#include "approx/approx_program.h"
+#include "dialogue/approx_program.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "common/terminal.h"
+#include "dialogue/terminal.h"
 #include "tests/support/work_folder.h"
 
 namespace zl {

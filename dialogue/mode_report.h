@@ -1,9 +1,9 @@
 // The table of natural modes on the screen.
-#ifndef ZLADDER_MODES_MODE_REPORT_H_
-#define ZLADDER_MODES_MODE_REPORT_H_
+#ifndef ZLADDER_DIALOGUE_MODE_REPORT_H_
+#define ZLADDER_DIALOGUE_MODE_REPORT_H_
 
-#include "common/console.h"
 #include "common/real.h"
+#include "dialogue/console.h"
 #include "modes/natural_modes.h"
 
 namespace zl {
@@ -19,4 +19,4 @@ void print_mode_report(Console& console, const NaturalModes<Real>& modes);
 
 }  // namespace zl
 
-#endif  // ZLADDER_MODES_MODE_REPORT_H_
+#endif  // ZLADDER_DIALOGUE_MODE_REPORT_H_

@@ -1,12 +1,12 @@
 // REALIZ from "DAT1.FIL" to the component list.
-#ifndef ZLADDER_REALIZ_REALIZ_PROGRAM_H_
-#define ZLADDER_REALIZ_REALIZ_PROGRAM_H_
+#ifndef ZLADDER_DIALOGUE_REALIZ_PROGRAM_H_
+#define ZLADDER_DIALOGUE_REALIZ_PROGRAM_H_
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "common/console.h"
+#include "dialogue/console.h"
 
 namespace zl {
 
@@ -21,4 +21,4 @@ std::vector<std::string> run_realiz(Console& console,
 
 }  // namespace zl
 
-#endif  // ZLADDER_REALIZ_REALIZ_PROGRAM_H_
+#endif  // ZLADDER_DIALOGUE_REALIZ_PROGRAM_H_

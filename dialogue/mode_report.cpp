@@ -1,4 +1,4 @@
-#include "modes/mode_report.h"
+#include "dialogue/mode_report.h"
 
 #include "common/numeric_template.h"
 

@@ -1,10 +1,10 @@
 // MODES from its first line to the written "DAT1.FIL".
-#ifndef ZLADDER_MODES_MODES_PROGRAM_H_
-#define ZLADDER_MODES_MODES_PROGRAM_H_
+#ifndef ZLADDER_DIALOGUE_MODES_PROGRAM_H_
+#define ZLADDER_DIALOGUE_MODES_PROGRAM_H_
 
 #include <filesystem>
 
-#include "common/console.h"
+#include "dialogue/console.h"
 
 namespace zl {
 
@@ -16,4 +16,4 @@ void run_modes(Console& console, const std::filesystem::path& dir);
 
 }  // namespace zl
 
-#endif  // ZLADDER_MODES_MODES_PROGRAM_H_
+#endif  // ZLADDER_DIALOGUE_MODES_PROGRAM_H_

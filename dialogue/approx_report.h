@@ -14,11 +14,11 @@
 // only when the stop-band edge is known. Frequencies are in the unit of the
 // edge; every figure is the 16-digit form written to the data files (the
 // loss: 4 decimals), rounded once from its 113-bit value.
-#ifndef ZLADDER_APPROX_DESIGN_REPORT_H_
-#define ZLADDER_APPROX_DESIGN_REPORT_H_
+#ifndef ZLADDER_DIALOGUE_APPROX_REPORT_H_
+#define ZLADDER_DIALOGUE_APPROX_REPORT_H_
 
 #include "approx/approximation.h"
-#include "common/console.h"
+#include "dialogue/console.h"
 
 namespace zl {
 
@@ -26,4 +26,4 @@ void print_design_report(Console& console, const ApproxDesign& design);
 
 }  // namespace zl
 
-#endif  // ZLADDER_APPROX_DESIGN_REPORT_H_
+#endif  // ZLADDER_DIALOGUE_APPROX_REPORT_H_

@@ -21,12 +21,12 @@
 // reaches the loss, say), its questions are asked again from their first.
 // The numbers are read at 113 bits, so that the design is the one the
 // non-interactive command makes from the same figures.
-#ifndef ZLADDER_APPROX_APPROX_PROGRAM_H_
-#define ZLADDER_APPROX_APPROX_PROGRAM_H_
+#ifndef ZLADDER_DIALOGUE_APPROX_PROGRAM_H_
+#define ZLADDER_DIALOGUE_APPROX_PROGRAM_H_
 
 #include <filesystem>
 
-#include "common/console.h"
+#include "dialogue/console.h"
 
 namespace zl {
 
@@ -37,4 +37,4 @@ void run_approx(Console& console, const std::filesystem::path& dir);
 
 }  // namespace zl
 
-#endif  // ZLADDER_APPROX_APPROX_PROGRAM_H_
+#endif  // ZLADDER_DIALOGUE_APPROX_PROGRAM_H_

@@ -1,4 +1,4 @@
-#include "common/hand_over.h"
+#include "dialogue/hand_over.h"
 
 #include <limits.h>
 #include <unistd.h>

@@ -1,10 +1,11 @@
-#include "modes/modes_program.h"
+#include "dialogue/modes_program.h"
 
 #include <string>
 
 #include "common/data_file.h"
+#include "dialogue/mode_report.h"
+#include "dialogue/modes_termination.h"
 #include "modes/intake.h"
-#include "modes/mode_report.h"
 #include "modes/mode_synthesis.h"
 #include "modes/termination.h"
 

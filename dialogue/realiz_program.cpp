@@ -1,9 +1,10 @@
-#include "realiz/realiz_program.h"
+#include "dialogue/realiz_program.h"
 
 #include <optional>
 #include <string>
 
 #include "common/data_file.h"
+#include "dialogue/realiz_report.h"
 #include "realiz/extraction.h"
 #include "realiz/intake.h"
 #include "realiz/realization.h"

@@ -1,4 +1,4 @@
-#include "realiz/report.h"
+#include "dialogue/realiz_report.h"
 
 #include <gtest/gtest.h>
 

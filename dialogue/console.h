@@ -5,14 +5,14 @@
 // echoed right after its prompt, followed by a line end, so that a piped run
 // reads like the screen. The screen is 25 rows by 80 columns; on a terminal
 // with more rows it is the bottom 25 rows.
-#ifndef ZLADDER_COMMON_CONSOLE_H_
-#define ZLADDER_COMMON_CONSOLE_H_
+#ifndef ZLADDER_DIALOGUE_CONSOLE_H_
+#define ZLADDER_DIALOGUE_CONSOLE_H_
 
 #include <string>
 #include <string_view>
 
 #include "common/real.h"
-#include "common/terminal.h"
+#include "dialogue/terminal.h"
 
 namespace zl {
 
@@ -71,4 +71,4 @@ class Console {
 
 }  // namespace zl
 
-#endif  // ZLADDER_COMMON_CONSOLE_H_
+#endif  // ZLADDER_DIALOGUE_CONSOLE_H_

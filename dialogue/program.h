@@ -1,14 +1,14 @@
 // The outermost frame of a program: a failure ends the run with its line.
-#ifndef ZLADDER_COMMON_PROGRAM_H_
-#define ZLADDER_COMMON_PROGRAM_H_
+#ifndef ZLADDER_DIALOGUE_PROGRAM_H_
+#define ZLADDER_DIALOGUE_PROGRAM_H_
 
 #include <cstdio>
 #include <string>
 #include <type_traits>
 
-#include "common/console.h"
 #include "common/failure.h"
-#include "common/terminal.h"
+#include "dialogue/console.h"
+#include "dialogue/terminal.h"
 
 namespace zl {
 
@@ -56,4 +56,4 @@ int run_program(Console& console, Body&& body) {
 
 }  // namespace zl
 
-#endif  // ZLADDER_COMMON_PROGRAM_H_
+#endif  // ZLADDER_DIALOGUE_PROGRAM_H_

@@ -1,4 +1,4 @@
-#include "approx/approx_program.h"
+#include "dialogue/approx_program.h"
 
 #include <optional>
 #include <string>
@@ -6,9 +6,9 @@
 
 #include "approx/approximation.h"
 #include "approx/data_fil.h"
-#include "approx/design_report.h"
 #include "approx/requirements.h"
 #include "common/failure.h"
+#include "dialogue/approx_report.h"
 
 namespace zl {
 

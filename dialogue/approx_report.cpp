@@ -1,4 +1,4 @@
-#include "approx/design_report.h"
+#include "dialogue/approx_report.h"
 
 #include <cstddef>
 #include <string>

@@ -1,7 +1,7 @@
 // The hand-over: the running program is replaced by the next one of the
 // suite.
-#ifndef ZLADDER_COMMON_HAND_OVER_H_
-#define ZLADDER_COMMON_HAND_OVER_H_
+#ifndef ZLADDER_DIALOGUE_HAND_OVER_H_
+#define ZLADDER_DIALOGUE_HAND_OVER_H_
 
 #include <string>
 
@@ -22,4 +22,4 @@ std::string own_directory();
 
 }  // namespace zl
 
-#endif  // ZLADDER_COMMON_HAND_OVER_H_
+#endif  // ZLADDER_DIALOGUE_HAND_OVER_H_
