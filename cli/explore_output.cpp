@@ -10,6 +10,11 @@ namespace zl {
 
 namespace {
 
+// The Removal column of a general design's candidate: its side.
+std::string reflection_side_words(RootChoice side) {
+  return side == RootChoice::kMinimumPhase ? "reflection minimum" : "reflection maximum";
+}
+
 std::size_t shown_count(const ExploreResult& r, std::size_t top) {
   return top == 0 ? r.candidates.size() : std::min(top, r.candidates.size());
 }
@@ -19,10 +24,12 @@ std::size_t shown_count(const ExploreResult& r, std::size_t top) {
 std::string explore_table_text(const ExploreResult& r, std::size_t top) {
   std::size_t realizable = 0;
   for (const Candidate& c : r.candidates) realizable += c.realizable ? 1 : 0;
-  std::string t = std::to_string(r.orders) + " removal order" + (r.orders == 1 ? "" : "s") +
-                  (r.sampled ? " (a sample)" : "") + " of " + std::to_string(r.NZ) +
-                  " finite zero" + (r.NZ == 1 ? "" : "s") + ", both forms: " +
-                  std::to_string(r.candidates.size()) + " candidates, " +
+  std::string t = (r.reflection_sides ? std::string("Both sides of the reflection zeros")
+                                       : std::to_string(r.orders) + " removal order" +
+                                             (r.orders == 1 ? "" : "s") +
+                                             (r.sampled ? " (a sample)" : "")) +
+                  " of " + std::to_string(r.NZ) + " finite zero" + (r.NZ == 1 ? "" : "s") +
+                  ", both forms: " + std::to_string(r.candidates.size()) + " candidates, " +
                   std::to_string(realizable) + " realizable\n";
   const bool yield = std::any_of(r.candidates.begin(), r.candidates.end(),
                                  [](const Candidate& c) { return c.figures && c.figures->yield; });
@@ -34,7 +41,9 @@ std::string explore_table_text(const ExploreResult& r, std::size_t top) {
   const std::size_t n = shown_count(r, top);
   for (std::size_t i = 0; i < n; ++i) {
     const Candidate& c = r.candidates[i];
-    const std::string removal = c.removal.empty() ? "-" : comma_list(c.removal);
+    const std::string removal =
+        c.reflection_zeros ? reflection_side_words(*c.reflection_zeros)
+                           : c.removal.empty() ? "-" : comma_list(c.removal);
     if (!c.figures) {
       std::snprintf(line, sizeof line, "%4zu  %-20s %-4s not realizable: %.120s\n", i + 1,
                     removal.c_str(), ladder_form_name(c.form), c.reason.c_str());
@@ -70,6 +79,10 @@ nlohmann::ordered_json explore_json(const ExploreResult& r, std::size_t top) {
     const Candidate& c = r.candidates[i];
     nlohmann::ordered_json j;
     j["removal"] = c.removal;
+    if (c.reflection_zeros) {
+      j["reflection_zeros"] =
+          *c.reflection_zeros == RootChoice::kMinimumPhase ? "minimum" : "maximum";
+    }
     j["form"] = ladder_form_name(c.form);
     j["realizable"] = c.realizable;
     const CandidateFigures* f = c.figures ? &*c.figures : nullptr;

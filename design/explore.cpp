@@ -239,8 +239,58 @@ void rank_candidates(std::vector<Candidate>& c, ExploreRank rank) {
       const double ka = rank_key(*a.figures, rank), kb = rank_key(*b.figures, rank);
       if (ka != kb) return ka < kb;
     }
-    return std::tie(a.removal, a.form) < std::tie(b.removal, b.form);
+    return std::tie(a.removal, a.reflection_zeros, a.form) <
+           std::tie(b.removal, b.reflection_zeros, b.form);
   });
+}
+
+// The candidates of a general design: both sides of its reflection zeros,
+// each in both forms, realized as `design --reflection-zeros SIDE --form
+// FORM` realizes them.
+ExploreResult explore_reflection_sides(const ExploreRequest& request) {
+  const DesignRequest& asked = *request.design;
+  if (asked.reflection_zeros) {
+    raise_bad_input("explore lists both sides of the reflection zeros: --reflection-zeros is "
+                    "for design");
+  }
+  ExploreResult out;
+  out.reflection_sides = true;
+  out.forms = kForms;
+  out.orders = 2;
+  out.with_yield = asked.ladder.responses.tolerance_percent.has_value();
+  for (RootChoice side : {RootChoice::kMinimumPhase, RootChoice::kMaximumPhase}) {
+    for (LadderForm form : kForms) {
+      Candidate c;
+      c.form = form;
+      c.reflection_zeros = side;
+      DesignRequest d = asked;
+      d.data_fil_output.clear();
+      d.ladder = order_ladder(d.ladder, {});
+      d.ladder.form = form;
+      d.reflection_zeros = side;
+      try {
+        const DesignResult r = design_filter(d);
+        if (!r.refusal.empty()) {
+          c.reason = r.refusal;
+        } else {
+          const DesignOutput& o = r.output;
+          out.NZ = o.synthesis.NZ;
+          c.realizable = true;
+          c.precision = o.synthesis.precision;
+          c.figures = candidate_figures(o.synthesis.network, o.masks, o.synthesis.order);
+          if (r.extras.yield) c.figures->yield = r.extras.yield->yield;
+        }
+      } catch (const NoPositiveLadder& f) {
+        c.reason = f.line();
+      } catch (const Failure& f) {
+        if (f.kind() == FailureKind::kBadInput) throw;
+        c.reason = f.line();
+      }
+      out.candidates.push_back(std::move(c));
+    }
+  }
+  rank_candidates(out.candidates, request.rank);
+  return out;
 }
 
 }  // namespace
@@ -403,10 +453,6 @@ ExploreResult explore(const ExploreRequest& request) {
     const DesignRequest& d = *request.design;
     const std::string takes =
         ": explore takes the removal orders of elliptic and Chebyshev ladders, not this ";
-    if (!is_equal_ripple(d.response)) {
-      const std::string name = response_name(d.response);
-      raise_bad_input("--response " + name + takes + name + " design");
-    }
     if (d.equal_terminations || !d.load.empty()) {
       raise_bad_input(std::string(d.equal_terminations ? "--terminations equal" : "--load") +
                       takes + "design of the general synthesis");
@@ -419,6 +465,9 @@ ExploreResult explore(const ExploreRequest& request) {
   if (asked.q_inductor || asked.q_capacitor || asked.eseries) {
     raise_bad_input(std::string(asked.eseries ? "--eseries" : "--q-inductor and --q-capacitor") +
                     " are for design: explore compares the ladders of exact lossless parts");
+  }
+  if (request.design && !is_equal_ripple(request.design->response)) {
+    return explore_reflection_sides(request);
   }
 
   // The number of zeros, from the specification every order is made of.
@@ -521,6 +570,18 @@ DesignResult realize_best(const ExploreRequest& request) {
   }
   const Candidate& best = r.candidates.front();
   DesignResult result;
+  if (request.design && best.reflection_zeros) {
+    DesignRequest d = *request.design;
+    d.ladder.form = best.form;
+    d.reflection_zeros = best.reflection_zeros;
+    result = design_filter(d);
+    result.output.synthesis.notes.push_back(
+        std::string("reflection zeros of ") +
+        (*best.reflection_zeros == RootChoice::kMinimumPhase ? "minimum" : "maximum") +
+        " phase, " + ladder_form_name(best.form) + " form: the best by " +
+        explore_rank_name(request.rank) + " of both sides in both forms");
+    return result;
+  }
   if (request.design) {
     DesignRequest d = z_domain_design(*request.design);
     d.ladder.removal = best.removal;

@@ -84,6 +84,9 @@ struct CandidateFigures {
 struct Candidate {
   std::vector<int> removal;
   LadderForm form = LadderForm::kPi;
+  // A design of the general synthesis: the side of its reflection zeros
+  // (its removal the synthesis' own, empty); none for the z-domain orders.
+  std::optional<RootChoice> reflection_zeros;
   bool realizable = false;
   std::optional<CandidateFigures> figures;  // realizable ones only
   Precision precision = Precision::k56;     // of a realizable one
@@ -99,6 +102,9 @@ struct ExploreResult {
   // reached (then `orders` says how many were kept).
   bool sampled = false;
   bool with_yield = false;  // a tolerance was given: the figures hold a yield
+  // The candidates are a general design's two sides of the reflection
+  // zeros in both forms (`orders` is then 2: the sides), not removal orders.
+  bool reflection_sides = false;
   std::vector<LadderForm> forms;
   // In rank order: realizable first, by the figure of the rank (spread:
   // the larger of the two spreads, ascending; inductance: the total
@@ -110,9 +116,12 @@ struct ExploreResult {
   std::vector<Candidate> candidates;
 };
 
-// Refused (bad input): neither or both requests given, a design that the
-// general synthesis realizes (a response other than elliptic or Chebyshev,
-// equal terminations, a load: they have no removal orders here), --rank yield without
+// A design of a response that the general synthesis realizes (Butterworth,
+// Bessel, Legendre, inverse Chebyshev) has for candidates the minimum- and
+// the maximum-phase side of its reflection zeros, each in both forms.
+// Refused (bad input): neither or both requests given, --terminations equal
+// or a load (their side is the load's), --reflection-zeros (explore lists
+// both), --rank yield without
 // a tolerance, a Q or standard values asked for (the candidates are ideal
 // ladders, their yield that of exact values), yields whose work (candidates
 // times trials times points) would take more than 8 s on one core, and whatever the design core refuses for every order (the

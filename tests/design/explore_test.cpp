@@ -398,6 +398,44 @@ TEST(Explore, LowestRefusalWhateverTheThreads) {
   EXPECT_EQ(run_until_refused(0, 3, [](std::size_t) { return true; }), 0u);
 }
 
+// A general design's candidates: both sides of its reflection zeros in
+// both forms, each the ladder of `design --reflection-zeros SIDE --form
+// FORM`; a Bessel ladder's sides are mirror images, so their spreads tie.
+TEST(Explore, AGeneralDesignListsBothSidesOfItsReflectionZeros) {
+  DesignRequest d;
+  d.response = ResponseKind::kBessel;
+  d.ripple_given = false;
+  d.approx.edge = Real113(1000);
+  d.approx.order = 5;
+  const ExploreResult r = explore(request_of(d));
+  EXPECT_TRUE(r.reflection_sides);
+  ASSERT_EQ(r.candidates.size(), 4u);
+  std::set<std::pair<RootChoice, LadderForm>> seen;
+  for (const Candidate& c : r.candidates) {
+    ASSERT_TRUE(c.reflection_zeros && c.realizable && c.figures);
+    seen.insert({*c.reflection_zeros, c.form});
+    DesignRequest one = d;
+    one.reflection_zeros = c.reflection_zeros;
+    one.ladder.form = c.form;
+    const DesignResult made = design_filter(one);
+    const CandidateFigures want = candidate_figures(
+        made.output.synthesis.network, made.output.masks, made.output.synthesis.order);
+    EXPECT_EQ(c.figures->inductance_spread, want.inductance_spread);
+    EXPECT_EQ(c.figures->total_capacitance, want.total_capacitance);
+  }
+  EXPECT_EQ(seen.size(), 4u);
+  // Ranked by spread, ties by side then form: the minimum-phase pi first.
+  EXPECT_EQ(*r.candidates.front().reflection_zeros, RootChoice::kMinimumPhase);
+  EXPECT_EQ(r.candidates.front().form, LadderForm::kPi);
+  // A side given, or a load (which decides the side), is refused.
+  ExploreRequest sided = request_of(d);
+  sided.design->reflection_zeros = RootChoice::kMaximumPhase;
+  EXPECT_THROW(explore(sided), Failure);
+  ExploreRequest loaded = request_of(d);
+  loaded.design->load = "75";
+  EXPECT_THROW(explore(loaded), Failure);
+}
+
 TEST(Explore, RefusesWhatNoOrderMends) {
   ExploreRequest none;
   EXPECT_THROW(explore(none), Failure);
