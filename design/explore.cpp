@@ -34,23 +34,26 @@ constexpr std::size_t kSensitivityPointsPerOrder = 16;
 // The work of a run, in nanoseconds of one core, summed over every thread
 // (so that the bound holds on a machine of one core as on one of many).
 // Realizing an order (the synthesis, its check, both forms' figures) at 56
-// bits costs by the prototype's degree D = 2 NZ + M: the upper envelope of
-// the costs measured on one core (bench/explore_bench's ladders and the
-// heaviest accepted ones: band-passes, whose ladders of twice the elements
-// cost the most at each degree), with some 10 % to spare:
-//   D = 13: 0.83 ms (band-pass; the low-pass 0.49), 15: 1.09, 17: 1.33,
-//   20: 3.69 (the order-20 band-pass of 58 elements), 21: 2.9 (low-pass),
-//   25: 6.1 (band-pass of 68 elements; the low-pass 4.7).
+// bits costs by the prototype's degree D = 2 NZ + M and by the type: the
+// upper envelope of the costs measured on one core, with some 10 % to
+// spare. Low- and high-pass ladders (ms an order): D = 13: 0.49, 17: 0.78,
+// 21: 2.9, 25: 4.7. Band-pass and band-stop ladders, of twice the
+// elements: D = 13: 0.83, 15: 1.09, 17: 1.33, 20: 3.69 (the order-20
+// band-pass of 58 elements), 25: 6.1 (68 elements). A specification file
+// is charged as a band type.
 struct DegreeCost {
   int degree;
   double ns;
 };
-constexpr DegreeCost kOrderCost[] = {{2, 0.2e6},  {13, 0.92e6}, {15, 1.2e6}, {17, 1.5e6},
-                                     {20, 4.1e6}, {25, 6.8e6}};
+constexpr DegreeCost kLowPassCost[] = {
+    {2, 0.1e6}, {13, 0.55e6}, {17, 0.86e6}, {21, 3.2e6}, {25, 5.2e6}};
+constexpr DegreeCost kBandCost[] = {
+    {2, 0.2e6}, {13, 0.92e6}, {15, 1.2e6}, {17, 1.5e6}, {20, 4.1e6}, {25, 6.8e6}};
 // An order realized at 113 bits too (auto precision whose check disagreed
-// at 56) costs both; at 113 bits only, up to 1.22 times the 56-bit cost.
-constexpr double kBothPrecisions = 2.2;
-constexpr double k113Only = 1.25;
+// at 56) costs both: up to 2.5 times the 56-bit cost measured; at 113 bits
+// only, up to 1.5 times.
+constexpr double kBothPrecisions = 2.5;
+constexpr double k113Only = 1.5;
 // An order whose numeric steps fail (a root search at its iteration limit
 // at both precisions, some 0.8 s each at degree 25): those fail alike for
 // every order, and a few use up the bound.
@@ -60,17 +63,17 @@ constexpr double kFailedOrderNs = 1.6e9;
 // the dearest ladder.
 constexpr double kYieldEvaluationNs = 350.0;
 
-double order_cost_ns(int degree) {
-  const std::size_t n = sizeof kOrderCost / sizeof kOrderCost[0];
-  if (degree <= kOrderCost[0].degree) return kOrderCost[0].ns;
-  for (std::size_t k = 1; k < n; ++k) {
-    if (degree <= kOrderCost[k].degree) {
-      const DegreeCost& a = kOrderCost[k - 1];
-      const DegreeCost& b = kOrderCost[k];
+template <std::size_t N>
+double order_cost_ns(const DegreeCost (&table)[N], int degree) {
+  if (degree <= table[0].degree) return table[0].ns;
+  for (std::size_t k = 1; k < N; ++k) {
+    if (degree <= table[k].degree) {
+      const DegreeCost& a = table[k - 1];
+      const DegreeCost& b = table[k];
       return a.ns + (b.ns - a.ns) * (degree - a.degree) / (b.degree - a.degree);
     }
   }
-  return kOrderCost[n - 1].ns;  // degree 25 is the most MODES takes
+  return table[N - 1].ns;  // degree 25 is the most MODES takes
 }
 
 // What the orders of one run may spend (ExploreRequest::work_bound_ns):
@@ -490,7 +493,11 @@ ExploreResult explore(const ExploreRequest& request) {
   out.with_yield = ladder.responses.tolerance_percent.has_value();
   OrderCharge charge;
   {
-    charge.realize_ns = order_cost_ns(2 * out.NZ + infinite_zeros);
+    const int degree = 2 * out.NZ + infinite_zeros;
+    const bool band = !request.design || request.design->type == FilterType::kBandPass ||
+                      request.design->type == FilterType::kBandStop;
+    charge.realize_ns =
+        band ? order_cost_ns(kBandCost, degree) : order_cost_ns(kLowPassCost, degree);
     charge.auto_precision = ladder.precision == PrecisionChoice::kAuto;
     charge.only_113 = ladder.precision == PrecisionChoice::k113;
   }
