@@ -90,7 +90,6 @@ const std::vector<LadderForm> kForms = {LadderForm::kPi, LadderForm::kTee};
 // order's own (raised for the whole run when it is the first order's).
 struct OrderOutcome {
   std::vector<Candidate> candidates;
-  bool run = false;  // false: left out, the run's work bound reached
   bool numeric_failure = false;  // not realizable: a numeric step failed
   bool refused = false;
   FailureKind kind = FailureKind::kBadInput;
@@ -543,7 +542,6 @@ ExploreResult explore(const ExploreRequest& request) {
       o.kind = FailureKind::kBadInput;
       o.line = e.what();
     }
-    o.run = true;
     charged[k] = charge.of(o);
     std::lock_guard<std::mutex> lock(spent_mutex);
     spent += charged[k];

@@ -138,7 +138,7 @@ HttpAnswer answer_request(const std::string& method, const std::string& sent_pat
                           const std::string& body) {
   try {
     const std::optional<std::string> decoded = decoded_path(sent_path);
-    if (!decoded || decoded->find('\0') != std::string::npos) {
+    if (!decoded) {
       return error_answer(404, "no such page: " + sent_path);
     }
     const std::string& path = *decoded;

@@ -355,8 +355,7 @@ class Workers {
 
 enum class Phase {
   kReading,   // a request (or the wait for one)
-  kQueued,    // a whole request waits for a worker
-  kWorking,   // a worker makes its answer
+  kQueued,    // a whole request is with the workers (waiting, or being answered)
   kWriting,   // the answer goes out
   kDraining,  // written and shut for writing: the client's rest is read and dropped
 };
@@ -556,22 +555,18 @@ std::string peer_of(const sockaddr_storage& a) {
   return text;
 }
 
-// The whole answer of a refusal, written at once as far as the socket
-// takes it: for a connection beyond the caps, which is never watched.
-std::string whole_answer(int status, const std::string& line) {
-  const std::string body = error_body(line);
-  return "HTTP/1.1 " + std::to_string(status) + " " + reason_of(status) +
-         "\r\nContent-Type: application/json\r\nContent-Length: " +
-         std::to_string(body.size()) + "\r\nConnection: close\r\nRetry-After: 1\r\n\r\n" + body;
-}
-
 void HttpServer::refuse_connection(int fd, const std::string& line) {
   // What the client sent already is read first, so that the close does not
   // reset the answer.
   char buf[16384];
   while (::recv(fd, buf, sizeof buf, MSG_DONTWAIT) > 0) {
   }
-  const std::string a = whole_answer(503, line);
+  // Written at once as far as the socket takes it: the connection is
+  // never watched.
+  Answer refusal;
+  refusal.status = 503;
+  refusal.body = error_body(line);
+  const std::string a = answer_bytes(refusal, true, false);
   const ssize_t n = ::send(fd, a.data(), a.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
   (void)n;
   ::shutdown(fd, SHUT_WR);
@@ -880,7 +875,6 @@ void HttpServer::sweep(Clock::time_point now) {
         if (now > c.drain_deadline) close(c);
         break;
       case Phase::kQueued:
-      case Phase::kWorking:
         break;  // the run's own work bound ends it
     }
   }

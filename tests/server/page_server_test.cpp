@@ -22,6 +22,7 @@
 #include "server/page_server.h"
 #include "tests/support/json_compare.h"
 #include "tests/support/process.h"
+#include "tests/support/unoptimized.h"
 
 namespace zl {
 namespace {
@@ -484,9 +485,11 @@ TEST(PageServer, MalformedRequestsLeaveItServing) {
 }
 
 // A request that keeps the one worker of a server busy for about a second:
-// explore of an order-14 design (720 removal orders) on one thread.
-const char kLongBody[] =
-    R"({"ripple": 0.1, "edge": 1000, "stopband": 1100, "order": 14, "threads": 1, "top": 1})";
+// explore of an order-14 design (720 removal orders) on one thread; of
+// order 12 (120 orders, some 4 s) in the unoptimized build.
+const std::string kLongBody =
+    std::string(R"({"ripple": 0.1, "edge": 1000, "stopband": 1100, "order": )") +
+    (test::kOptimized ? "14" : "12") + R"(, "threads": 1, "top": 1})";
 
 // Slow clients hold no worker: with one worker and no queue, a request
 // whose head never ends and one whose body trickles leave a design its
@@ -507,8 +510,8 @@ TEST(PageServer, SlowClientsHoldNoWorkerAndAFullPoolAnswersBusyAtOnce) {
   EXPECT_LT(Clock::now() - t0, std::chrono::seconds(1));
 
   Connection runs(s.port());
-  runs.send(std::string("POST /api/explore HTTP/1.1\r\nContent-Length: ") +
-            std::to_string(sizeof kLongBody - 1) + "\r\n\r\n" + kLongBody);
+  runs.send("POST /api/explore HTTP/1.1\r\nContent-Length: " +
+            std::to_string(kLongBody.size()) + "\r\n\r\n" + kLongBody);
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
   t0 = Clock::now();
   const Answer busy = request(s.port(), "POST", "/api/design", kDesignBody);
@@ -516,7 +519,7 @@ TEST(PageServer, SlowClientsHoldNoWorkerAndAFullPoolAnswersBusyAtOnce) {
   EXPECT_NE(error_of(busy).find("busy"), std::string::npos);
   EXPECT_NE(busy.headers.find("Connection: close"), std::string::npos) << busy.headers;
   EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(500));
-  const Answer ran = parse_answer(runs.receive_all());
+  const Answer ran = parse_answer(runs.receive_all(std::chrono::seconds(60)));
   EXPECT_EQ(ran.status, 200) << ran.body;
   EXPECT_EQ(request(s.port(), "POST", "/api/design", kDesignBody).status, 200);
 }
@@ -676,7 +679,7 @@ TEST(PageServer, AStopAnswersEveryRequestInHand) {
   half.send("POST /api/design HTTP/1.1\r\nContent-Length: 50\r\n\r\n{");
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
   std::thread stopper([&] { s.server().stop(); });
-  const Answer ran = parse_answer(running.receive_all());
+  const Answer ran = parse_answer(running.receive_all(std::chrono::seconds(60)));
   EXPECT_EQ(ran.status, 200) << ran.body;
   for (auto& w : waiting) {
     const Answer a = parse_answer(w->receive_all());
