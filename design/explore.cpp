@@ -260,6 +260,18 @@ ExploreResult explore_reflection_sides(const ExploreRequest& request) {
   out.forms = kForms;
   out.orders = 2;
   out.with_yield = asked.ladder.responses.tolerance_percent.has_value();
+  if (out.with_yield) {
+    // Four designs, each with its yield: together within the bound on one
+    // core (each alone is bounded by the design's own estimate).
+    const ResponseRequest& r = asked.ladder.responses;
+    const double ns = 4.0 * static_cast<double>(r.trials) * static_cast<double>(r.points + 4) *
+                      kYieldEvaluationNs;
+    if (ns > kMaxYieldNs) {
+      raise_bad_input("The yields of 4 candidates would take some " +
+                      std::to_string(static_cast<long long>(std::ceil(ns * 1e-9))) +
+                      " s on one core, above 8 s: lower --trials or --points");
+    }
+  }
   for (RootChoice side : {RootChoice::kMinimumPhase, RootChoice::kMaximumPhase}) {
     for (LadderForm form : kForms) {
       Candidate c;

@@ -455,6 +455,21 @@ TEST(Explore, RefusesWhatNoOrderMends) {
     EXPECT_NE(f.line().find("--impedance"), std::string::npos) << f.line();
   }
   EXPECT_THROW(parse_explore_rank("spreads"), Failure);
+  // The yields of a general design's four candidates, each within the
+  // design's own bound, together above the run's: refused before any work.
+  DesignRequest general;
+  general.response = ResponseKind::kBessel;
+  general.ripple_given = false;
+  general.approx.edge = Real113(1000);
+  general.approx.order = 5;
+  general.ladder.responses.tolerance_percent = 5;
+  general.ladder.responses.trials = 10000;
+  try {
+    explore(request_of(general));
+    ADD_FAILURE() << "no refusal";
+  } catch (const Failure& f) {
+    EXPECT_NE(f.line().find("lower --trials or --points"), std::string::npos) << f.line();
+  }
 }
 
 TEST(Explore, RealizeBestTakesTheTopCandidateAndSaysWhich) {
