@@ -136,11 +136,12 @@ TEST(StopBandCheck, SweepAgreesWithADenseSearchAndRefusesNoCorrectDesign) {
   int designed = 0, typed_above = 0;
   for (int i = 0; i < kSweep; ++i) {
     DesignRequest r;
-    const ResponseKind kind = responses[rng() % 6];
+    // Every fourth set is an elliptic low-pass of typed zeros, its stop
+    // band in turn below, between and above them; the others are drawn.
+    const bool typed = i % 4 == 0;
+    const ResponseKind kind = typed ? ResponseKind::kElliptic : responses[rng() % 6];
     r.response = kind;
-    r.type = types[rng() % 4];
-    const bool typed = kind == ResponseKind::kElliptic && r.type == FilterType::kLowPass &&
-                       rng() % 2 == 0;
+    r.type = typed ? FilterType::kLowPass : types[rng() % 4];
     const double ratio = std::exp(std::log(1.1) + u(rng) * std::log(4 / 1.1));
     const double loss = 15 + 45 * u(rng);
     const double ripple = std::exp(std::log(0.01) + u(rng) * std::log(100.0));
@@ -161,7 +162,7 @@ TEST(StopBandCheck, SweepAgreesWithADenseSearchAndRefusesNoCorrectDesign) {
         for (int k = 0; k < nz; ++k, f *= 1.1 + 0.5 * u(rng)) z.push_back(std::stod(text(f)));
         for (double x : z) r.approx.zeros.push_back(real_option<Real113>("z", text(x)));
         r.approx.infinity = 1;
-        const int where = static_cast<int>(rng() % 3);
+        const int where = (i / 4) % 3;
         const double ws = where == 0   ? 0.5 * (1000 + z.front())
                           : where == 1 ? 0.5 * (z[0] + z[1])
                                        : z.back() * (1.05 + u(rng));
