@@ -7,6 +7,7 @@
 #include "approx/figures.h"
 #include "approx/requirements.h"
 #include "common/failure.h"
+#include "common/quantity_name.h"
 
 namespace zl {
 
@@ -69,10 +70,12 @@ ResponseDesign flat_design(const ResponseRequirements& req, const Real113& edge_
   d.pass_loss_db = edge_loss;
   if (kind == ResponseKind::kInverseChebyshev) {
     if (!q.loss_db) {
-      raise_bad_input("inverse-chebyshev needs --loss, its equal stop-band minima");
+      raise_bad_input("inverse-chebyshev needs " + quantity("loss") +
+                      ", its equal stop-band minima");
     }
     if (!q.order && !q.stopband) {
-      raise_bad_input("inverse-chebyshev needs --stopband or --order");
+      raise_bad_input("inverse-chebyshev needs " + quantity("stopband") + " or " +
+                      quantity("order"));
     }
     auto at = [&](int n) { return inverse_chebyshev_polynomials(n, edge_loss, *q.loss_db); };
     std::optional<InverseChebyshev> got;
@@ -191,8 +194,10 @@ TransformedDesign transformed_design(const ApproxRequirements& q0, int n) {
 ResponseDesign equal_termination_design(const ResponseRequirements& req) {
   const ApproxRequirements& q = req.approx;
   if (!q.zeros.empty()) {
-    raise_bad_input("--terminations equal transforms the approximation's function; "
-                    "typed --zeros fix their own");
+    raise_bad_input(quantity("terminations") +
+                    " equal transforms the approximation's function; "
+                    "typed " +
+                    quantity("zeros") + " fix their own");
   }
   ResponseDesign d;
   d.kind = req.kind;
@@ -207,7 +212,7 @@ ResponseDesign equal_termination_design(const ResponseRequirements& req) {
   if (q.order) {
     check_order(*q.order);
     if (*q.order % 2 != 0) {
-      raise_bad_input("--terminations equal is for an even order: order " +
+      raise_bad_input(quantity("terminations") + " equal is for an even order: order " +
                       std::to_string(*q.order) + " has equal terminations without it");
     }
     check_classical_order(*q.order, req.kind);
@@ -246,7 +251,9 @@ ResponseDesign equal_termination_design(const ResponseRequirements& req) {
       best_order = n;
     }
   }
-  if (!best) raise_bad_input("No order up to " + std::to_string(kMaxClassicalOrder) + " fits --infinity");
+  if (!best)
+    raise_bad_input("No order up to " + std::to_string(kMaxClassicalOrder) + " fits " +
+                    quantity("infinity"));
   raise_bad_input("No order up to " + std::to_string(kMaxClassicalOrder) +
                   " with equal terminations reaches the least stop-band loss " +
                   figure_text(*q.loss_db) +
@@ -263,21 +270,21 @@ ResponseDesign design_response(const ResponseRequirements& req) {
   // infinity follows from it, and a caller that set the flag for another
   // response would otherwise get that response without a word.
   if (q.chebyshev && kind != ResponseKind::kChebyshev) {
-    raise_bad_input(std::string("--chebyshev and --response ") + response_name(kind) +
-                    " exclude each other");
+    raise_bad_input(quantity("chebyshev") + " and " + quantity("response") + " " +
+                    response_name(kind) + " exclude each other");
   }
   const bool ripple_kind = is_equal_ripple(kind);
   if (!ripple_kind && req.ripple_given) {
-    raise_bad_input(std::string("--ripple is the ripple of the equal-ripple responses; ") +
-                    response_name(kind) + " takes --edge-loss, its loss at the edge");
+    raise_bad_input(quantity("ripple") + " is the ripple of the equal-ripple responses; " +
+                    response_name(kind) + " takes " + quantity("edge_loss") +
+                    ", its loss at the edge");
   }
   if (ripple_kind && req.edge_loss_db) {
-    raise_bad_input(std::string("--edge-loss is for the flat responses; ") +
-                    response_name(kind) + " takes --ripple");
+    raise_bad_input(quantity("edge_loss") + " is for the flat responses; " + response_name(kind) +
+                    " takes " + quantity("ripple"));
   }
   if (ripple_kind && !req.ripple_given) {
-    raise_bad_input(std::string("--ripple is needed for the ") + response_name(kind) +
-                    " response");
+    raise_bad_input(quantity("ripple") + " is needed for the " + response_name(kind) + " response");
   }
   if (kind != ResponseKind::kElliptic && (!q.zeros.empty() || q.infinity)) {
     if (kind == ResponseKind::kChebyshev) {
@@ -285,20 +292,21 @@ ResponseDesign design_response(const ResponseRequirements& req) {
       q.chebyshev = true;
       approximate(q);
     }
-    raise_bad_input(std::string("--zeros and --infinity are for the elliptic response, not ") +
-                    response_name(kind));
+    raise_bad_input(quantity("zeros") + " and " + quantity("infinity") +
+                    " are for the elliptic response, not " + response_name(kind));
   }
   if (!ripple_kind) {
     if (req.equal_terminations) {
-      raise_bad_input(std::string("--terminations equal is for even-order elliptic and "
-                                  "Chebyshev designs: ") +
+      raise_bad_input(quantity("terminations") +
+                      " equal is for even-order elliptic and "
+                      "Chebyshev designs: " +
                       response_name(kind) + " has equal terminations at every order");
     }
     const Real113 edge_loss =
         req.edge_loss_db ? *req.edge_loss_db : half_power_loss_db();
     if (!(edge_loss > Real113(0)) || edge_loss > Real113(kMaxRippleDb)) {
-      raise_bad_input("--edge-loss " + figure_text(edge_loss) + " dB is not above 0 and at most " +
-                      std::to_string(kMaxRippleDb) + " dB");
+      raise_bad_input(quantity("edge_loss") + " " + figure_text(edge_loss) +
+                      " dB is not above 0 and at most " + std::to_string(kMaxRippleDb) + " dB");
     }
     check_band(q);
     return flat_design(req, edge_loss);

@@ -12,6 +12,7 @@
 #include "common/data_file.h"
 #include "common/failure.h"
 #include "common/polynomial.h"
+#include "common/quantity_name.h"
 
 namespace zl {
 
@@ -149,7 +150,7 @@ ResponseKind parse_response(const std::string& text) {
         ResponseKind::kInverseChebyshev}) {
     if (text == response_name(k)) return k;
   }
-  raise_bad_input("--response " + quoted_text(text) +
+  raise_bad_input(quantity("response") + " " + quoted_text(text) +
                   " is none of elliptic, chebyshev, butterworth, bessel, "
                   "legendre, inverse-chebyshev");
 }

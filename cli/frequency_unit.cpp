@@ -4,6 +4,7 @@
 
 #include "common/data_file.h"
 #include "common/failure.h"
+#include "common/quantity_name.h"
 #include "design/option_values.h"
 
 namespace zl {
@@ -11,7 +12,7 @@ namespace zl {
 std::string unit_letter(const std::string& v) {
   const std::optional<FrequencyUnit> u = unit_of_option(v);
   if (!u) {
-    raise_bad_input("--unit \"" + shown_value(v) +
+    raise_bad_input(quantity("unit") + " \"" + shown_value(v) +
                     "\" is none of rad/s, Hz, kHz, MHz, GHz (or R, H, K, M, G)");
   }
   return std::string(1, unit_letter_of(*u));

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cli/frequency_unit.h"
+#include "common/quantity_name.h"
 #include "common/si_value.h"
 #include "design/option_values.h"
 
@@ -41,7 +42,7 @@ std::optional<double> q_option(const std::string& option, const std::string& tex
 std::uint64_t seed_option(const std::string& text) {
   if (text.empty() || text.size() > 19 ||
       text.find_first_not_of("0123456789") != std::string::npos) {
-    raise_bad_input("--seed: \"" + text + "\" is not a whole number");
+    raise_bad_input(quantity("seed") + ": \"" + text + "\" is not a whole number");
   }
   return std::stoull(text);
 }
@@ -78,7 +79,7 @@ std::string limit_words(const YieldLimit& l) {
   const std::string margin = " + the margin " + figure(l.margin_db, 6) + " dB";
   switch (l.from) {
     case YieldLimit::From::kGiven:
-      return "--max-loss";
+      return quantity("max_loss");
     case YieldLimit::From::kRipple:
       return "the ripple " + figure(l.max_pass_loss_db - l.margin_db, 6) + " dB" + margin;
     case YieldLimit::From::kLossyNominal:
@@ -104,32 +105,32 @@ const char* limit_from_name(YieldLimit::From from) {
 
 ResponseRequest response_request(const ResponseArgs& a, FrequencyUnit unit) {
   ResponseRequest r;
-  r.plot = a.plot;
-  r.csv = a.csv;
-  r.q_inductor = q_option("--q-inductor", a.q_inductor);
-  r.q_capacitor = q_option("--q-capacitor", a.q_capacitor);
+  r.plot = !a.plot.empty();
+  r.csv = !a.csv.empty();
+  r.q_inductor = q_option(quantity("q_inductor"), a.q_inductor);
+  r.q_capacitor = q_option(quantity("q_capacitor"), a.q_capacitor);
   if (!a.q_at.empty()) {
     // In --unit unless the value names its own ("2.4GHz"), as --frequencies.
-    r.q_at_hz = frequencies_hz("--q-at", {frequency_option("--q-at", a.q_at)}, unit)
+    r.q_at_hz = frequencies_hz(quantity("q_at"), {frequency_option(quantity("q_at"), a.q_at)}, unit)
                     .front();
   }
   if (!a.eseries.empty()) r.eseries = parse_eseries(a.eseries);
-  if (!a.tolerance.empty()) r.tolerance_percent = double_option("--tolerance", a.tolerance);
-  r.trials = whole_option("--trials", a.trials);
+  if (!a.tolerance.empty()) r.tolerance_percent = double_option(quantity("tolerance"), a.tolerance);
+  r.trials = whole_option(quantity("trials"), a.trials);
   r.seed = seed_option(a.seed);
-  r.points = whole_option("--points", a.points);
+  r.points = whole_option(quantity("points"), a.points);
   if (!a.frequencies.empty()) {
-    for (double hz : frequencies_hz("--frequencies",
-                                    frequency_list("--frequencies", a.frequencies),
-                                    unit)) {
+    for (double hz : frequencies_hz(quantity("frequencies"),
+                                    frequency_list(quantity("frequencies"), a.frequencies), unit)) {
       r.frequencies.push_back(hz);
     }
   }
-  r.ripple_margin_db = double_option("--ripple-margin", a.ripple_margin);
+  r.ripple_margin_db = double_option(quantity("ripple_margin"), a.ripple_margin);
   if (!a.max_loss.empty()) {
-    r.max_loss_db = double_option("--max-loss", a.max_loss);
+    r.max_loss_db = double_option(quantity("max_loss"), a.max_loss);
     if (!std::isfinite(*r.max_loss_db)) {
-      raise_bad_input("--max-loss: \"" + a.max_loss + "\" is beyond the range of a double");
+      raise_bad_input(quantity("max_loss") + ": \"" + a.max_loss +
+                      "\" is beyond the range of a double");
     }
   }
   check_response_request(r);

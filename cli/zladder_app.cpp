@@ -6,25 +6,29 @@
 #include <cstdio>
 #include <fstream>
 #include <limits>
-#include <optional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <utility>
 
 #include "analysis/band_plan.h"
+#include "api/spelled_json.h"
 #include "approx/approximation.h"
 #include "approx/data_fil.h"
 #include "approx/figures.h"
 #include "cli/design_output.h"
 #include "cli/explore_output.h"
 #include "cli/frequency_unit.h"
+#include "cli/option_spelling.h"
 #include "cli/response_options.h"
 #include "common/bounded_read.h"
 #include "common/data_file.h"
 #include "common/failure.h"
 #include "common/file_writer.h"
+#include "common/quantity_name.h"
 #include "design/design.h"
+#include "design/design_files.h"
 #include "design/explore.h"
 #include "design/handbook_index.h"
 #include "design/ladder_form.h"
@@ -34,6 +38,16 @@
 namespace zl {
 
 namespace {
+
+// A text of the core as the command shows it: the quantities it names as
+// the command's options.
+std::string shown(const std::string& text) { return spelled(text, option_spelling); }
+
+// The strings of a JSON value (notes, warnings, reasons) spelled so.
+nlohmann::ordered_json shown(nlohmann::ordered_json j) {
+  spell_strings(j, option_spelling);
+  return j;
+}
 
 // The answers of MODES and REALIZ, as options.
 struct SynthArgs {
@@ -148,20 +162,19 @@ EdgeUnit edge_unit(FrequencyUnit unit) {
   return e;
 }
 
-LadderRequest ladder_request(const SynthArgs& a, ResponseRequest responses,
-                             const std::string& command_line) {
+LadderRequest ladder_request(const SynthArgs& a, ResponseRequest responses) {
   LadderRequest r;
   r.responses = std::move(responses);
   if (!a.removal.empty() && a.removal != kBestRemoval) {
-    r.removal = whole_list("--removal", a.removal);
+    r.removal = whole_list(quantity("removal"), a.removal);
   }
-  if (!a.structure.empty()) r.structure = whole_list("--structure", a.structure);
+  if (!a.structure.empty()) r.structure = whole_list(quantity("structure"), a.structure);
   if (a.termination == "single") {
     r.termination = Termination::kSingle;
   } else if (a.termination == "double") {
     r.termination = Termination::kDouble;
   } else {
-    raise_bad_input("--termination \"" + a.termination +
+    raise_bad_input(quantity("termination") + " \"" + a.termination +
                     "\" is neither single nor double");
   }
   r.impedance = a.impedance;
@@ -174,15 +187,25 @@ LadderRequest ladder_request(const SynthArgs& a, ResponseRequest responses,
   } else if (a.precision == "113") {
     r.precision = PrecisionChoice::k113;
   } else {
-    raise_bad_input("--precision " + quoted_text(a.precision) +
+    raise_bad_input(quantity("precision") + " " + quoted_text(a.precision) +
                     " is none of auto, 56, 113");
   }
-  r.netlist = a.netlist;
-  r.touchstone = a.touchstone;
-  r.schematic = a.schematic;
-  r.ltspice = a.ltspice;
-  r.command_line = command_line;
   return r;
+}
+
+// The files a run names: the circuit files of `a`, the response files of
+// `resp`, and (design) the DATA.FIL of --output.
+DesignFileNames file_names(const SynthArgs& a, const ResponseArgs& resp,
+                           const std::string& output = "") {
+  DesignFileNames n;
+  n.data_fil = output;
+  n.netlist = a.netlist;
+  n.schematic = a.schematic;
+  n.ltspice = a.ltspice;
+  n.csv = resp.csv;
+  n.plot = resp.plot;
+  n.touchstone = a.touchstone;
+  return n;
 }
 
 // The file options of a run, each with its value ("" when not given).
@@ -229,13 +252,16 @@ nlohmann::ordered_json result_json(const DesignResult& result) {
   return j;
 }
 
-void show_result(const DesignResult& result, bool json, std::ostream& out) {
-  if (result.refusal.empty()) write_whole_files(result.files, &out);
-  if (!names_standard_output(result.files)) {
+void show_result(const DesignResult& result, const DesignFileNames& names,
+                 const std::string& command_line, bool json, std::ostream& out) {
+  const std::vector<FileText> files =
+      design_files(result, names, command_line, option_spelling);
+  if (result.refusal.empty()) write_whole_files(files, &out);
+  if (!names_standard_output(files)) {
     if (json) {
-      out << json_text(result_json(result));
+      out << json_text(shown(result_json(result)));
     } else {
-      out << table_text(result.output) << extras_text(result.extras);
+      out << shown(table_text(result.output) + extras_text(result.extras));
     }
   }
   if (!result.refusal.empty()) raise_bad_input(result.refusal);
@@ -260,7 +286,8 @@ DesignResult ladder_of(const DesignRequest& r) { return design_filter(r); }
 template <class Request>
 DesignResult realized(const Request& r, const SynthArgs& a) {
   if (a.removal != kBestRemoval) {
-    if (a.rank) raise_bad_input("--rank is for --removal best and explore");
+    if (a.rank)
+      raise_bad_input(quantity("rank") + " is for " + quantity("removal") + " best and explore");
     return ladder_of(r);
   }
   ExploreRequest e = explore_request_of(r);
@@ -270,7 +297,6 @@ DesignResult realized(const Request& r, const SynthArgs& a) {
 
 // The synthesis of the file a.file, or of `data_fil` when given (a text).
 SynthRequest synth_request(const SynthArgs& a, const ResponseArgs& resp,
-                           const std::string& command_line,
                            const std::string* data_fil) {
   const ResponseRequest responses = response_request(resp, command_unit(a.unit, ""));
   check_standard_output(
@@ -282,15 +308,15 @@ SynthRequest synth_request(const SynthArgs& a, const ResponseArgs& resp,
        {"--plot", resp.plot}},
       a.json);
   SynthRequest r;
-  r.ladder = ladder_request(a, responses, command_line);
+  r.ladder = ladder_request(a, responses);
+  ask_for_files(file_names(a, resp), r.ladder);
   r.data_fil = data_fil ? *data_fil : read_text(a.file);
   return r;
 }
 
 DesignResult synth_result(const SynthArgs& a, const ResponseArgs& resp,
-                          const std::string& command_line,
                           const std::string* data_fil) {
-  return realized(synth_request(a, resp, command_line, data_fil), a);
+  return realized(synth_request(a, resp, data_fil), a);
 }
 
 // The requirements, as typed.
@@ -371,19 +397,22 @@ void add_approx_options(CLI::App& cmd, ApproxArgs& a, bool design) {
 Real113 ripple_requirement(const ApproxArgs& a) {
   if (!a.reflection.empty()) {
     if (!a.ripple.empty()) {
-      raise_bad_input("--reflection and --ripple both give the pass-band ripple: give one");
+      raise_bad_input(quantity("reflection") + " and " + quantity("ripple") +
+                      " both give the pass-band ripple: give one");
     }
     return ripple_of_reflection(a.reflection);
   }
-  if (a.ripple.empty()) raise_bad_input("--ripple or --reflection is needed");
-  return real_option<Real113>("--ripple", a.ripple);
+  if (a.ripple.empty())
+    raise_bad_input(quantity("ripple") + " or " + quantity("reflection") + " is needed");
+  return real_option<Real113>(quantity("ripple"), a.ripple);
 }
 
 // WS/WP of the modular angle typed, if one is.
 std::optional<Real113> theta_ratio(const ApproxArgs& a) {
   if (a.theta.empty()) return std::nullopt;
   if (!a.stopband.empty()) {
-    raise_bad_input("--theta and --stopband both give the stop band: give one");
+    raise_bad_input(quantity("theta") + " and " + quantity("stopband") +
+                    " both give the stop band: give one");
   }
   return stop_ratio_of_theta(a.theta);
 }
@@ -395,7 +424,8 @@ ResponseKind response_kind(const ApproxArgs& a) {
   }
   const ResponseKind kind = parse_response(a.response);
   if (a.chebyshev && kind != ResponseKind::kChebyshev) {
-    raise_bad_input("--chebyshev and --response " + a.response + " exclude each other");
+    raise_bad_input(quantity("chebyshev") + " and " + quantity("response") + " " + a.response +
+                    " exclude each other");
   }
   return kind;
 }
@@ -407,10 +437,11 @@ ResponseRequirements response_requirements(const ApproxArgs& a,
   r.kind = response_kind(a);
   r.approx = q;
   r.ripple_given = !a.ripple.empty() || !a.reflection.empty();
-  if (!a.edge_loss.empty()) r.edge_loss_db = real_option<Real113>("--edge-loss", a.edge_loss);
+  if (!a.edge_loss.empty())
+    r.edge_loss_db = real_option<Real113>(quantity("edge_loss"), a.edge_loss);
   if (!a.terminations.empty()) {
     if (a.terminations != "equal" && a.terminations != "unequal") {
-      raise_bad_input("--terminations " + quoted_text(a.terminations) +
+      raise_bad_input(quantity("terminations") + " " + quoted_text(a.terminations) +
                       " is neither equal nor unequal");
     }
     r.equal_terminations = a.terminations == "equal";
@@ -437,16 +468,17 @@ ApproxRequirements approx_requirements(const ApproxArgs& a, const Real113& edge,
   }
   q.edge = edge;
   q.stopband = stopband;
-  if (!a.loss.empty()) q.loss_db = real_option<Real113>("--loss", a.loss);
-  if (!a.order.empty()) q.order = whole_option("--order", a.order);
-  if (!a.infinity.empty()) q.infinity = whole_option("--infinity", a.infinity);
+  if (!a.loss.empty()) q.loss_db = real_option<Real113>(quantity("loss"), a.loss);
+  if (!a.order.empty()) q.order = whole_option(quantity("order"), a.order);
+  if (!a.infinity.empty()) q.infinity = whole_option(quantity("infinity"), a.infinity);
   q.chebyshev = kind == ResponseKind::kChebyshev;
   if (!a.zeros.empty()) {
-    q.zeros = frequencies_in_unit("--zeros", frequency_list("--zeros", a.zeros),
+    q.zeros = frequencies_in_unit(quantity("zeros"), frequency_list(quantity("zeros"), a.zeros),
                                   unit, unit);
   }
   if (!q.loss_db && !q.order && q.zeros.empty()) {
-    raise_bad_input("--loss is needed unless --order or --zeros is given");
+    raise_bad_input(quantity("loss") + " is needed unless " + quantity("order") + " or " +
+                    quantity("zeros") + " is given");
   }
   return q;
 }
@@ -454,12 +486,12 @@ ApproxRequirements approx_requirements(const ApproxArgs& a, const Real113& edge,
 // The low-pass requirements with every frequency in `unit`: a value that
 // names its own unit converted (exactly between the hertz units).
 ApproxRequirements lowpass_requirements(const ApproxArgs& a, FrequencyUnit unit) {
-  const auto in_unit = [&](const char* option, const std::string& text) {
+  const auto in_unit = [&](const std::string& option, const std::string& text) {
     return frequency_in_unit(option, frequency_option(option, text), unit, unit);
   };
-  const Real113 edge = in_unit("--edge", a.edge);
+  const Real113 edge = in_unit(quantity("edge"), a.edge);
   std::optional<Real113> ws;
-  if (!a.stopband.empty()) ws = in_unit("--stopband", a.stopband);
+  if (!a.stopband.empty()) ws = in_unit(quantity("stopband"), a.stopband);
   if (const auto ratio = theta_ratio(a)) ws = edge * *ratio;
   return approx_requirements(a, edge, ws, unit);
 }
@@ -501,8 +533,9 @@ void show_response_design(const ApproxArgs& a, const ResponseDesign& r,
                           const ApproxRequirements& q, std::ostream& out) {
   const char* kind = response_name(r.kind);
   if (!a.output.empty()) {
-    raise_bad_input(std::string("--output: a DATA.FIL holds the equal-ripple functions "
-                                "of the interactive programs, not this ") + kind + " design");
+    raise_bad_input(quantity("output") +
+                    ": a DATA.FIL holds the equal-ripple functions of the interactive programs, "
+                    "not this " + kind + " design");
   }
   const CharacteristicPolynomials& c = r.poly;
   const bool ripple = is_equal_ripple(r.kind);
@@ -529,7 +562,7 @@ void show_response_design(const ApproxArgs& a, const ResponseDesign& r,
     if (!c.E.empty()) p["E"] = coefficients_json(c.E);
     j["polynomials"] = p;
     j["warnings"] = r.warnings;
-    out << json_text(j);
+    out << json_text(shown(std::move(j)));
     return;
   }
   char line[200];
@@ -561,7 +594,7 @@ void show_response_design(const ApproxArgs& a, const ResponseDesign& r,
   show("F(s)F(-s)", c.FF);
   show("P", c.P);
   show("E", c.E);
-  for (const std::string& w : r.warnings) out << "Warning: " << w << "\n";
+  for (const std::string& w : r.warnings) out << "Warning: " << shown(w) << "\n";
   out << "No DATA.FIL written: it holds the equal-ripple functions of the interactive "
          "programs\n";
 }
@@ -584,7 +617,7 @@ void run_approx(const ApproxArgs& a, std::ostream& out) {
   write_data_fil(target, design, q, &out);
   if (target == kStandardOutputName) return;  // DATA.FIL alone
   if (a.json) {
-    out << json_text(approx_json(design, q));
+    out << json_text(shown(approx_json(design, q)));
     return;
   }
   char line[200];
@@ -603,14 +636,13 @@ void run_approx(const ApproxArgs& a, std::ostream& out) {
                   design.min_stopband_loss_db->to_double());
     out << line;
   }
-  for (const std::string& w : design.warnings) out << "Warning: " << w << "\n";
-  for (const std::string& n : response.notes) out << "Note: " << n << "\n";
+  for (const std::string& w : design.warnings) out << "Warning: " << shown(w) << "\n";
+  for (const std::string& n : response.notes) out << "Note: " << shown(n) << "\n";
   out << "Wrote " << target << "\n";
 }
 
 DesignRequest design_request(const ApproxArgs& a, const SynthArgs& sa,
-                             const ResponseArgs& resp,
-                             const std::string& command_line) {
+                             const ResponseArgs& resp) {
   const FrequencyUnit unit = command_unit(sa.unit, a.edge);
   const ResponseRequest responses = response_request(resp, unit);
   check_standard_output({{"--output", a.output},
@@ -622,23 +654,24 @@ DesignRequest design_request(const ApproxArgs& a, const SynthArgs& sa,
                          {"--plot", resp.plot}},
                         sa.json);
   DesignRequest r;
-  r.ladder = ladder_request(sa, responses, command_line);
+  r.ladder = ladder_request(sa, responses);
+  ask_for_files(file_names(sa, resp), r.ladder);
   r.ladder.unit = edge_unit(unit);
   r.type = parse_filter_type(a.type);
   if (r.type == FilterType::kLowPass) {
     r.approx = lowpass_requirements(a, unit);
   } else {
-    r.edges_hz = frequencies_hz("--edge", frequency_list("--edge", a.edge), unit);
+    r.edges_hz = frequencies_hz(quantity("edge"), frequency_list(quantity("edge"), a.edge), unit);
     if (!a.stopband.empty()) {
-      r.stop_edges_hz =
-          frequencies_hz("--stopband", frequency_list("--stopband", a.stopband), unit);
+      r.stop_edges_hz = frequencies_hz(quantity("stopband"),
+                                       frequency_list(quantity("stopband"), a.stopband), unit);
     }
     if (const auto ratio = theta_ratio(a)) {
       r.stop_edges_hz = stop_edges_of_ratio(r.type, r.edges_hz, *ratio);
     }
     r.approx = approx_requirements(a, Real113(1), std::nullopt, unit);
   }
-  r.data_fil_output = a.output;
+  r.data_fil = !a.output.empty();
   const ResponseRequirements rr = response_requirements(a, r.approx);
   r.response = rr.kind;
   r.ripple_given = rr.ripple_given;
@@ -647,7 +680,7 @@ DesignRequest design_request(const ApproxArgs& a, const SynthArgs& sa,
   r.unequal_terminations = a.terminations == "unequal";
   if (!a.reflection_zeros.empty()) {
     if (a.reflection_zeros != "minimum" && a.reflection_zeros != "maximum") {
-      raise_bad_input("--reflection-zeros " + quoted_text(a.reflection_zeros) +
+      raise_bad_input(quantity("reflection_zeros") + " " + quoted_text(a.reflection_zeros) +
                       " is neither minimum nor maximum");
     }
     r.reflection_zeros = a.reflection_zeros == "minimum" ? RootChoice::kMinimumPhase
@@ -658,9 +691,8 @@ DesignRequest design_request(const ApproxArgs& a, const SynthArgs& sa,
 }
 
 DesignResult design_result(const ApproxArgs& a, const SynthArgs& sa,
-                           const ResponseArgs& resp,
-                           const std::string& command_line) {
-  return realized(design_request(a, sa, resp, command_line), sa);
+                           const ResponseArgs& resp) {
+  return realized(design_request(a, sa, resp), sa);
 }
 
 // What explore takes beside the options of design: the specification file
@@ -693,8 +725,7 @@ struct ExploreRun {
 
 // `data_fil`, when given, is the text that stands for FILE.
 ExploreRun explore_run(const ApproxArgs& a, const SynthArgs& sa, const ResponseArgs& resp,
-                       const ExploreArgs& x, const std::string& command_line,
-                       const std::string* data_fil) {
+                       const ExploreArgs& x, const std::string* data_fil) {
   const FileOptions files = {{"--output", a.output},   {"--netlist", sa.netlist},
                              {"--schematic", sa.schematic}, {"--ltspice", sa.ltspice},
                              {"--touchstone", sa.touchstone}, {"--csv", resp.csv},
@@ -705,29 +736,30 @@ ExploreRun explore_run(const ApproxArgs& a, const SynthArgs& sa, const ResponseA
   if (!sa.removal.empty()) raise_bad_input("explore realizes every removal order: --removal is for design");
   ExploreRequest e;
   e.rank = parse_explore_rank(sa.rank.value_or("spread"));
-  const std::size_t top = count_option("--top", x.top, 1000000);
-  e.threads = static_cast<unsigned>(count_option("--threads", x.threads, kMaxExploreThreads));
+  const std::size_t top = count_option(quantity("top"), x.top, 1000000);
+  e.threads =
+      static_cast<unsigned>(count_option(quantity("threads"), x.threads, kMaxExploreThreads));
   if (!x.file.empty() || data_fil) {
     if (!a.edge.empty() || !a.ripple.empty() || !a.reflection.empty()) {
       raise_bad_input("explore takes requirements (--ripple, --edge, ...) or a FILE, not both");
     }
     SynthArgs synth = sa;
     synth.file = x.file;
-    e.synth = synth_request(synth, resp, command_line, data_fil);
+    e.synth = synth_request(synth, resp, data_fil);
   } else {
     if (a.edge.empty()) raise_bad_input("explore needs the requirements (--edge, ...) or a FILE");
-    e.design = design_request(a, sa, resp, command_line);
+    e.design = design_request(a, sa, resp);
   }
   return {explore(e), top};
 }
 
 void run_explore(const ApproxArgs& a, const SynthArgs& sa, const ResponseArgs& resp,
-                 const ExploreArgs& x, const std::string& command_line, std::ostream& out) {
-  const ExploreRun r = explore_run(a, sa, resp, x, command_line, nullptr);
+                 const ExploreArgs& x, std::ostream& out) {
+  const ExploreRun r = explore_run(a, sa, resp, x, nullptr);
   if (sa.json) {
-    out << json_text(explore_json(r.result, r.top));
+    out << json_text(shown(explore_json(r.result, r.top)));
   } else {
-    out << explore_table_text(r.result, r.top);
+    out << shown(explore_table_text(r.result, r.top));
   }
 }
 
@@ -965,27 +997,32 @@ QuietRun run_zladder_quietly(const std::vector<std::string>& args,
         lowpass_requirements(z.approx, command_unit("", z.approx.edge));
     const ApproxDesign design = approximate(q);
     run.json = approx_json(design, q);
+    spell_strings(run.json, key_spelling);
     run.files.push_back({approx_target(z.approx), data_fil_text(design, q)});
     return run;
   }
   if (z.explore_cmd && *z.explore_cmd) {
     const ExploreRun r = explore_run(z.explore_approx, z.explore_synth, z.explore_response,
-                                     z.explore, command_line, data_fil);
+                                     z.explore, data_fil);
     run.json = explore_json(r.result, r.top);
+    spell_strings(run.json, key_spelling);
     return run;
   }
   std::optional<DesignResult> result;
+  DesignFileNames names;
   if (z.synth_cmd && *z.synth_cmd) {
-    result = synth_result(z.synth, z.response, command_line, data_fil);
+    result = synth_result(z.synth, z.response, data_fil);
+    names = file_names(z.synth, z.response);
   } else if (z.design_cmd && *z.design_cmd) {
-    result = design_result(z.design_approx, z.design_synth, z.design_response,
-                           command_line);
+    result = design_result(z.design_approx, z.design_synth, z.design_response);
+    names = file_names(z.design_synth, z.design_response, z.design_approx.output);
   } else {
     raise_bad_input(quoted_text(subcommand_of(args)) + " has no keyword form");
   }
   if (!result->refusal.empty()) raise_bad_input(result->refusal);
   run.json = result_json(*result);
-  run.files = std::move(result->files);
+  spell_strings(run.json, key_spelling);
+  run.files = design_files(*result, names, command_line, key_spelling);
   return run;
 }
 
@@ -1015,24 +1052,23 @@ int run_zladder(const std::vector<std::string>& args, std::ostream& out,
   const std::string command_line = quoted_command_line(args);
   try {
     if (z.synth_cmd && *z.synth_cmd) {
-      show_result(synth_result(z.synth, z.response, command_line, nullptr),
-                  z.synth.json, out);
+      show_result(synth_result(z.synth, z.response, nullptr), file_names(z.synth, z.response),
+                  command_line, z.synth.json, out);
     }
     if (z.approx_cmd && *z.approx_cmd) run_approx(z.approx, out);
     if (z.design_cmd && *z.design_cmd) {
-      show_result(design_result(z.design_approx, z.design_synth, z.design_response,
-                                command_line),
-                  z.design_synth.json, out);
+      show_result(design_result(z.design_approx, z.design_synth, z.design_response),
+                  file_names(z.design_synth, z.design_response, z.design_approx.output),
+                  command_line, z.design_synth.json, out);
     }
     if (z.explore_cmd && *z.explore_cmd) {
-      run_explore(z.explore_approx, z.explore_synth, z.explore_response, z.explore,
-                  command_line, out);
+      run_explore(z.explore_approx, z.explore_synth, z.explore_response, z.explore, out);
     }
     out.flush();
     return 0;
   } catch (const Failure& f) {
     out.flush();
-    err << refusal_line(f.line());
+    err << refusal_line(f.line(option_spelling));
     return 1;
   } catch (const std::exception& e) {
     // Nothing of the system's own raises these; a library's failure (out

@@ -12,6 +12,8 @@
 #include <string>
 #include <utility>
 
+#include "common/quantity_name.h"
+
 namespace zl {
 
 enum class FailureKind {
@@ -29,29 +31,34 @@ enum class FailureKind {
 // The fixed message of each kind; kBadInput carries its own text.
 const char* failure_message(FailureKind kind);
 
+// A message may name quantities by their keys (common/quantity_name.h):
+// message() and line() show the keys as they are, line(spell) in a front
+// end's spelling, and marked_line() keeps the marks, for a message that
+// quotes this one.
 class Failure : public std::exception {
  public:
   explicit Failure(FailureKind kind)
-      : kind_(kind), message_(failure_message(kind)) {}
+      : kind_(kind), message_(failure_message(kind)), plain_(message_) {}
   Failure(FailureKind kind, std::string message)
-      : kind_(kind), message_(std::move(message)) {}
+      : kind_(kind), message_(std::move(message)), plain_(plain_text(message_)) {}
 
   FailureKind kind() const { return kind_; }
-  const std::string& message() const { return message_; }
+  const std::string& message() const { return plain_; }
   // Empty until the innermost step that sees the failure names itself.
   const std::string& step() const { return step_; }
   void set_step(std::string step) { step_ = std::move(step); }
 
   // The one line that ends the run: "<message> in <step>", or the message
   // alone when no step has claimed the failure.
-  std::string line() const {
-    return step_.empty() ? message_ : message_ + " in " + step_;
-  }
-  const char* what() const noexcept override { return message_.c_str(); }
+  std::string line() const { return plain_text(marked_line()); }
+  std::string line(Spelling spell) const { return spelled(marked_line(), spell); }
+  std::string marked_line() const { return step_.empty() ? message_ : message_ + " in " + step_; }
+  const char* what() const noexcept override { return plain_.c_str(); }
 
  private:
   FailureKind kind_;
-  std::string message_;
+  std::string message_;  // with the marks
+  std::string plain_;
   std::string step_;
 };
 

@@ -12,6 +12,7 @@
 #include "approx/data_fil.h"
 #include "common/data_file.h"
 #include "common/failure.h"
+#include "common/quantity_name.h"
 #include "design/general_design.h"
 #include "design/ladder_form.h"
 #include "design/option_values.h"
@@ -19,20 +20,14 @@
 #include "design/single_termination_order.h"
 #include "export/ltspice.h"
 #include "export/netlist.h"
-#include "export/touchstone.h"
 #include "export/schematic_svg.h"
+#include "export/touchstone.h"
 
 namespace zl {
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-std::string figure(double x, int digits = 9) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*g", digits, x);
-  return buf;
-}
 
 double edge_hz(const Synthesis& s) { return s.edge_rad_s * (0.5 / kPi); }
 
@@ -196,17 +191,17 @@ DesignOutput at_chosen_precision(PrecisionChoice choice, const char* words56, At
                                     "to 5e-12 dB");
         return d;
       }
-      why = "the 56-bit ladder's loss is off its function by " + figure(g.worst_db, 3) +
-            " dB at " + figure(g.at_w, 6) + " times the edge";
+      why = "the 56-bit ladder's loss is off its function by " + shown_figure(g.worst_db, 3) +
+            " dB at " + shown_figure(g.at_w, 6) + " times the edge";
     } else {
-      why = "the 56-bit check disagreed by " + figure(check_difference_db(d.check), 3) +
+      why = "the 56-bit check disagreed by " + shown_figure(check_difference_db(d.check), 3) +
             " dB";
     }
   } catch (const NoPositiveLadder&) {
     why = "at 56 bits an element came out not above 0";
   } catch (const Failure& f) {
     if (f.kind() == FailureKind::kBadInput) throw;
-    why = "the 56-bit synthesis failed (" + f.line() + ")";
+    why = "the 56-bit synthesis failed (" + f.marked_line() + ")";
   }
   DesignOutput d = at(Precision::k113);
   d.precision_requested = choice;
@@ -221,21 +216,23 @@ std::string disagreement_refusal(const DesignOutput& d, bool structure_given) {
   if (s.precision == Precision::k56) {
     return "The loss of the realized ladder disagrees with the design by more "
            "than 1e-06 dB (the 56-bit arithmetic is not enough for this "
-           "design: --precision 113)";
+           "design: " +
+           quantity("precision") + " 113)";
   }
   const std::string off = "The ladder's loss is off the design by " +
-                          figure(check_difference_db(d.check), 3) +
+                          shown_figure(check_difference_db(d.check), 3) +
                           " dB at 113 bits: ";
   if (structure_given) {
     return off + "structure " + comma_list(s.structure) +
-           " cannot realize this function; give another --structure";
+           " cannot realize this function; give another " + quantity("structure");
   }
   // Only the elliptic response takes zeros and their count at infinity.
-  return off + "this form cannot realize it (order " +
-         std::to_string(s.order) + ", " + std::to_string(s.M) + " at infinity); " +
-         (d.command == "synth"                   ? "change the file's zeros"
-          : d.response == ResponseKind::kElliptic ? "change --zeros or --infinity"
-                                                  : "change --order or the edges");
+  return off + "this form cannot realize it (order " + std::to_string(s.order) + ", " +
+         std::to_string(s.M) + " at infinity); " +
+         (d.command == "synth" ? std::string("change the file's zeros")
+          : d.response == ResponseKind::kElliptic
+              ? "change " + quantity("zeros") + " or " + quantity("infinity")
+              : "change " + quantity("order") + " or the edges");
 }
 
 namespace {
@@ -244,53 +241,10 @@ const char* open_end_words(FarEnd end) {
   return end == FarEnd::kShort ? "far end shorted" : "far end open";
 }
 
-// The first line of the circuit files (the deck, the LTspice schematic, the
-// Touchstone file): the command and the design.
-std::string circuit_title(const DesignOutput& d) {
-  return "zladder " + d.command + ": " + design_title(d);
-}
-
-// Their comment lines: the netlist's, and the standard series the elements
-// were rounded to.
-std::vector<std::string> circuit_comments(const DesignOutput& d, const ResponseExtras& x) {
-  std::vector<std::string> c = netlist_comments(d);
-  if (x.eseries) {
-    c.push_back(std::string("Elements rounded to ") + eseries_name(x.eseries->series) +
-                " values");
-  }
-  return c;
-}
-
-// Where the simulators' sweeps start: the plot's start for the other types,
-// two decades below the edge for a low-pass, whose log sweep then shows the
-// loss from its flat part on.
-double sweep_start_hz(const DesignOutput& d) {
-  return d.band ? d.masks.plot_min_hz : 0.01 * d.masks.edge_hz;
-}
-
-// The centre of the pass band where a schematic fixes a constant Q: half
-// the edge of a low-pass (the middle of 0 to the edge), twice that of a
-// high-pass (its image under f -> edge^2 / f), sqrt(F1 F2) for a band-pass,
-// and the lower pass band's middle, half F1, for a band-stop.
-double q_centre_hz(const DesignOutput& d) {
-  if (!d.band) return 0.5 * d.masks.edge_hz;
-  const std::vector<double>& e = d.band->edges_hz;
-  if (d.band->type == "highpass") return 2 * e.at(0);
-  if (d.band->type == "bandpass") return std::sqrt(e.at(0) * e.at(1));
-  return 0.5 * e.at(0);
-}
-
-// Every element of a constant Q gets its loss fixed at `loss_w` (rad/s).
-void fix_loss_at(Network& net, double loss_w) {
-  for (Element& e : net.elements) {
-    if (!std::isinf(e.q) && e.loss_w == 0) e.loss_w = loss_w;
-  }
-}
-
-// The responses, the deck and their files, and the refusal of a ladder
-// that the check finds off the design; `files` (a DATA.FIL) come first.
-DesignResult finish(DesignOutput d, const LadderRequest& l,
-                    std::vector<FileText> files) {
+// The responses and the notes beside the ladder, and the refusal of a
+// ladder that the check finds off the design; `data_fil` is the z-domain
+// synthesis' DATA.FIL, if any.
+DesignResult finish(DesignOutput d, const LadderRequest& l, std::string data_fil) {
   DesignResult result;
   const Synthesis& s = d.synthesis;
   // A doubly terminated even order of these sections ends in a load that
@@ -299,25 +253,26 @@ DesignResult finish(DesignOutput d, const LadderRequest& l,
       s.load_ohms &&
       std::fabs(*s.load_ohms - s.source_ohms) > 1e-9 * s.source_ohms) {
     if (d.unequal_asked) {
-      d.synthesis.notes.push_back("load " + figure(*s.load_ohms, 4) +
+      d.synthesis.notes.push_back("load " + shown_figure(*s.load_ohms, 4) +
                                   " ohm: unequal terminations as asked, the even order's "
                                   "function untransformed");
     } else {
       d.synthesis.notes.push_back(
-          "load " + figure(*s.load_ohms, 4) +
+          "load " + shown_figure(*s.load_ohms, 4) +
           " ohm: an even order cannot have equal terminations in this form");
       if (is_equal_ripple(d.response) && d.command == "design") {
         d.synthesis.notes.push_back(
             d.equal_refusal.empty()
-                ? "--terminations equal transforms the function of an even order so that "
-                  "its load is the source's"
+                ? quantity("terminations") +
+                      " equal transforms the function of an even order so that "
+                      "its load is the source's"
                 : "equal terminations by default could not be had: " + d.equal_refusal);
       }
     }
   }
   // The convention of a singly terminated even order's pass band.
   if (d.masks.offset_db > 0) {
-    const std::string r = figure(d.masks.offset_db, 6);
+    const std::string r = shown_figure(d.masks.offset_db, 6);
     d.synthesis.notes.push_back("pass-band loss -" + r + " to 0 dB: a singly terminated even "
                                 "order has 0 dB at w = 0 and a gain of " + r +
                                 " dB at its ripple's peaks; the stop-band figures are the "
@@ -326,90 +281,22 @@ DesignResult finish(DesignOutput d, const LadderRequest& l,
   if (d.equal_terminations && d.equal_by_default && s.order % 2 == 0) {
     d.synthesis.notes.push_back(
         "equal terminations by default: the even order's function transformed so that its "
-        "load is the source's (--terminations unequal keeps the untransformed function and "
+        "load is the source's (" +
+        quantity("terminations") +
+        " unequal keeps the untransformed function and "
         "its own load)");
   }
   d.masks.title = design_title(d);
   result.extras = analyze_extras(d.synthesis.network, d.masks, l.responses);
-  if (!l.netlist.empty()) {
-    NetlistOptions n;
-    n.title = circuit_title(d);
-    n.comments = circuit_comments(d, result.extras);
-    n.start_hz = sweep_start_hz(d);
-    n.stop_hz = d.masks.plot_max_hz;
-    // At least kBandPoints points over each pass band, and over each stop
-    // band of the band types (a low-pass or high-pass stop band is the log
-    // sweep's already), beside the log sweep.
-    for (const FrequencyBand& b : d.masks.pass_bands) {
-      n.dense_bands.push_back({b.low_hz, b.high_hz});
-    }
-    if (d.band) {
-      for (const FrequencyBand& b : d.masks.stop_bands) {
-        n.dense_bands.push_back({b.low_hz, b.high_hz});
-      }
-    }
-    // A deck on the standard output names its data file as a deck
-    // "zladder.cir" would.
-    const std::string deck =
-        l.netlist == kStandardOutputName ? std::string("zladder.cir") : l.netlist;
-    files.push_back({l.netlist, netlist_file_text(deck, result.extras.modified, n)});
-  }
-  if (!l.schematic.empty() || !l.ltspice.empty()) {
-    // Both drawings, like the deck, of the ladder with its standard values
-    // and losses.
-    if (!l.schematic.empty()) {
-      SchematicOptions o;
-      o.title = design_title(d);
-      files.push_back({l.schematic, schematic_svg(result.extras.modified, o)});
-    }
-    if (!l.ltspice.empty()) {
-      LtspiceOptions o;
-      o.title = circuit_title(d);
-      o.comments = circuit_comments(d, result.extras);
-      // No LTspice part holds a constant Q: its fixed resistors give the Q
-      // at one frequency, the pass band's centre unless --q-at names one.
-      Network drawn = result.extras.modified;
-      if (result.extras.q && !(result.extras.q->q_at_hz > 0)) {
-        const double at_hz = q_centre_hz(d);
-        fix_loss_at(drawn, 2 * boost::math::constants::pi<double>() * at_hz);
-        const std::string words = "Q constant in the design: the schematic's loss resistors "
-                                  "give it at " + figure(at_hz) +
-                                  " Hz, the pass band's centre (--q-at sets another)";
-        o.comments.push_back(words);
-        d.synthesis.notes.push_back(words);
-      }
-      o.start_hz = sweep_start_hz(d);
-      o.stop_hz = d.masks.plot_max_hz;
-      for (const FrequencyBand& b : d.masks.pass_bands) {
-        o.pass_bands.push_back({b.low_hz, b.high_hz});
-      }
-      for (const FrequencyBand& b : d.masks.stop_bands) {
-        o.stop_bands.push_back({b.low_hz, b.high_hz});
-      }
-      files.push_back({l.ltspice, ltspice_asc(drawn, o)});
-    }
-  }
-  for (FileText& f : response_files(d.synthesis.network, result.extras, d.masks,
-                                    l.responses)) {
-    files.push_back(std::move(f));
-  }
-  if (!l.touchstone.empty()) {
-    TouchstoneOptions t;
-    t.comments.push_back(circuit_title(d));
-    for (const std::string& c : circuit_comments(d, result.extras)) t.comments.push_back(c);
-    if (result.extras.q) {
-      t.comments.push_back("Q of the inductors " + figure(result.extras.q->q_inductor, 6) +
-                           ", of the capacitors " + figure(result.extras.q->q_capacitor, 6) +
-                           (result.extras.q->q_at_hz > 0
-                                ? ", loss fixed at " + figure(result.extras.q->q_at_hz) + " Hz"
-                                : ", constant"));
-    }
-    const std::vector<double> f = table_frequencies_hz(d.masks, l.responses);
-    files.push_back({l.touchstone, touchstone_text(result.extras.modified, f, t)});
+  // No LTspice part holds a constant Q: the schematic fixes its loss at one
+  // frequency, and says so.
+  if (l.ltspice && result.extras.q && !(result.extras.q->q_at_hz > 0)) {
+    d.synthesis.notes.push_back(constant_q_words(d));
   }
   if (!d.check.agrees) result.refusal = disagreement_refusal(d, !l.structure.empty());
   result.output = std::move(d);
-  result.files = std::move(files);
+  result.data_fil = std::move(data_fil);
+  result.responses = l.responses;
   return result;
 }
 
@@ -437,7 +324,6 @@ DesignResult synthesize_specification(const SynthRequest& request) {
     rp.search_share = search_share(request.ladder.precision);
     DesignOutput d;
     d.command = "synth";
-    d.command_line = request.ladder.command_line;
     d.synthesis = synthesize(rp);
     if (p == Precision::k56) prototype56 = prototype_network(d.synthesis);
     set_ladder_form(d.synthesis, request.ladder.form);
@@ -467,7 +353,7 @@ DesignResult synthesize_specification(const SynthRequest& request) {
         *prototype56, d.synthesis.order, reference_offset_db(d.synthesis), spec,
         zeros ? std::optional<double>(zeros->edge_ratio.to_double()) : std::nullopt);
   });
-  return finish(std::move(chosen), request.ladder, {});
+  return finish(std::move(chosen), request.ladder, "");
 }
 
 namespace {
@@ -480,8 +366,8 @@ ApproxRequirements prototype_requirements(const DesignRequest& request,
   ApproxRequirements q = request.approx;
   if (request.type != FilterType::kLowPass) {
     if (!q.zeros.empty()) {
-      raise_bad_input(std::string("--zeros is for low-pass designs; give --stopband for --type ") +
-                      filter_type_name(request.type));
+      raise_bad_input(quantity("zeros") + " is for low-pass designs; give " + quantity("stopband") +
+                      " for " + quantity("type") + " " + filter_type_name(request.type));
     }
     plan = plan_band(request.type, request.edges_hz, request.stop_edges_hz);
     std::optional<Real113> ratio;
@@ -524,17 +410,17 @@ ResponseRequirements response_requirements(const DesignRequest& request,
 // What the general path does not take.
 void check_general_request(const DesignRequest& request) {
   const std::string kind = response_name(request.response);
-  if (!request.data_fil_output.empty()) {
-    raise_bad_input("--output: a DATA.FIL holds the equal-ripple functions of the interactive "
-                    "programs, not this " +
-                    kind + " design");
+  if (request.data_fil) {
+    raise_bad_input(quantity("output") +
+                    ": a DATA.FIL holds the equal-ripple functions of the interactive programs, "
+                    "not this " + kind + " design");
   }
   if (request.ladder.precision == PrecisionChoice::k56) {
-    raise_bad_input("--precision 56: the " + kind +
+    raise_bad_input(quantity("precision") + " 56: the " + kind +
                     " ladder comes from the general synthesis, at 113 bits only");
   }
   if (!request.ladder.structure.empty()) {
-    raise_bad_input("--structure: the " + kind +
+    raise_bad_input(quantity("structure") + ": the " + kind +
                     " ladder takes the general synthesis' own sections");
   }
 }
@@ -562,7 +448,7 @@ GeneralSynthesisRequest general_request(const DesignRequest& request,
   g.unit = unit;
   g.edge_rad_s = edge_radians(q.edge, unit);
   g.impedance = l.impedance;
-  if (!request.load.empty()) g.load_ohms = positive_option<Real113>("--load", request.load);
+  if (!request.load.empty()) g.load_ohms = positive_option<Real113>(quantity("load"), request.load);
   g.form = l.form;
   g.removal = l.removal;
   g.termination = l.termination;
@@ -573,14 +459,14 @@ GeneralSynthesisRequest general_request(const DesignRequest& request,
 // A load asked of the z-domain path (an elliptic design) must be the one
 // its function implies.
 void check_implied_load(const Synthesis& s, const DesignRequest& request) {
-  const double asked =
-      positive_option<Real113>("--load", request.load).to_double();
+  const double asked = positive_option<Real113>(quantity("load"), request.load).to_double();
   const double got = s.load_ohms ? *s.load_ohms : 0;
   if (std::fabs(asked - got) > 1e-9 * got) {
-    raise_bad_input("--load " + figure(asked, 6) + " ohm: this " +
-                    response_name(request.response) + " ladder ends only in its function's load, " +
-                    figure(got, 6) + " ohm" +
-                    (s.order % 2 == 0 ? "; without --load its terminations are equal" : ""));
+    raise_bad_input(
+        quantity("load") + " " + shown_figure(asked, 6) + " ohm: this " +
+        response_name(request.response) + " ladder ends only in its function's load, " +
+        shown_figure(got, 6) + " ohm" +
+        (s.order % 2 == 0 ? "; without " + quantity("load") + " its terminations are equal" : ""));
   }
 }
 
@@ -614,22 +500,18 @@ DesignResult design_at(const DesignRequest& request, int* searched_order) {
   }
   // A design's ladder has its pass-band edge at the typed frequency.
   r.true_pi = true;
-  std::vector<FileText> data_fil;
   if (general) {
     check_general_request(request);
     q.ripple_db = route.response.pass_loss_db;
     if (!q.stopband) q.stopband = route.response.stopband_edge;
   } else {
     if (request.reflection_zeros == RootChoice::kMaximumPhase) {
-      raise_bad_input("--reflection-zeros maximum: this " +
+      raise_bad_input(quantity("reflection_zeros") + " maximum: this " +
                       std::string(response_name(request.response)) +
                       " ladder of the z-domain synthesis has the minimum-phase zeros only "
                       "(the general responses, equal terminations and loads take either)");
     }
     r.data_fil = data_fil_text(design, q);
-    if (!request.data_fil_output.empty()) {
-      data_fil.push_back({request.data_fil_output, r.data_fil});
-    }
   }
   r.exact = exact_specification(design, q);
   // The ladder: the z-domain synthesis, or the general one (113 bits only).
@@ -650,7 +532,6 @@ DesignResult design_at(const DesignRequest& request, int* searched_order) {
                                             [&](Precision p) {
     DesignOutput d;
     d.command = "design";
-    d.command_line = l.command_line;
     SynthesisRequest rp = r;
     rp.precision = p;
     rp.search_share = search_share(l.precision);
@@ -699,11 +580,11 @@ DesignResult design_at(const DesignRequest& request, int* searched_order) {
         if (d.synthesis.load_ratio) d.synthesis.load_ratio = 1 / *d.synthesis.load_ratio;
       }
       d.synthesis.form = l.form;
-      d.synthesis.network = transform_prototype(
-          prototype, values, *plan,
-          positive_option<Real113>("--impedance", l.impedance)
-              .backend()
-              .convert_to<long double>());
+      d.synthesis.network =
+          transform_prototype(prototype, values, *plan,
+                              positive_option<Real113>(quantity("impedance"), l.impedance)
+                                  .backend()
+                                  .convert_to<long double>());
       d.synthesis.slots.clear();  // they describe the prototype, not this ladder
       const Network& net = d.synthesis.network;
       d.synthesis.source_ohms = net.source_ohms;
@@ -756,7 +637,7 @@ DesignResult design_at(const DesignRequest& request, int* searched_order) {
   } else if (!request.load.empty()) {
     check_implied_load(chosen.synthesis, request);
   }
-  return finish(std::move(chosen), l, std::move(data_fil));
+  return finish(std::move(chosen), l, general ? std::string() : r.data_fil);
 }
 
 }  // namespace
@@ -790,7 +671,7 @@ DesignResult design_filter(const DesignRequest& request) {
   try {
     return design_searched(equal);
   } catch (const Failure& f) {
-    why = f.line();
+    why = f.marked_line();
   }
   DesignRequest unequal = request;
   unequal.equal_refusal = why;
@@ -860,7 +741,7 @@ std::string zeros_words(const DesignOutput& d) {
   const std::string unit = d.band ? "Hz" : d.unit_name;
   std::string w;
   for (const ZeroValue& z : d.band ? d.band->zeros : s.zeros) {
-    w += (w.empty() ? "" : ", ") + figure(z.frequency) + " " + unit;
+    w += (w.empty() ? "" : ", ") + shown_figure(z.frequency) + " " + unit;
   }
   if (w.empty()) w = "none finite";
   return d.band ? w : w + "; " + std::to_string(s.M) + " at infinity";
@@ -911,21 +792,45 @@ std::string design_title(const DesignOutput& d) {
   return buf;
 }
 
-std::vector<std::string> netlist_comments(const DesignOutput& d) {
+std::vector<std::string> netlist_comments(const DesignOutput& d, const std::string& made_by) {
   const Synthesis& s = d.synthesis;
   return {
       "Order " + std::to_string(s.order) + ": " + std::to_string(s.NZ) +
           " finite zeros, " + std::to_string(s.M) + " at infinity",
       (is_equal_ripple(d.response) ? "Pass-band ripple " : "Loss at the edge ") +
-          figure(s.ripple_db) + " dB, edge " + figure(s.edge) + " " + d.unit_name,
+          shown_figure(s.ripple_db) + " dB, edge " + shown_figure(s.edge) + " " + d.unit_name,
       "Transmission zeros: " + zeros_words(d),
       (s.source_ohms == 0 ? std::string("Ideal voltage source (0 ohm), ")
-                          : "Source " + figure(s.source_ohms) + " ohm, ") +
-          (s.load_ohms ? "load " + figure(*s.load_ohms) + " ohm"
+                          : "Source " + shown_figure(s.source_ohms) + " ohm, ") +
+          (s.load_ohms ? "load " + shown_figure(*s.load_ohms) + " ohm"
                        : termination_words(s) + ", " +
                              open_end_words(s.network.far_end)),
-      "Made by: " + d.command_line,
+      "Made by: " + made_by,
   };
+}
+
+// The centre of the pass band where a schematic fixes a constant Q: half
+// the edge of a low-pass (the middle of 0 to the edge), twice that of a
+// high-pass (its image under f -> edge^2 / f), sqrt(F1 F2) for a band-pass,
+// and the lower pass band's middle, half F1, for a band-stop.
+double schematic_q_hz(const DesignOutput& d) {
+  if (!d.band) return 0.5 * d.masks.edge_hz;
+  const std::vector<double>& e = d.band->edges_hz;
+  if (d.band->type == "highpass") return 2 * e.at(0);
+  if (d.band->type == "bandpass") return std::sqrt(e.at(0) * e.at(1));
+  return 0.5 * e.at(0);
+}
+
+std::string constant_q_words(const DesignOutput& d) {
+  return "Q constant in the design: the schematic's loss resistors give it at " +
+         shown_figure(schematic_q_hz(d)) + " Hz, the pass band's centre (" + quantity("q_at") +
+         " sets another)";
+}
+
+std::string shown_figure(double x, int digits) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*g", digits, x);
+  return buf;
 }
 
 }  // namespace zl

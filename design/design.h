@@ -1,8 +1,8 @@
 // The design core: from requirements (`design`) or from a normalized
 // specification (`synth`) to the ladder, its check against the design, the
-// responses asked for beside it and the texts of the files to write. No
-// option parsing, no streams, no files: the caller parses, writes the
-// returned texts (common/file_writer.h) and shows the result.
+// responses asked for beside it. No option parsing, no streams, no files,
+// no paths: the caller parses, has the texts of the files it wants rendered
+// (design/design_files.h), writes them and shows the result.
 #ifndef ZLADDER_DESIGN_DESIGN_H_
 #define ZLADDER_DESIGN_DESIGN_H_
 
@@ -54,15 +54,10 @@ struct LadderRequest {
   std::string impedance = "50";
   EdgeUnit unit;
   PrecisionChoice precision = PrecisionChoice::kAuto;
-  std::string netlist;  // path of the SPICE deck; "" for none
-  // Path of the Touchstone file of the S-parameters, at the frequencies of
-  // the CSV table; "" for none.
-  std::string touchstone;
-  // Paths of the schematic as an SVG picture and as an LTspice .asc, of the
-  // ladder the netlist describes; "" for none.
-  std::string schematic, ltspice;
+  // The circuit files asked for (their texts are rendered apart, by
+  // design/design_files.h): what the notes of the ladder depend on.
+  bool netlist = false, touchstone = false, schematic = false, ltspice = false;
   ResponseRequest responses;
-  std::string command_line;  // the netlist names what made it
 };
 
 // `synth`: a ladder from the text of a DATA.FIL.
@@ -79,7 +74,7 @@ struct DesignRequest {
   FilterType type = FilterType::kLowPass;
   ApproxRequirements approx;
   std::vector<double> edges_hz, stop_edges_hz;  // the other types
-  std::string data_fil_output;  // also write the DATA.FIL here; "" for none
+  bool data_fil = false;  // the DATA.FIL asked for too
   LadderRequest ladder;
   // The response and its options beside `approx` (approx.ripple_db holds a
   // typed ripple only when ripple_given). The equal-ripple responses without
@@ -126,7 +121,6 @@ struct BandInfo {
 
 struct DesignOutput {
   std::string command;  // "synth" or "design"
-  std::string command_line;
   // The ladder; for the other types than the low-pass its network is the
   // transformed one, while its zeros stay the prototype's (those in hertz
   // are band->zeros).
@@ -156,9 +150,11 @@ double check_difference_db(const LossCheck& c);
 struct DesignResult {
   DesignOutput output;
   ResponseExtras extras;
-  // The files asked for (the DATA.FIL, the deck, the CSV, the plot), each
-  // whole, to be written all or none, and only when `refusal` is empty.
-  std::vector<FileText> files;
+  // The DATA.FIL of a design's z-domain synthesis; empty for synth and the
+  // general synthesis.
+  std::string data_fil;
+  // The responses asked for, which the files' frequencies follow.
+  ResponseRequest responses;
   // When the check finds the ladder off the design: the one line that
   // refuses the run (after the ladder has been shown). Empty otherwise.
   std::string refusal;
@@ -197,12 +193,20 @@ std::string disagreement_refusal(const DesignOutput& d, bool structure_given);
 std::string response_words(const DesignOutput& d);
 std::string pass_band_words(const DesignOutput& d);
 
+// A figure as the titles, notes and comments show it: printf's %.*g.
+std::string shown_figure(double x, int digits = 9);
+
 // The one-line title of a design (the plot's, the netlist's).
 std::string design_title(const DesignOutput& d);
 
 // The netlist's comment lines: order, ripple, edge, zeros, terminations and
-// the command that made it.
-std::vector<std::string> netlist_comments(const DesignOutput& d);
+// `made_by`, what made it (a command line).
+std::vector<std::string> netlist_comments(const DesignOutput& d, const std::string& made_by);
+
+// Where a schematic fixes the loss of a constant Q (no LTspice part holds
+// one): the pass band's centre in hertz, and the note that says so.
+double schematic_q_hz(const DesignOutput& d);
+std::string constant_q_words(const DesignOutput& d);
 
 }  // namespace zl
 

@@ -16,6 +16,7 @@
 #include "approx/response_polynomials.h"
 #include "common/data_file.h"
 #include "common/failure.h"
+#include "common/quantity_name.h"
 #include "design/ladder_form.h"
 #include "design/sensitivity.h"
 #include "modes/intake.h"
@@ -101,10 +102,7 @@ struct OrderOutcome {
 LadderRequest order_ladder(LadderRequest l, const std::vector<int>& removal) {
   l.removal = removal;
   l.form = LadderForm::kPi;
-  l.netlist.clear();
-  l.touchstone.clear();
-  l.schematic.clear();
-  l.ltspice.clear();
+  l.netlist = l.touchstone = l.schematic = l.ltspice = false;
   ResponseRequest kept;
   kept.tolerance_percent = l.responses.tolerance_percent;
   kept.points = l.responses.points;  // the yield's grid
@@ -130,7 +128,7 @@ DesignResult realize_order(const ExploreRequest& r, const std::vector<int>& remo
                            LadderForm form) {
   if (r.design) {
     DesignRequest d = z_domain_design(*r.design);
-    d.data_fil_output.clear();
+    d.data_fil = false;
     d.ladder = order_ladder(d.ladder, removal);
     d.ladder.form = form;
     return design_filter(d);
@@ -162,15 +160,15 @@ OrderOutcome run_order(const ExploreRequest& r, const std::vector<int>& removal)
   try {
     result = realize_order(r, removal, LadderForm::kPi);
   } catch (const NoPositiveLadder& f) {
-    not_realizable(f.line());
+    not_realizable(f.marked_line());
     return out;
   } catch (const Failure& f) {
     if (f.kind() == FailureKind::kBadInput) {
       out.refused = true;
       out.kind = f.kind();
-      out.line = f.line();
+      out.line = f.marked_line();
     } else {
-      not_realizable(f.line());
+      not_realizable(f.marked_line());
       out.numeric_failure = true;
     }
     return out;
@@ -198,7 +196,7 @@ OrderOutcome run_order(const ExploreRequest& r, const std::vector<int>& removal)
   } catch (const Failure& f) {
     tee.realizable = false;
     tee.figures.reset();
-    tee.reason = f.line();
+    tee.reason = f.marked_line();
   }
   out.candidates.push_back(std::move(pi));
   out.candidates.push_back(std::move(tee));
@@ -295,10 +293,10 @@ ExploreResult explore_reflection_sides(const ExploreRequest& request) {
           if (r.extras.yield) c.figures->yield = r.extras.yield->yield;
         }
       } catch (const NoPositiveLadder& f) {
-        c.reason = f.line();
+        c.reason = f.marked_line();
       } catch (const Failure& f) {
         if (f.kind() == FailureKind::kBadInput) throw;
-        c.reason = f.line();
+        c.reason = f.marked_line();
       }
       out.candidates.push_back(std::move(c));
     }
@@ -340,7 +338,7 @@ ExploreRank parse_explore_rank(const std::string& text) {
                         ExploreRank::kSensitivity, ExploreRank::kYield}) {
     if (text == explore_rank_name(r)) return r;
   }
-  raise_bad_input("--rank " + quoted_text(text) +
+  raise_bad_input(quantity("rank") + " " + quoted_text(text) +
                   " is none of spread, inductance, sensitivity, yield");
 }
 
@@ -456,10 +454,12 @@ ExploreResult explore(const ExploreRequest& request) {
   }
   const LadderRequest& ladder = request_ladder(request);
   if (request.rank == ExploreRank::kYield && !ladder.responses.tolerance_percent) {
-    raise_bad_input("--rank yield needs --tolerance: the yield of each candidate");
+    raise_bad_input(quantity("rank") + " yield needs " + quantity("tolerance") +
+                    ": the yield of each candidate");
   }
   if (!ladder.removal.empty()) {
-    raise_bad_input("explore realizes every removal order: --removal is not taken");
+    raise_bad_input("explore realizes every removal order: " + quantity("removal") +
+                    " is not taken");
   }
   if (request.design) {
     // The removal orders are those of the z-domain synthesis of MODES and
@@ -468,8 +468,9 @@ ExploreResult explore(const ExploreRequest& request) {
     const std::string takes =
         ": explore takes the removal orders of elliptic and Chebyshev ladders, not this ";
     if (d.equal_terminations || !d.load.empty()) {
-      raise_bad_input(std::string(d.equal_terminations ? "--terminations equal" : "--load") +
-                      takes + "design of the general synthesis");
+      raise_bad_input(
+          (d.equal_terminations ? quantity("terminations") + " equal" : quantity("load")) + takes +
+          "design of the general synthesis");
     }
   }
   check_response_request(ladder.responses);
@@ -477,7 +478,8 @@ ExploreResult explore(const ExploreRequest& request) {
   // exact values.
   const ResponseRequest& asked = ladder.responses;
   if (asked.q_inductor || asked.q_capacitor || asked.eseries) {
-    raise_bad_input(std::string(asked.eseries ? "--eseries" : "--q-inductor and --q-capacitor") +
+    raise_bad_input((asked.eseries ? quantity("eseries")
+                                   : quantity("q_inductor") + " and " + quantity("q_capacitor")) +
                     " are for design: explore compares the ladders of exact lossless parts");
   }
   if (request.design && !is_equal_ripple(request.design->response)) {
@@ -520,7 +522,8 @@ ExploreResult explore(const ExploreRequest& request) {
       raise_bad_input("The yields of " + std::to_string(orders.size() * kForms.size()) +
                       " candidates would take some " +
                       std::to_string(static_cast<long long>(std::ceil(ns * 1e-9))) +
-                      " s on one core, above 8 s: lower --trials or --points");
+                      " s on one core, above 8 s: lower " + quantity("trials") + " or " +
+                      quantity("points"));
     }
   }
 
@@ -582,7 +585,7 @@ ExploreResult explore(const ExploreRequest& request) {
 DesignResult realize_best(const ExploreRequest& request) {
   const ExploreResult r = explore(request);
   if (r.candidates.empty() || !r.candidates.front().realizable) {
-    raise_bad_input("--removal best: no removal order gives every element above 0 (" +
+    raise_bad_input(quantity("removal") + " best: no removal order gives every element above 0 (" +
                     std::to_string(r.orders) + " tried)");
   }
   const Candidate& best = r.candidates.front();

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "common/failure.h"
+#include "common/quantity_name.h"
 #include "design/option_values.h"
 #include "synthesis/ladder_extraction.h"
 #include "synthesis/polynomial_roots.h"
@@ -228,20 +229,21 @@ GeneralSynthesis general_synthesis(const GeneralSynthesisRequest& req) {
   // terminations.
   const bool single = req.termination != Termination::kDouble;
   if (single && req.load_ohms) {
-    raise_bad_input("--termination single and --load exclude each other: a singly terminated "
+    raise_bad_input(quantity("termination") + " single and " + quantity("load") +
+                    " exclude each other: a singly terminated "
                     "ladder ends open or shorted, in no load");
   }
   if (single && is_equal_ripple(req.poly.kind)) {
-    raise_bad_input(std::string("--termination single: this ") + response_name(req.poly.kind) +
+    raise_bad_input(quantity("termination") + " single: this " + response_name(req.poly.kind) +
                     " ladder of equal terminations is doubly terminated by its nature");
   }
-  const Real113 R = positive_option<Real113>("--impedance", req.impedance);
+  const Real113 R = positive_option<Real113>(quantity("impedance"), req.impedance);
   const CharacteristicPolynomials& c = req.poly;
   // The load asked, as the pi form's ratio RL/RS (the tee form ends in the
   // reciprocal of it).
   std::optional<Real113> ratio;
   if (req.load_ohms) {
-    if (!(*req.load_ohms > Real113(0))) raise_bad_input("--load is not above 0");
+    if (!(*req.load_ohms > Real113(0))) raise_bad_input(quantity("load") + " is not above 0");
     ratio = *req.load_ohms / R;
     if (req.form == LadderForm::kTee) ratio = Real113(1) / *ratio;
   }
@@ -252,7 +254,7 @@ GeneralSynthesis general_synthesis(const GeneralSynthesisRequest& req) {
   const Real113 close = ldexp(Real113(1), -90);
   auto same = [&](const Real113& a, const Real113& b) { return abs(a - b) <= close * b; };
   if (ratio && !same(*ratio, natural)) {
-    const std::string asked = "--load " + figure(req.load_ohms->to_double()) + " ohm";
+    const std::string asked = quantity("load") + " " + figure(req.load_ohms->to_double()) + " ohm";
     if (!is_all_pole(c.kind)) {
       raise_bad_input(asked + ": this " + std::string(response_name(c.kind)) +
                       " ladder ends only in its function's load, " +
@@ -281,8 +283,9 @@ GeneralSynthesis general_synthesis(const GeneralSynthesisRequest& req) {
           raise_bad_input(asked + ": this load takes the " +
                           (choice == RootChoice::kMinimumPhase ? "minimum" : "maximum") +
                           "-phase reflection zeros in the " +
-                          (req.form == LadderForm::kTee ? "tee" : "pi") +
-                          " form; leave --reflection-zeros out or ask the other --form");
+                          (req.form == LadderForm::kTee ? "tee" : "pi") + " form; leave " +
+                          quantity("reflection_zeros") + " out or ask the other " +
+                          quantity("form"));
         }
         tf = std::move(t);
         found = true;
@@ -294,9 +297,9 @@ GeneralSynthesis general_synthesis(const GeneralSynthesisRequest& req) {
       const bool tee = req.form == LadderForm::kTee;
       raise_bad_input(asked + ": an even-order ladder of the " + (tee ? "tee" : "pi") +
                       " form ends in a load " + ((above != tee) ? "below" : "above") +
-                      " its source; ask the " + (tee ? "pi" : "tee") + " form (--form " +
-                      (tee ? "pi" : "tee") + ") for one " + (above != tee ? "above" : "below") +
-                      " it");
+                      " its source; ask the " + (tee ? "pi" : "tee") + " form (" +
+                      quantity("form") + " " + (tee ? "pi" : "tee") + ") for one " +
+                      (above != tee ? "above" : "below") + " it");
     }
   }
 
@@ -312,7 +315,7 @@ GeneralSynthesis general_synthesis(const GeneralSynthesisRequest& req) {
     // tried: the design core may then take another order of the response.
     if (f.kind() == FailureKind::kBadInput &&
         f.line().find("no ladder of this form") != std::string::npos) {
-      throw NoPositiveLadder(f.line());
+      throw NoPositiveLadder(f.marked_line());
     }
     throw;
   }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "common/failure.h"
+#include "common/quantity_name.h"
 #include "design/option_values.h"
 
 namespace zl {
@@ -25,9 +26,9 @@ Real113 rounded(const Wide& x) {
 }  // namespace
 
 Real113 ripple_of_reflection(const std::string& text) {
-  const Real113 percent = real_option<Real113>("--reflection", text);
+  const Real113 percent = real_option<Real113>(quantity("reflection"), text);
   if (!(percent > Real113(0) && percent < Real113(100))) {
-    raise_bad_input("--reflection: " + shown_value(text) +
+    raise_bad_input(quantity("reflection") + ": " + shown_value(text) +
                     " is not inside (0, 100): a reflection coefficient in percent");
   }
   const Wide rho = wide(percent) / 100;
@@ -35,9 +36,9 @@ Real113 ripple_of_reflection(const std::string& text) {
 }
 
 Real113 stop_ratio_of_theta(const std::string& text) {
-  const Real113 degrees = real_option<Real113>("--theta", text);
+  const Real113 degrees = real_option<Real113>(quantity("theta"), text);
   if (!(degrees > Real113(0) && degrees < Real113(90))) {
-    raise_bad_input("--theta: " + shown_value(text) +
+    raise_bad_input(quantity("theta") + ": " + shown_value(text) +
                     " is not inside (0, 90): a modular angle in degrees");
   }
   const Wide radians = wide(degrees) * boost::math::constants::pi<Wide>() / 180;

@@ -8,6 +8,7 @@
 
 #include "analysis/assign_nodes.h"
 #include "common/failure.h"
+#include "common/quantity_name.h"
 
 namespace zl {
 
@@ -106,7 +107,7 @@ const char* ladder_form_name(LadderForm form) {
 LadderForm parse_ladder_form(const std::string& text) {
   if (text == "pi") return LadderForm::kPi;
   if (text == "tee") return LadderForm::kTee;
-  raise_bad_input("--form \"" + text + "\" is neither pi nor tee");
+  raise_bad_input(quantity("form") + " \"" + text + "\" is neither pi nor tee");
 }
 
 TeeLadder tee_ladder(const Network& pi, const std::vector<long double>& values) {

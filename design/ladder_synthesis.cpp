@@ -6,9 +6,10 @@
 #include <type_traits>
 
 #include "analysis/assign_nodes.h"
-#include "design/option_values.h"
 #include "common/data_file.h"
 #include "common/failure.h"
+#include "common/quantity_name.h"
+#include "design/option_values.h"
 #include "modes/mode_synthesis.h"
 #include "modes/termination.h"
 #include "realiz/intake.h"
@@ -107,9 +108,8 @@ void check_removal(const std::vector<int>& removal, int NZ) {
   std::vector<int> wanted(static_cast<std::size_t>(NZ));
   std::iota(wanted.begin(), wanted.end(), 1);
   if (sorted != wanted) {
-    raise_bad_input("--removal " + comma_list(removal) +
-                    " is not an order of the zeros 1 to " +
-                    std::to_string(NZ));
+    raise_bad_input(quantity("removal") + " " + comma_list(removal) +
+                    " is not an order of the zeros 1 to " + std::to_string(NZ));
   }
 }
 
@@ -126,7 +126,7 @@ void check_structure(const std::vector<int>& codes, int NZ, int M,
   if (NZ + M > kCodeSize ||
       !valid_structure(structure_of(codes), static_cast<Count>(NZ + M),
                        static_cast<Count>(NZ))) {
-    raise_bad_input("--structure " + comma_list(codes) + " does not fit the function");
+    raise_bad_input(quantity("structure") + " " + comma_list(codes) + " does not fit the function");
   }
 }
 
@@ -237,7 +237,7 @@ Fixed<T> fixed_of(const SynthesisRequest& req, const std::vector<int>& codes) {
   Fixed<T> f;
   f.structure = structure_of(codes);
   f.PI = scale_pi(T(), req.true_pi);
-  f.RIN = positive_option<T>("--impedance", req.impedance);
+  f.RIN = positive_option<T>(quantity("impedance"), req.impedance);
   f.UF = *edge_unit_factor(req.unit, f.PI);
   return f;
 }
@@ -384,11 +384,10 @@ Synthesis synthesize_as(const BasicSpecification<T>& file_spec,
         "transition band");
   }
   const bool bounded = tried < kMaxRemovalTries;
-  throw NoPositiveLadder("No removal order of the " + std::to_string(tried) +
-                  " tried" +
-                  (bounded ? " (the work bound of the search)" : "") +
-                  " gives every element above 0 (the first: " + first_bad +
-                  " not above 0): give one with --removal");
+  throw NoPositiveLadder("No removal order of the " + std::to_string(tried) + " tried" +
+                         (bounded ? " (the work bound of the search)" : "") +
+                         " gives every element above 0 (the first: " + first_bad +
+                         " not above 0): give one with " + quantity("removal"));
 }
 
 }  // namespace
@@ -446,9 +445,9 @@ Synthesis synthesize(const SynthesisRequest& req) {
                                      ? default_structure(spec56.NZ, spec56.M)
                                      : req.structure;
   check_structure(codes, spec56.NZ, spec56.M, req.termination);
-  positive_option<Real>("--impedance", req.impedance);
+  positive_option<Real>(quantity("impedance"), req.impedance);
   if (!edge_unit_factor(req.unit, single_pi<Real>())) {
-    raise_bad_input("--unit \"" + req.unit + "\" is none of rad/s, Hz, kHz, MHz, GHz");
+    raise_bad_input(quantity("unit") + " \"" + req.unit + "\" is none of rad/s, Hz, kHz, MHz, GHz");
   }
   if (req.precision == Precision::k56) {
     return synthesize_as(spec56, spec56, req, codes);

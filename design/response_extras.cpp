@@ -9,8 +9,9 @@
 #include "analysis/frequency_grid.h"
 #include "analysis/loss_extremes.h"
 #include "analysis/response.h"
-#include "common/file_writer.h"
 #include "common/failure.h"
+#include "common/file_writer.h"
+#include "common/quantity_name.h"
 #include "export/csv.h"
 
 namespace zl {
@@ -148,7 +149,7 @@ void check_response_work(const ResponseRequest& a, std::size_t points,
   if (a.tolerance_percent) {
     yield_ns = trials * static_cast<double>(points + 4) * kYieldEvaluationNs;
   }
-  if (!a.plot.empty()) {
+  if (a.plot) {
     std::size_t curves = 1;
     if (a.q_inductor || a.q_capacitor) ++curves;
     if (a.eseries) ++curves;
@@ -157,15 +158,15 @@ void check_response_work(const ResponseRequest& a, std::size_t points,
     }
     plot_ns = static_cast<double>(curves * (points + kDetailPoints)) * kPlotValueNs;
   }
-  if (!a.csv.empty()) table_ns = static_cast<double>(table_rows) * kCsvRowNs;
+  if (a.csv) table_ns = static_cast<double>(table_rows) * kCsvRowNs;
   const double total = yield_ns + plot_ns + table_ns;
   if (total <= kMaxResponseNs) return;
   // The options that lower the dearest part.
-  std::string lower = "--points";
+  std::string lower = quantity("points");
   if (yield_ns >= plot_ns && yield_ns >= table_ns) {
-    lower = "--trials or --points";
+    lower = quantity("trials") + " or " + quantity("points");
   } else if (table_ns > plot_ns && !a.frequencies.empty()) {
-    lower = "--frequencies";
+    lower = quantity("frequencies");
   }
   raise_bad_input("The responses asked for would take some " +
                   seconds_text(total) + " (yield " + seconds_text(yield_ns) +
@@ -177,65 +178,68 @@ void check_response_work(const ResponseRequest& a, std::size_t points,
 }  // namespace
 
 void check_response_request(const ResponseRequest& a) {
-  for (const auto& [option, q] : {std::pair("--q-inductor", a.q_inductor),
-                                  std::pair("--q-capacitor", a.q_capacitor)}) {
+  for (const auto& [option, q] : {std::pair(quantity("q_inductor"), a.q_inductor),
+                                  std::pair(quantity("q_capacitor"), a.q_capacitor)}) {
     if (q && !(*q > 0 && std::isfinite(*q))) {
       raise_bad_input(std::string(option) + ": " + shown(*q) + " is not above 0");
     }
   }
   if (a.q_at_hz) {
     if (!(*a.q_at_hz > 0 && std::isfinite(*a.q_at_hz))) {
-      raise_bad_input("--q-at: " + shown(*a.q_at_hz) +
+      raise_bad_input(quantity("q_at") + ": " + shown(*a.q_at_hz) +
                       " Hz is not a frequency above 0");
     }
     if (!a.q_inductor && !a.q_capacitor) {
-      raise_bad_input("--q-at needs --q-inductor or --q-capacitor: it says "
+      raise_bad_input(quantity("q_at") + " needs " + quantity("q_inductor") + " or " +
+                      quantity("q_capacitor") +
+                      ": it says "
                       "where their loss is fixed");
     }
   }
   if (a.tolerance_percent &&
       !(*a.tolerance_percent >= 0 && *a.tolerance_percent < 100)) {
-    raise_bad_input("--tolerance: " + shown(*a.tolerance_percent) +
+    raise_bad_input(quantity("tolerance") + ": " + shown(*a.tolerance_percent) +
                     " is not from 0 up to below 100 %");
   }
   if (a.trials < 1 || a.trials > kMaxTrials) {
-    raise_bad_input("--trials: " + std::to_string(a.trials) + " is outside 1 to " +
+    raise_bad_input(quantity("trials") + ": " + std::to_string(a.trials) + " is outside 1 to " +
                     std::to_string(kMaxTrials));
   }
   if (a.points < 2 || a.points > kMaxPoints) {
-    raise_bad_input("--points: " + std::to_string(a.points) + " is outside 2 to " +
+    raise_bad_input(quantity("points") + ": " + std::to_string(a.points) + " is outside 2 to " +
                     std::to_string(kMaxPoints));
   }
   const std::size_t points = static_cast<std::size_t>(a.points);
   for (double x : a.frequencies) {
     if (!(x > 0) || !std::isfinite(x)) {
-      raise_bad_input("--frequencies: " + figure(x) + " is not above 0");
+      raise_bad_input(quantity("frequencies") + ": " + figure(x) + " is not above 0");
     }
   }
   if (a.frequencies.size() > static_cast<std::size_t>(kMaxPoints)) {
-    raise_bad_input("--frequencies: more than " + std::to_string(kMaxPoints));
+    raise_bad_input(quantity("frequencies") + ": more than " + std::to_string(kMaxPoints));
   }
   const std::size_t table_rows =
       a.frequencies.empty() ? points : a.frequencies.size();
   if (!(a.ripple_margin_db >= 0) || !std::isfinite(a.ripple_margin_db)) {
-    raise_bad_input("--ripple-margin: " + shown(a.ripple_margin_db) +
+    raise_bad_input(quantity("ripple_margin") + ": " + shown(a.ripple_margin_db) +
                     " is not 0 or above");
   }
   if (a.max_loss_db) {
     if (!(*a.max_loss_db >= 0) || !std::isfinite(*a.max_loss_db)) {
-      raise_bad_input("--max-loss: " + shown(*a.max_loss_db) + " dB is not 0 or above");
+      raise_bad_input(quantity("max_loss") + ": " + shown(*a.max_loss_db) +
+                      " dB is not 0 or above");
     }
     if (!a.tolerance_percent) {
-      raise_bad_input("--max-loss needs --tolerance: it is the pass-band limit of "
+      raise_bad_input(quantity("max_loss") + " needs " + quantity("tolerance") +
+                      ": it is the pass-band limit of "
                       "the yield's trials");
     }
   }
   // The plot's curves hold the points and the pass band's dense ones.
-  if (!a.plot.empty() && points + kDetailPoints > kMaxPlotPoints) {
-    raise_bad_input("--points " + std::to_string(a.points) +
-                    " is more than the plot holds (" +
-                    std::to_string(kMaxPlotPoints - kDetailPoints) +
-                    "): lower --points");
+  if (a.plot && points + kDetailPoints > kMaxPlotPoints) {
+    raise_bad_input(
+        quantity("points") + " " + std::to_string(a.points) + " is more than the plot holds (" +
+        std::to_string(kMaxPlotPoints - kDetailPoints) + "): lower " + quantity("points"));
   }
   check_response_work(a, points, table_rows);
 }
@@ -332,10 +336,11 @@ std::vector<double> table_frequencies_hz(const FilterMasks& m, const ResponseReq
 std::vector<FileText> response_files(const Network& nominal,
                                      const ResponseExtras& x,
                                      const FilterMasks& m,
-                                     const ResponseRequest& a) {
+                                     const ResponseRequest& a,
+                                     const std::string& csv, const std::string& plot) {
   std::vector<FileText> files;
   const std::size_t points = static_cast<std::size_t>(a.points);
-  if (!a.csv.empty()) {
+  if (!csv.empty()) {
     const std::vector<double> f = table_frequencies_hz(m, a);
     std::vector<double> w;
     for (double hz : f) w.push_back(rad(hz));
@@ -345,9 +350,9 @@ std::vector<FileText> response_files(const Network& nominal,
       cols.return_loss_db.push_back(r.return_loss_db);
       cols.group_delay_s.push_back(r.group_delay);
     }
-    files.push_back({a.csv, csv_text(f, cols)});
+    files.push_back({csv, csv_text(f, cols)});
   }
-  if (!a.plot.empty()) {
+  if (!plot.empty()) {
     PlotData p;
     p.title = m.title;
     p.min_hz = m.plot_min_hz;
@@ -387,7 +392,7 @@ std::vector<FileText> response_files(const Network& nominal,
             f));
       }
     }
-    files.push_back({a.plot, plot_svg(p)});
+    files.push_back({plot, plot_svg(p)});
   }
   return files;
 }

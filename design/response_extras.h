@@ -21,7 +21,7 @@ namespace zl {
 // What is asked for beside the ladder, as numbers. The option names in the
 // refusals are those of `zladder`.
 struct ResponseRequest {
-  std::string plot, csv;             // paths of the files; "" for none
+  bool plot = false, csv = false;    // the files asked for (design/design_files.h)
   std::vector<double> frequencies;   // the CSV's, in hertz; empty: the grid
   long points = 1001;                // of the CSV's grid and the plot
   std::optional<double> q_inductor, q_capacitor;  // none: lossless
@@ -104,11 +104,13 @@ ResponseExtras analyze_extras(const Network& nominal, const FilterMasks& m,
 // --frequencies as given, else --points of a log grid over the plot's span.
 std::vector<double> table_frequencies_hz(const FilterMasks& m, const ResponseRequest& a);
 
-// The CSV and the plot that the request names, as texts to write.
+// The CSV table and the plot, as texts to write under the names `csv` and
+// `plot` ("" for none).
 std::vector<FileText> response_files(const Network& nominal,
                                      const ResponseExtras& x,
                                      const FilterMasks& m,
-                                     const ResponseRequest& a);
+                                     const ResponseRequest& a,
+                                     const std::string& csv, const std::string& plot);
 
 }  // namespace zl
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/failure.h"
+#include "common/quantity_name.h"
 #include "export/spice_text.h"
 
 namespace zl {
@@ -168,7 +169,8 @@ std::string ltspice_asc(const Network& network, const LtspiceOptions& options) {
     }
     if (!std::isinf(e.q) && e.loss_w == 0) {
       raise_bad_input("LTspice schematic: the constant Q of " + one_line(e.name) +
-                      " has no LTspice part: fix the loss at one frequency (--q-at)");
+                      " has no LTspice part: fix the loss at one frequency (" + quantity("q_at") +
+                      ")");
     }
     if (!std::isinf(e.q)) {
       const double r = e.kind == ElementKind::kInductor ? e.loss_w * e.value / e.q

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "common/data_file.h"
+#include "common/quantity_name.h"
 
 namespace zl {
 
@@ -28,14 +29,14 @@ std::string codes_of(long n, const char* which) {
   return std::to_string(n) + (n == 1 ? " code " : " codes ") + which;
 }
 
-// "--structure <codes>: <cause>; <cure>".
+// "structure <codes>: <cause>; <cure>", the key marked (common/quantity_name.h).
 std::string refusal_of(const std::vector<int>& codes, const std::string& cause,
                        const std::vector<int>& cure) {
   const std::string head =
-      "--structure " + joined(codes, kEchoedCodes) + ": " + cause + "; ";
+      quantity("structure") + " " + joined(codes, kEchoedCodes) + ": " + cause + "; ";
   const std::string full = head + "give e.g. " + joined(cure, cure.size());
   if (full.size() <= kMaxRefusal) return full;
-  return head + "omit --structure for the default";
+  return head + "omit " + quantity("structure") + " for the default";
 }
 
 }  // namespace
@@ -48,8 +49,8 @@ std::optional<std::string> function_refusal(int NZ, int M,
   }
   if (doubly_terminated && M == 0) {
     return "An even order with no zero at infinity has no doubly terminated "
-           "ladder (its last shunt C adds one): use --termination single, or "
-           "--infinity 1 or 2";
+           "ladder (its last shunt C adds one): use " +
+           quantity("termination") + " single, or " + quantity("infinity") + " 1 or 2";
   }
   return std::nullopt;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/failure.h"
+#include "common/quantity_name.h"
 
 namespace zl {
 namespace {
@@ -16,7 +17,7 @@ std::string refusal(const std::function<void()>& op) {
     op();
   } catch (const Failure& f) {
     EXPECT_EQ(f.kind(), FailureKind::kBadInput) << f.line();
-    return f.line();
+    return f.marked_line();
   }
   return "(no refusal)";
 }
@@ -43,7 +44,7 @@ TEST(FrequencyUnit, LettersNamesAndHertzOfEveryUnit) {
   }
   for (const char* bad : {"THz", "ghz", "GHZ", "", "Mhz", "meg"}) {
     EXPECT_EQ(refusal([&] { unit_letter(bad); }),
-              std::string("--unit \"") + bad +
+              quantity("unit") + " \"" + bad +
                   "\" is none of rad/s, Hz, kHz, MHz, GHz (or R, H, K, M, G)");
   }
 }

@@ -12,6 +12,7 @@
 
 #include "cli/zladder_app.h"
 #include "tests/support/json_compare.h"
+#include "tests/support/key_spelling.h"
 #include "tests/support/process.h"
 
 namespace zl {
@@ -36,6 +37,7 @@ class InFolder {
 
 // The command run in process in `dir` with the arguments that the keyword
 // run parses, --json added; its printed object.
+// The command's object, in the keys' spelling.
 nlohmann::ordered_json command_json(const std::vector<std::string>& args,
                                     const std::filesystem::path& dir) {
   std::vector<std::string> a = args;
@@ -44,7 +46,9 @@ nlohmann::ordered_json command_json(const std::vector<std::string>& args,
   std::ostringstream out, err;
   const int status = run_zladder(a, out, err);
   EXPECT_EQ(status, 0) << err.str();
-  return nlohmann::ordered_json::parse(out.str());
+  nlohmann::ordered_json j = nlohmann::ordered_json::parse(out.str());
+  test::key_spell_strings(j);
+  return j;
 }
 
 std::string without_made_by(const std::string& text) {
@@ -186,8 +190,9 @@ TEST(KeywordCommand, RefusalsNameTheKey) {
     const char* part;  // of the line
   } cases[] = {
       {"design", {{"ripple", 0.5}, {"edge", 1e6}, {"order", 5}, {"colour", 1}}, "colour"},
-      {"design", {{"ripple", "abc"}, {"edge", 1e6}, {"order", 5}}, "--ripple"},
-      {"design", {{"ripple", 0.5}, {"edge", 1e6}, {"order", 2.5}}, "--order"},
+      {"design", {{"ripple", "abc"}, {"edge", 1e6}, {"order", 5}}, "ripple: \"abc\" is not a number"},
+      {"design", {{"ripple", 0.5}, {"edge", 1e6}, {"order", 2.5}},
+       "order: \"2.5\" is not a whole number from 0 to 99"},
       {"design", {{"ripple", 0.5}, {"edge", nullptr}, {"order", 5}}, "edge"},
       {"design", {{"ripple", 0.5}, {"edge", 1e6}, {"order", 5}, {"chebyshev", 1}}, "chebyshev"},
       {"design", {{"ripple", true}, {"edge", 1e6}, {"order", 5}}, "ripple"},

@@ -565,7 +565,6 @@ TEST(NgspiceRangeNoteTest, TheTableNotesValuesOutsideWhatNgspiceSolves) {
   request.termination = Termination::kSingle;
   DesignOutput d;
   d.command = "synth";
-  d.command_line = "zladder synth";
   d.synthesis = synthesize(request);
   const std::string note = "Note: element values outside what ngspice solves";
   EXPECT_EQ(table_text(d).find(note), std::string::npos) << table_text(d);

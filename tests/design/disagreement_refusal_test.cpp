@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/quantity_name.h"
 #include "design/design.h"
 
 namespace zl {
@@ -31,8 +32,9 @@ DesignOutput disagreeing(Precision p) {
 }
 
 TEST(DisagreementRefusalTest, NamesThePrecisionOnlyAt56Bits) {
-  EXPECT_NE(disagreement_refusal(disagreeing(Precision::k56), false).find("--precision 113"),
-            std::string::npos);
+  EXPECT_NE(
+      disagreement_refusal(disagreeing(Precision::k56), false).find(quantity("precision") + " 113"),
+      std::string::npos);
   struct Case {
     bool structure_given;
     std::string cause;
@@ -55,11 +57,13 @@ TEST(DisagreementRefusalTest, AdvisesOnlyOptionsTheRunTakes) {
   struct Case {
     const char* command;
     ResponseKind response;
-    const char* advice;
+    std::string advice;
   };
-  for (const Case& c : {Case{"design", ResponseKind::kElliptic, "change --zeros or --infinity"},
-                        Case{"design", ResponseKind::kInverseChebyshev, "change --order or the edges"},
-                        Case{"design", ResponseKind::kChebyshev, "change --order or the edges"},
+  const std::string order = "change " + quantity("order") + " or the edges";
+  for (const Case& c : {Case{"design", ResponseKind::kElliptic,
+                             "change " + quantity("zeros") + " or " + quantity("infinity")},
+                        Case{"design", ResponseKind::kInverseChebyshev, order},
+                        Case{"design", ResponseKind::kChebyshev, order},
                         Case{"synth", ResponseKind::kElliptic, "change the file's zeros"}}) {
     DesignOutput d = disagreeing(Precision::k113);
     d.command = c.command;
@@ -67,7 +71,7 @@ TEST(DisagreementRefusalTest, AdvisesOnlyOptionsTheRunTakes) {
     const std::string line = disagreement_refusal(d, false);
     EXPECT_NE(line.find(c.advice), std::string::npos) << line;
     if (c.response != ResponseKind::kElliptic || d.command == "synth") {
-      EXPECT_EQ(line.find("--zeros"), std::string::npos) << line;
+      EXPECT_EQ(line.find(quantity("zeros")), std::string::npos) << line;
     }
   }
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "analysis/response.h"
+#include "common/quantity_name.h"
 #include "design/ladder_form.h"
 #include "design/sensitivity.h"
 
@@ -452,7 +453,7 @@ TEST(Explore, RefusesWhatNoOrderMends) {
     ADD_FAILURE() << "no refusal";
   } catch (const Failure& f) {
     EXPECT_EQ(f.kind(), FailureKind::kBadInput);
-    EXPECT_NE(f.line().find("--impedance"), std::string::npos) << f.line();
+    EXPECT_NE(f.marked_line().find(quantity("impedance")), std::string::npos) << f.line();
   }
   EXPECT_THROW(parse_explore_rank("spreads"), Failure);
   // The yields of a general design's four candidates, each within the

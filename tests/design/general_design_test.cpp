@@ -15,6 +15,7 @@
 
 #include "analysis/response.h"
 #include "approx/approximation.h"
+#include "common/quantity_name.h"
 #include "design/design.h"
 #include "design/ladder_form.h"
 
@@ -60,7 +61,7 @@ void expect_refused(const DesignRequest& r, const std::string& words) {
     ADD_FAILURE() << "not refused: " << words;
   } catch (const Failure& f) {
     EXPECT_EQ(f.kind(), FailureKind::kBadInput) << f.line();
-    EXPECT_NE(f.line().find(words), std::string::npos) << f.line();
+    EXPECT_NE(f.marked_line().find(words), std::string::npos) << f.line();
   }
 }
 
@@ -267,7 +268,8 @@ TEST(GeneralDesignTest, SinglyTerminatedFlatResponsesAreTheClosedForm) {
   DesignRequest load = unit_design(ResponseKind::kBessel, 5);
   load.ladder.termination = Termination::kSingle;
   load.load = "2";
-  expect_refused(load, "--termination single and --load exclude each other");
+  expect_refused(
+      load, quantity("termination") + " single and " + quantity("load") + " exclude each other");
   DesignRequest equal = unit_design(ResponseKind::kChebyshev, 6);
   equal.ladder.termination = Termination::kSingle;
   equal.equal_terminations = true;
@@ -354,7 +356,7 @@ TEST(GeneralDesignTest, AnyLoadOfTheAllPoleResponses) {
   expect_refused(even, "takes loads from");
   DesignRequest side = unit_design(ResponseKind::kButterworth, 4);
   side.load = "3";
-  expect_refused(side, "--form tee");
+  expect_refused(side, quantity("form") + " tee");
   DesignRequest zero = unit_design(ResponseKind::kButterworth, 5);
   zero.load = "0";
   expect_refused(zero, "not above 0");

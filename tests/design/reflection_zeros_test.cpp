@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/failure.h"
+#include "common/quantity_name.h"
 #include "design/design.h"
 #include "design/option_values.h"
 #include "tests/support/chain_loss.h"
@@ -86,7 +87,7 @@ TEST(ReflectionZeros, RefusedWhereTheSideIsNotFree) {
       return std::string();
     } catch (const Failure& f) {
       EXPECT_EQ(f.kind(), FailureKind::kBadInput);
-      return f.line();
+      return f.marked_line();
     }
   };
   // The z-domain synthesis of an odd elliptic order.
@@ -96,7 +97,7 @@ TEST(ReflectionZeros, RefusedWhereTheSideIsNotFree) {
   elliptic.approx.stopband = Real113(2000);
   elliptic.approx.order = 5;
   elliptic.reflection_zeros = RootChoice::kMaximumPhase;
-  EXPECT_NE(refused(elliptic).find("--reflection-zeros maximum"), std::string::npos);
+  EXPECT_NE(refused(elliptic).find(quantity("reflection_zeros") + " maximum"), std::string::npos);
   elliptic.reflection_zeros = RootChoice::kMinimumPhase;
   EXPECT_EQ(refused(elliptic), "");
   // A load below the source: the pi form of an even Bessel order takes one

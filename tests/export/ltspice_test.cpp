@@ -24,6 +24,7 @@
 
 #include "analysis/response.h"
 #include "common/failure.h"
+#include "design/design_files.h"
 #include "export/netlist.h"
 #include "tests/support/asc_reader.h"
 #include "tests/support/ngspice.h"
@@ -49,13 +50,15 @@ struct DesignFiles {
 
 DesignFiles design_files(const test::DesignCase& c) {
   DesignRequest r = test::design_case_request(c);
-  r.ladder.netlist = "f.cir";
-  r.ladder.ltspice = "f.asc";
+  DesignFileNames names;
+  names.netlist = "f.cir";
+  names.ltspice = "f.asc";
+  ask_for_files(names, r.ladder);
   const DesignResult d = design_filter(r);
   DesignFiles f;
   f.network = d.extras.modified;
   f.masks = d.output.masks;
-  for (const FileText& t : d.files) {
+  for (const FileText& t : design_files(d, names, "", key_spelling)) {
     if (t.path == "f.cir") f.deck = t.text;
     if (t.path == "f.asc") f.asc = t.text;
   }

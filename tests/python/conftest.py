@@ -3,6 +3,7 @@ runs of it with the same digits, and a work folder as the current one."""
 import json
 import os
 import pathlib
+import re
 import subprocess
 
 import pytest
@@ -39,12 +40,25 @@ def command_args(options):
     return args
 
 
+def keyword_spelling(value):
+    """The command's object as the module gives it: the options its texts name
+    (notes, warnings) spelled as keywords, --terminations as terminations."""
+    if isinstance(value, str):
+        return re.sub(r"--([a-z][a-z-]*[a-z])", lambda m: m.group(1).replace("-", "_"), value)
+    if isinstance(value, list):
+        return [keyword_spelling(v) for v in value]
+    if isinstance(value, dict):
+        return {k: keyword_spelling(v) for k, v in value.items()}
+    return value
+
+
 def run_command(subcommand, options, cwd, extra=()):
-    """The command's --json object for the options (and `extra` arguments)."""
+    """The command's --json object for the options (and `extra` arguments), in
+    the module's spelling."""
     r = subprocess.run([zladder_bin(), subcommand] + command_args(options) + list(extra)
                        + ["--json"], cwd=cwd, capture_output=True, text=True, timeout=120)
     assert r.returncode == 0, r.stderr
-    return json.loads(r.stdout)
+    return keyword_spelling(json.loads(r.stdout))
 
 
 @pytest.fixture

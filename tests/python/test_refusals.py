@@ -14,12 +14,12 @@ LOWPASS = dict(ripple=0.5, edge=1e6, stopband=2e6, loss=60)
 
 REFUSED = [
     ("design", dict(LOWPASS, colour="red"), "colour"),
-    ("design", dict(LOWPASS, ripple="abc"), "--ripple"),
-    ("design", dict(ripple=0.5, edge=1e6, order=2.5), "--order"),
+    ("design", dict(LOWPASS, ripple="abc"), 'ripple: "abc" is not a number'),
+    ("design", dict(ripple=0.5, edge=1e6, order=2.5), 'order: "2.5" is not a whole number'),
     ("design", dict(LOWPASS, edge=None), "edge"),
-    ("design", dict(LOWPASS, edge=float("nan")), "--edge"),
-    ("design", dict(LOWPASS, loss=float("inf")), "--loss"),
-    ("design", dict(LOWPASS, impedance=-50), "--impedance"),
+    ("design", dict(LOWPASS, edge=float("nan")), 'edge: "nanHz" is not a number'),
+    ("design", dict(LOWPASS, loss=float("inf")), 'loss: "inf" is not a number'),
+    ("design", dict(LOWPASS, impedance=-50), "impedance: -50 is not above 0"),
     ("design", dict(LOWPASS, chebyshev="yes"), "chebyshev"),
     ("design", dict(LOWPASS, edge={"f": 1}), "edge"),
     ("design", dict(LOWPASS, edge=object()), "edge"),
@@ -29,14 +29,14 @@ REFUSED = [
     ("design", dict(LOWPASS, json=True), "json"),
     ("design", dict(LOWPASS, type="allpass"), "allpass"),
     ("design", dict(LOWPASS, edge="2.4G"), "GHz"),
-    ("design", dict(LOWPASS, points=10**30), "--points"),
-    ("design", dict(LOWPASS, seed=-1), "--seed"),
+    ("design", dict(LOWPASS, points=10**30), 'points: "1' + "0" * 30 + '" is not a whole'),
+    ("design", dict(LOWPASS, seed=-1), 'seed: "-1" is not a whole number'),
     ("design", dict(LOWPASS, ripple="\ud800"), "ripple"),
     ("approx", dict(LOWPASS, impedance=50), "impedance"),
 ]
 
 
-@pytest.mark.parametrize("command,options,part", REFUSED, ids=[r[2] for r in REFUSED])
+@pytest.mark.parametrize("command,options,part", REFUSED, ids=[r[2][:24] for r in REFUSED])
 def test_refusals_are_one_line(command, options, part, workdir):
     with pytest.raises(zladder.Error) as e:
         getattr(zladder, command)(**options)

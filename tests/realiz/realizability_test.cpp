@@ -16,6 +16,7 @@
 #include "approx/elliptic_zeros.h"
 #include "common/data_file.h"
 #include "common/failure.h"
+#include "common/quantity_name.h"
 #include "modes/mode_synthesis.h"
 #include "realiz/intake.h"
 #include "realiz/realization.h"
@@ -269,7 +270,7 @@ TEST(Realizability, EachRefusalNamesItsCauseAndAStructureThatDoes) {
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(r->find('\n'), std::string::npos) << *r;
     EXPECT_NE(r->find(c.cause), std::string::npos) << *r;
-    EXPECT_EQ(r->rfind("--structure " + comma_list(c.codes) + ": ", 0), 0u) << *r;
+    EXPECT_EQ(r->rfind(quantity("structure") + " " + comma_list(c.codes) + ": ", 0), 0u) << *r;
     const std::string cure = "; give e.g. " + comma_list(default_codes(c.NZ, c.M));
     EXPECT_EQ(r->substr(r->size() - std::min(r->size(), cure.size())), cure)
         << *r;
@@ -277,8 +278,9 @@ TEST(Realizability, EachRefusalNamesItsCauseAndAStructureThatDoes) {
   // The fifth-order example of the command: 3,1,1 refused doubly terminated,
   // with 1,1,2 as the cure, and accepted singly terminated.
   EXPECT_EQ(structure_refusal(2, 1, true, {3, 1, 1}),
-            "--structure 3,1,1: doubly terminated it must end in 2 or 3 (a "
-            "last code 1 adds a zero at infinity); give e.g. 1,1,2");
+            quantity("structure") +
+                " 3,1,1: doubly terminated it must end in 2 or 3 (a "
+                "last code 1 adds a zero at infinity); give e.g. 1,1,2");
   EXPECT_FALSE(structure_refusal(2, 1, false, {3, 1, 1}));
 }
 
@@ -314,7 +316,7 @@ TEST(Realizability, EveryRefusalFitsOneLine) {
           EXPECT_EQ(r->find('\n'), std::string::npos) << *r;
           const bool cure_given = r->find("; give e.g. ") != std::string::npos;
           const bool cure_named =
-              r->find("; omit --structure for the default") != std::string::npos;
+              r->find("; omit " + quantity("structure") + " for the default") != std::string::npos;
           EXPECT_TRUE(cure_given || cure_named || function_refusal(NZ, M, doubly))
               << *r;
         }
@@ -331,8 +333,8 @@ TEST(Realizability, FunctionRefusalAndTheDefaultStructure) {
   for (int NZ = 1; NZ <= 9; ++NZ) {
     const auto r = function_refusal(NZ, 0, true);
     ASSERT_TRUE(r) << NZ;
-    EXPECT_NE(r->find("--termination single"), std::string::npos) << *r;
-    EXPECT_NE(r->find("--infinity 1 or 2"), std::string::npos) << *r;
+    EXPECT_NE(r->find(quantity("termination") + " single"), std::string::npos) << *r;
+    EXPECT_NE(r->find(quantity("infinity") + " 1 or 2"), std::string::npos) << *r;
     EXPECT_FALSE(function_refusal(NZ, 0, false)) << NZ;
     // Whatever the structure: the function's refusal, not the structure's.
     EXPECT_EQ(structure_refusal(NZ, 0, true, default_codes(NZ, 0)), r);

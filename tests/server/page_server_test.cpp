@@ -2,13 +2,14 @@
 // and their refusal codes, the API against the command's own JSON and
 // refusal lines, 200 concurrent designs, malformed and slow requests that
 // leave it serving, the 503 of a full pool, and a clean stop.
+#include "server/page_server.h"
+
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
@@ -19,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "server/page_server.h"
 #include "tests/support/json_compare.h"
+#include "tests/support/key_spelling.h"
 #include "tests/support/process.h"
 #include "tests/support/unoptimized.h"
 
@@ -287,7 +288,8 @@ TEST(PageServer, RefusalsAreTheCommandsOwnLines) {
     const std::string line = r.err.substr(9, r.err.size() - 10);  // no prefix, no "\n"
     const Answer a = request(s.port(), "POST", "/api/design", c.body);
     EXPECT_EQ(a.status, 400);
-    EXPECT_EQ(error_of(a), line);
+    // The same line, the options named as the body's keys.
+    EXPECT_EQ(error_of(a), test::key_spelled(line));
   }
 }
 

@@ -180,7 +180,8 @@ def test_a_refusal_shows_beside_the_form_and_the_table_stays(served, browser):
     r = subprocess.run([ZLADDER, "design", "--ripple", "abc", "--edge", "1MHz", "--stopband", "2MHz",
                         "--loss", "60", "--impedance", "50"], capture_output=True, text=True, timeout=30)
     assert r.returncode == 1
-    line = r.stderr.strip()[len("zladder: "):]
+    # The command's line, its option named as the form's field.
+    line = r.stderr.strip()[len("zladder: "):].replace("--ripple", "ripple")
     ripple = browser.find_element(By.NAME, "ripple")
     ripple.clear()
     ripple.send_keys("abc", Keys.ENTER)
