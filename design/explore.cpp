@@ -250,8 +250,10 @@ void rank_candidates(std::vector<Candidate>& c, ExploreRank rank) {
 ExploreResult explore_reflection_sides(const ExploreRequest& request) {
   const DesignRequest& asked = *request.design;
   if (asked.reflection_zeros) {
-    raise_bad_input("explore lists both sides of the reflection zeros: --reflection-zeros is "
-                    "for design");
+    raise_bad_input(
+        "explore lists both sides of the reflection zeros: " + quantity("reflection_zeros") +
+        " is "
+        "for design");
   }
   ExploreResult out;
   out.reflection_sides = true;
@@ -267,7 +269,8 @@ ExploreResult explore_reflection_sides(const ExploreRequest& request) {
     if (ns > kMaxYieldNs) {
       raise_bad_input("The yields of 4 candidates would take some " +
                       std::to_string(static_cast<long long>(std::ceil(ns * 1e-9))) +
-                      " s on one core, above 8 s: lower --trials or --points");
+                      " s on one core, above 8 s: lower " + quantity("trials") + " or " +
+                      quantity("points"));
     }
   }
   for (RootChoice side : {RootChoice::kMinimumPhase, RootChoice::kMaximumPhase}) {
