@@ -292,5 +292,51 @@ INSTANTIATE_TEST_SUITE_P(
                    "tee"}}),
     [](const testing::TestParamInfo<SpiceCase>& i) { return i.param.name; });
 
+// Designs whose stop band begins above their last finite zero, refused
+// until the check searched past the edge: accepted now, and ngspice finds
+// on their decks the least stop-band loss they report (a sweep of 5000
+// points a decade from the edge over a decade and a half) and the loss
+// asked.
+TEST(ResponseSpiceStopBand, DesignsAboveTheirLastZeroMeetWhatTheyReport) {
+  if (!have_ngspice()) GTEST_SKIP() << "no ngspice";
+  struct Case {
+    Args args;
+    double stop_hz, asked_db;
+  };
+  const Case cases[] = {
+      {{"--response", "inverse-chebyshev", "--edge", "1MHz", "--stopband", "3MHz", "--loss",
+        "40"},
+       3e6, 40},
+      {{"--response", "inverse-chebyshev", "--edge", "1MHz", "--stopband", "2MHz", "--loss",
+        "30"},
+       2e6, 30},
+      {{"--response", "inverse-chebyshev", "--order", "3", "--edge", "1kHz", "--stopband",
+        "2kHz", "--loss", "20"},
+       2e3, 20},
+      {{"--zeros", "1.5,2", "--ripple", "0.5", "--edge", "1kHz", "--stopband", "3kHz", "--loss",
+        "10"},
+       3e3, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1] + " " + c.args.back());
+    WorkFolder work;
+    const ProcessResult r = run_zladder_in(
+        work.path(), with(with({"design"}, c.args), {"--json", "--netlist", "deck.cir"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const nlohmann::json j = parsed_json(r.out);
+    const double reported = j.at("analysis").at("min_stopband_loss_db").get<double>();
+    const std::string deck = work.read("deck.cir");
+    double least = HUGE_VAL;
+    for (const LossRow& row :
+         spice_sweep(work.path(), deck, c.stop_hz, 30 * c.stop_hz, 5000)) {
+      least = std::min(least, row.db);
+    }
+    EXPECT_NEAR(least, reported, 1e-3);
+    EXPECT_GE(least, c.asked_db - 1e-3);
+    // The least lies past the edge, not at it.
+    EXPECT_GT(spice_loss_at(work.path(), deck, c.stop_hz), least + 0.1);
+  }
+}
+
 }  // namespace
 }  // namespace zl::test

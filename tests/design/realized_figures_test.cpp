@@ -60,26 +60,8 @@ DesignRequest request_of(const Requirements& c) {
   return r;
 }
 
-// The least loss over the stop bands by the dense search (the bands of
-// these designs hold no zero at their ends; each is cut at its zeros).
 long double dense_stop_min(const DesignOutput& d) {
-  long double least = std::numeric_limits<long double>::infinity();
-  for (const FrequencyBand& b : d.masks.stop_bands) {
-    std::vector<long double> cuts{b.low_hz};
-    long double top = b.low_hz;
-    for (double z : d.masks.zeros_hz) {
-      if (z > b.low_hz && z < b.high_hz) cuts.push_back(z);
-      top = std::max<long double>(top, z);
-    }
-    std::sort(cuts.begin(), cuts.end());
-    cuts.push_back(std::isfinite(b.high_hz) ? b.high_hz : 100 * top);
-    if (cuts.front() == 0) cuts.front() = cuts[1] * 1e-3L;
-    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
-      least = std::min(least, test::dense_least_loss_db(d.synthesis.network, kTwoPi * cuts[i],
-                                                        kTwoPi * cuts[i + 1]));
-    }
-  }
-  return least;
+  return test::dense_stop_min_db(d.synthesis.network, d.masks.stop_bands, d.masks.zeros_hz);
 }
 
 // The greatest loss over the pass bands (from a thousandth of a band that

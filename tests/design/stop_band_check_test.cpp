@@ -26,30 +26,8 @@ namespace {
 
 constexpr long double kTwoPi = 6.283185307179586476925286766559L;
 
-// The least loss of the ladder over the stop bands of its masks by the
-// dense search: each band cut at the zeros inside it, a piece reaching up
-// searched to a hundred times its start or its last zero, one reaching down
-// to 0 from a thousandth of its top (the loss of a high-pass rises to 0 Hz).
 long double dense_stop_min_db(const DesignOutput& d) {
-  long double least = std::numeric_limits<long double>::infinity();
-  for (const FrequencyBand& b : d.masks.stop_bands) {
-    std::vector<long double> cuts{b.low_hz};
-    long double highest_zero = b.low_hz;
-    for (double z : d.masks.zeros_hz) {
-      if (z > b.low_hz && z < b.high_hz) cuts.push_back(z);
-      highest_zero = std::max<long double>(highest_zero, z);
-    }
-    std::sort(cuts.begin(), cuts.end());
-    cuts.push_back(std::isfinite(b.high_hz) ? b.high_hz : 100 * highest_zero);
-    if (cuts.front() == 0) cuts.front() = cuts[1] * 1e-3L;
-    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
-      if (!(cuts[i + 1] > cuts[i])) continue;
-      least = std::min(least, test::dense_least_loss_db(d.synthesis.network,
-                                                        kTwoPi * cuts[i],
-                                                        kTwoPi * cuts[i + 1]));
-    }
-  }
-  return least;
+  return test::dense_stop_min_db(d.synthesis.network, d.masks.stop_bands, d.masks.zeros_hz);
 }
 
 Real113 real(const char* text) { return real_option<Real113>("test", text); }

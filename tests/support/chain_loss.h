@@ -11,6 +11,7 @@
 #include <limits>
 #include <vector>
 
+#include "analysis/frequency_band.h"
 #include "analysis/network.h"
 
 namespace zl::test {
@@ -108,6 +109,33 @@ inline long double dense_least_loss_db(const Network& net, long double a, long d
 inline long double dense_greatest_loss_db(const Network& net, long double a, long double b,
                                           int points = 40000) {
   return dense_extreme_loss_db(net, a, b, -1, points);
+}
+
+// The least loss over the stop bands (in hertz) by the dense search: each
+// band cut at the zeros inside it (hertz), a piece reaching up searched to a
+// hundred times its start or its last zero, one reaching down to 0 from a
+// thousandth of its top (the loss of a high-pass rises to 0 Hz).
+inline long double dense_stop_min_db(const Network& net,
+                                     const std::vector<FrequencyBand>& stop_bands,
+                                     const std::vector<double>& zeros_hz) {
+  constexpr long double kTwoPi = 6.283185307179586476925286766559L;
+  long double least = std::numeric_limits<long double>::infinity();
+  for (const FrequencyBand& b : stop_bands) {
+    std::vector<long double> cuts{b.low_hz};
+    long double highest_zero = b.low_hz;
+    for (double z : zeros_hz) {
+      if (z > b.low_hz && z < b.high_hz) cuts.push_back(z);
+      highest_zero = std::max<long double>(highest_zero, z);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.push_back(std::isfinite(b.high_hz) ? b.high_hz : 100 * highest_zero);
+    if (cuts.front() == 0) cuts.front() = cuts[1] * 1e-3L;
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+      if (!(cuts[i + 1] > cuts[i])) continue;
+      least = std::min(least, dense_least_loss_db(net, kTwoPi * cuts[i], kTwoPi * cuts[i + 1]));
+    }
+  }
+  return least;
 }
 
 }  // namespace zl::test
