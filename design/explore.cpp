@@ -250,10 +250,8 @@ void rank_candidates(std::vector<Candidate>& c, ExploreRank rank) {
 ExploreResult explore_reflection_sides(const ExploreRequest& request) {
   const DesignRequest& asked = *request.design;
   if (asked.reflection_zeros) {
-    raise_bad_input(
-        "explore lists both sides of the reflection zeros: " + quantity("reflection_zeros") +
-        " is "
-        "for design");
+    raise_bad_input("explore lists both sides of the reflection zeros: " +
+                    quantity("reflection_zeros") + " is for design");
   }
   ExploreResult out;
   out.reflection_sides = true;
@@ -279,7 +277,7 @@ ExploreResult explore_reflection_sides(const ExploreRequest& request) {
       c.form = form;
       c.reflection_zeros = side;
       DesignRequest d = asked;
-      d.data_fil_output.clear();
+      d.data_fil = false;
       d.ladder = order_ladder(d.ladder, {});
       d.ladder.form = form;
       d.reflection_zeros = side;

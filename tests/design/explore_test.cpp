@@ -469,7 +469,8 @@ TEST(Explore, RefusesWhatNoOrderMends) {
     explore(request_of(general));
     ADD_FAILURE() << "no refusal";
   } catch (const Failure& f) {
-    EXPECT_NE(f.line().find("lower --trials or --points"), std::string::npos) << f.line();
+    EXPECT_NE(f.marked_line().find("lower " + quantity("trials") + " or " + quantity("points")),
+              std::string::npos) << f.line();
   }
 }
 
