@@ -2,10 +2,11 @@
 // server/http_module.h.
 //
 // One I/O thread owns every connection: it accepts, reads requests, writes
-// answers and keeps every deadline, on non-blocking sockets under epoll.
-// Only whole requests go to the workers, so that a client that trickles its
-// request, or reads its answer slowly, holds a connection slot and a few
-// KiB, never a worker. What a connection may take is bounded by the
+// what the workers could not write at once and keeps every deadline, on
+// non-blocking sockets under epoll. Only whole requests go to the workers,
+// and a worker writes its answer only as far as the socket takes it without
+// waiting, so that a client that trickles its request, or reads its answer
+// slowly, holds a connection slot and a few KiB, never a worker. What a connection may take is bounded by the
 // config: its request's head and body within a deadline and above a
 // minimum rate, its answer taken within a deadline, and the connections
 // open at once, in all and per peer address.
