@@ -125,6 +125,22 @@ ResponseRequest response_request(const ResponseArgs& a, FrequencyUnit unit) {
       r.frequencies.push_back(hz);
     }
   }
+  if (!a.sweep.empty()) {
+    const std::vector<double> ends =
+        frequencies_hz(quantity("sweep"), frequency_list(quantity("sweep"), a.sweep), unit);
+    if (ends.size() != 2) {
+      raise_bad_input(quantity("sweep") + ": " + quoted_text(a.sweep) +
+                      " is not two frequencies START,STOP");
+    }
+    r.sweep_hz = {ends[0], ends[1]};
+  }
+  if (!a.sweep_scale.empty()) {
+    if (a.sweep_scale != "log" && a.sweep_scale != "lin") {
+      raise_bad_input(quantity("sweep_scale") + ": " + quoted_text(a.sweep_scale) +
+                      " is neither log nor lin");
+    }
+    r.sweep_scale = a.sweep_scale == "lin" ? SweepScale::kLinear : SweepScale::kLog;
+  }
   r.ripple_margin_db = double_option(quantity("ripple_margin"), a.ripple_margin);
   if (!a.max_loss.empty()) {
     r.max_loss_db = double_option(quantity("max_loss"), a.max_loss);

@@ -15,6 +15,7 @@ namespace zl {
 // The options, as typed.
 struct ResponseArgs {
   std::string plot, csv, frequencies;
+  std::string sweep, sweep_scale;  // "START,STOP" and "log" or "lin"; "": none
   std::string points = "1001";
   std::string q_inductor, q_capacitor;
   std::string q_at;  // where the loss of the Q is fixed; "": constant Q

@@ -117,11 +117,20 @@ void add_response_options(CLI::App& cmd, ResponseArgs& a) {
   cmd.add_option("--csv", a.csv,
                  "Write the response as a CSV table (- standard output)")
       ->type_name(kFileTypeName);
-  cmd.add_option("--points", a.points, "Frequencies of the CSV table and plot")
+  cmd.add_option("--points", a.points,
+                 "Frequencies of the plot, and of the CSV and Touchstone tables' log grid "
+                 "(beside 200 over each pass and transition band) or --sweep")
       ->capture_default_str();
   cmd.add_option("--frequencies", a.frequencies,
-                 "The CSV table's frequencies in Hz (F1,F2,...)")
+                 "The CSV and Touchstone tables' frequencies (F1,F2,...)")
       ->type_name(kFrequencyTypeName);
+  cmd.add_option("--sweep", a.sweep,
+                 "START,STOP: the tables' frequencies a uniform sweep of --points between "
+                 "them, in place of the band-aware default")
+      ->type_name(kFrequencyTypeName);
+  cmd.add_option("--sweep-scale", a.sweep_scale,
+                 "log or lin: the uniform sweep's spacing (default log; alone, over the "
+                 "plotted range)");
   cmd.add_option("--q-inductor", a.q_inductor, "Quality factor of the inductors");
   cmd.add_option("--q-capacitor", a.q_capacitor,
                  "Quality factor of the capacitors");

@@ -328,9 +328,13 @@ ResponseExtras analyze_extras(const Network& nominal, const FilterMasks& m,
 }
 
 std::vector<double> table_frequencies_hz(const FilterMasks& m, const ResponseRequest& a) {
-  return a.frequencies.empty()
-             ? log_grid(m.plot_min_hz, m.plot_max_hz, static_cast<std::size_t>(a.points))
-             : a.frequencies;
+  if (!a.frequencies.empty()) return a.frequencies;
+  const std::size_t points = static_cast<std::size_t>(a.points);
+  if (a.sweep_hz || a.sweep_scale) {
+    const auto [start, stop] = a.sweep_hz.value_or(std::make_pair(m.plot_min_hz, m.plot_max_hz));
+    return uniform_sweep_hz(start, stop, points, a.sweep_scale.value_or(SweepScale::kLog));
+  }
+  return band_sweep_hz(m, points);
 }
 
 std::vector<FileText> response_files(const Network& nominal,

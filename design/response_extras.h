@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/eseries.h"
 #include "analysis/network.h"
 #include "analysis/pass_band_figures.h"
 #include "analysis/tolerance_yield.h"
+#include "design/band_sweep.h"
 #include "design/filter_masks.h"
 #include "common/file_writer.h"
 #include "export/plot.h"
@@ -23,6 +25,11 @@ namespace zl {
 struct ResponseRequest {
   bool plot = false, csv = false;    // the files asked for (design/design_files.h)
   std::vector<double> frequencies;   // the CSV's, in hertz; empty: the grid
+  // A uniform sweep of `points` in place of the grid (band_sweep_hz): from
+  // the first to the second, in hertz, or over the plotted range when only
+  // the scale is given.
+  std::optional<std::pair<double, double>> sweep_hz;
+  std::optional<SweepScale> sweep_scale;
   long points = 1001;                // of the CSV's grid and the plot
   std::optional<double> q_inductor, q_capacitor;  // none: lossless
   // The loss of a finite Q fixed at this frequency (a resistor of one value,
@@ -101,7 +108,9 @@ ResponseExtras analyze_extras(const Network& nominal, const FilterMasks& m,
                               const ResponseRequest& a);
 
 // The frequencies of the CSV table (and of the Touchstone file), in hertz:
-// --frequencies as given, else --points of a log grid over the plot's span.
+// --frequencies as given; a uniform sweep when one is asked; else --points
+// of a log grid over the plot's span beside kBandPoints over each pass and
+// transition band (band_sweep_hz).
 std::vector<double> table_frequencies_hz(const FilterMasks& m, const ResponseRequest& a);
 
 // The CSV table and the plot, as texts to write under the names `csv` and

@@ -36,6 +36,10 @@ constexpr double kPeakPerAnswerByte = 6.5;
 constexpr double kRunBytes = 8 * 1024 * 1024;
 // The command's default number of points, and the most a plot holds.
 constexpr double kDefaultPoints = 1001;
+// The rows that the tables' default sweep adds to the log grid of `points`
+// (design/band_sweep.h): 200 over each pass and transition band, at most
+// two pass bands and four transition bands (a band-stop's).
+constexpr double kBandRows = 6 * 200;
 constexpr double kMaxPlotPoints = 199199;
 
 // A count as the command would read it: a number, or a text of one; none
@@ -78,6 +82,9 @@ std::optional<Estimate> estimate(const std::string& command, const std::string& 
     e.key = "frequencies";
   } else if (const auto p = j.find("points"); p != j.end()) {
     if (const auto n = count_of(*p)) rows = std::isfinite(*n) ? std::max(0.0, *n) : 1e300;
+  }
+  if (!j.contains("frequencies") && !j.contains("sweep") && !j.contains("sweep_scale")) {
+    rows += kBandRows;
   }
   const auto o = j.find("outputs");
   if (o == j.end() || !o->is_array()) return e;

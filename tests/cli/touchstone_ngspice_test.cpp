@@ -190,7 +190,8 @@ TEST(TouchstoneNgspice, SParametersOfTheDeckCircuit) {
 // with its open port referred to the source's resistance.
 TEST(TouchstoneOption, OneOfTheRunsFiles) {
   const std::vector<std::string> req = {"--ripple", "0.5", "--edge", "1e6", "--stopband",
-                                        "2e6", "--loss", "60", "--points", "5"};
+                                        "2e6", "--loss", "60", "--points", "5",
+                                        "--sweep-scale", "log"};
   WorkFolder dir;
   std::filesystem::create_directory(dir.path() / "folder");
   std::vector<std::string> a = req;

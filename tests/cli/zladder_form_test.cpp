@@ -285,7 +285,7 @@ TEST(FormOutputs, QCsvYieldAndPlotAgreeBetweenTheForms) {
       }
       ++rows;
     }
-    EXPECT_EQ(rows, 301);
+    EXPECT_GT(rows, 301 + 200);  // the log grid, and 200 over the pass band at least
   }
 }
 

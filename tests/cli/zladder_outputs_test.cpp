@@ -89,7 +89,8 @@ void expect_ngspice_loss(const WorkFolder& work, const Csv& c) {
 
 TEST(ZladderCsvTest, PointsGiveALogGridFromATenthOfTheEdgeToTenStopBandEdges) {
   WorkFolder work;
-  design(work, {"--csv", "table.csv", "--points", "11", "--netlist", "deck.cir"});
+  design(work, {"--csv", "table.csv", "--points", "11", "--sweep-scale", "log", "--netlist",
+                "deck.cir"});
   const Csv c = parse_csv(work.read("table.csv"));
   EXPECT_EQ(c.header, kHeader);
   ASSERT_EQ(c.rows.size(), 11u);

@@ -356,13 +356,15 @@ TEST(PageServer, ResponseArraysAreTheCommandsTable) {
   RunningServer s;
   WorkFolder work;
   std::vector<std::string> args = kDesignArgs;
-  args.insert(args.end(), {"--csv", "r.csv", "--points", "201", "--q-inductor", "60"});
+  args.insert(args.end(), {"--csv", "r.csv", "--points", "201", "--sweep-scale", "log",
+                           "--q-inductor", "60"});
   const test::ProcessResult r = run_program(bin("zladder"), args, work.path(), "");
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string csv = work.read("r.csv");
   const Answer a = request(s.port(), "POST", "/api/design",
                            R"({"ripple": 0.5, "edge": "1MHz", "stopband": "2MHz", "loss": 60,
-                               "impedance": 50, "points": 201, "q_inductor": 60,
+                               "impedance": 50, "points": 201, "sweep_scale": "log",
+                               "q_inductor": 60,
                                "outputs": ["response", "csv"]})");
   ASSERT_EQ(a.status, 200) << a.body.substr(0, 300);
   const Json j = Json::parse(a.body);
@@ -388,14 +390,15 @@ TEST(PageServer, ResponseArraysAreTheCommandsTable) {
   // command's table with the Q alone, and "nominal" its lossless one.
   const Answer both = request(s.port(), "POST", "/api/design",
                               R"({"ripple": 0.5, "edge": "1MHz", "stopband": "2MHz", "loss": 60,
-                                  "impedance": 50, "points": 201, "q_inductor": 60,
-                                  "eseries": "E24", "outputs": ["response"]})");
+                                  "impedance": 50, "points": 201, "sweep_scale": "log",
+                                  "q_inductor": 60, "eseries": "E24",
+                                  "outputs": ["response"]})");
   ASSERT_EQ(both.status, 200) << both.body.substr(0, 300);
   const Json both_json = Json::parse(both.body);
   const Json& b = both_json["outputs"]["response"];
   EXPECT_EQ(b["lossy"]["insertion_loss_db"][100].get<double>(), il);
   std::vector<std::string> plain = kDesignArgs;
-  plain.insert(plain.end(), {"--csv", "n.csv", "--points", "201"});
+  plain.insert(plain.end(), {"--csv", "n.csv", "--points", "201", "--sweep-scale", "log"});
   ASSERT_EQ(run_program(bin("zladder"), plain, work.path(), "").status, 0);
   const std::string n = work.read("n.csv");
   at = 0;

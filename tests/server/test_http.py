@@ -98,7 +98,9 @@ def test_oversized_answers_are_refused_before_any_work_and_memory_stays_bounded(
         # The largest answer that is taken stays within the request's bound.
         status, j = s.post("/api/design", dict(OVERSIZED, points=20000))
         assert status == 200, j
-        assert len(j["outputs"]["response"]["frequency_hz"]) == 20000
+        # The log grid's 20000, and 200 over the pass band and over the
+        # transition band, less the two frequencies they share with the others.
+        assert len(j["outputs"]["response"]["frequency_hz"]) == 20000 + 2 * 200 - 2
         assert vm_hwm_kb(s.proc.pid) - before < 64 * 1024
     finally:
         s.close()
