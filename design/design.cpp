@@ -241,6 +241,21 @@ const char* open_end_words(FarEnd end) {
   return end == FarEnd::kShort ? "far end shorted" : "far end open";
 }
 
+// The time and delay figures. Anything asked of them must succeed; the
+// delay figures shown beside every design are left out, with a warning,
+// when the analysis cannot give them.
+std::optional<TimeDelayReport> time_report(const Network& net, DesignOutput& d,
+                                           const TimeDelayRequest& r) {
+  if (r.time_asked() || r.equalize || r.equalize_auto) return analyze_time_delay(net, d.masks, r);
+  try {
+    return analyze_time_delay(net, d.masks, r);
+  } catch (const Failure& f) {
+    d.warnings.push_back(std::string("delay figures not computed: ") + f.what());
+    d.synthesis.notes.push_back(d.warnings.back());
+    return std::nullopt;
+  }
+}
+
 // The responses and the notes beside the ladder, and the refusal of a
 // ladder that the check finds off the design; `data_fil` is the z-domain
 // synthesis' DATA.FIL, if any.
@@ -287,12 +302,14 @@ DesignResult finish(DesignOutput d, const LadderRequest& l, std::string data_fil
         "its own load)");
   }
   d.masks.title = design_title(d);
+  check_time_delay_request(l.time);
   result.extras = analyze_extras(d.synthesis.network, d.masks, l.responses);
   // No LTspice part holds a constant Q: the schematic fixes its loss at one
   // frequency, and says so.
   if (l.ltspice && result.extras.q && !(result.extras.q->q_at_hz > 0)) {
     d.synthesis.notes.push_back(constant_q_words(d));
   }
+  result.time = time_report(result.extras.modified, d, l.time);
   if (!d.check.agrees) result.refusal = disagreement_refusal(d, !l.structure.empty());
   result.output = std::move(d);
   result.data_fil = std::move(data_fil);

@@ -19,6 +19,7 @@
 #include "design/ladder_synthesis.h"
 #include "design/response_extras.h"
 #include "synthesis/transfer_polynomials.h"
+#include "design/time_delay.h"
 
 namespace zl {
 
@@ -58,6 +59,7 @@ struct LadderRequest {
   // design/design_files.h): what the notes of the ladder depend on.
   bool netlist = false, touchstone = false, schematic = false, ltspice = false;
   ResponseRequest responses;
+  TimeDelayRequest time;  // the time responses and the equalizer
 };
 
 // `synth`: a ladder from the text of a DATA.FIL.
@@ -155,6 +157,10 @@ struct DesignResult {
   std::string data_fil;
   // The responses asked for, which the files' frequencies follow.
   ResponseRequest responses;
+  // The time and delay figures of the ladder as the netlist holds it (with
+  // the equalizer when one is asked); none when they could not be computed
+  // and nothing of them was asked (a warning says why).
+  std::optional<TimeDelayReport> time;
   // When the check finds the ladder off the design: the one line that
   // refuses the run (after the ladder has been shown). Empty otherwise.
   std::string refusal;

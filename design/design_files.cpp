@@ -54,6 +54,8 @@ void ask_for_files(const DesignFileNames& names, LadderRequest& l) {
   l.touchstone = !names.touchstone.empty();
   l.responses.csv = !names.csv.empty();
   l.responses.plot = !names.plot.empty();
+  l.time.step_csv = !names.step_csv.empty();
+  l.time.impulse_csv = !names.impulse_csv.empty();
 }
 
 std::vector<FileText> design_files(const DesignResult& result, const DesignFileNames& names,
@@ -135,6 +137,13 @@ std::vector<FileText> design_files(const DesignResult& result, const DesignFileN
     }
     const std::vector<double> f = table_frequencies_hz(d.masks, result.responses);
     files.push_back({names.touchstone, touchstone_text(result.extras.modified, f, t)});
+  }
+  if (result.time && !names.step_csv.empty()) {
+    files.push_back({names.step_csv, step_csv_text(result.extras.modified, d.masks, *result.time)});
+  }
+  if (result.time && !names.impulse_csv.empty()) {
+    files.push_back(
+        {names.impulse_csv, impulse_csv_text(result.extras.modified, d.masks, *result.time)});
   }
   return files;
 }

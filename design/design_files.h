@@ -18,6 +18,7 @@ namespace zl {
 struct DesignFileNames {
   std::string data_fil;  // design only: its z-domain synthesis' DATA.FIL
   std::string netlist, schematic, ltspice, csv, plot, touchstone;
+  std::string step_csv, impulse_csv;  // the time responses' tables
 };
 
 // The flags of a ladder request for the names: what the design's notes and
@@ -26,7 +27,8 @@ void ask_for_files(const DesignFileNames& names, LadderRequest& l);
 
 // The texts of the files named, in this order: the DATA.FIL, the SPICE deck,
 // the schematic's SVG, the LTspice schematic, the CSV table, the plot, the
-// Touchstone file. `made_by` is the circuit files' "Made by" line (the
+// Touchstone file, the step and the impulse tables. `made_by` is the
+// circuit files' "Made by" line (the
 // command line); the quantities their comments name are spelled with
 // `spell`. A DATA.FIL named for a result that has none (synth, the general
 // synthesis) is left out. Refused (bad input) as the writers of export/

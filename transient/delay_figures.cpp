@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/ladder_chain.h"
 #include "analysis/response.h"
 #include "common/failure.h"
 
@@ -37,7 +38,15 @@ DelayFigures delay_figures(const Network& net, const std::vector<AllPassSection>
   if (!(std::isfinite(centre_hz) && centre_hz >= 0) || !(std::isfinite(top_hz) && top_hz > 0)) {
     raise_bad_input("the delay figures need a finite centre and top frequency");
   }
-  auto delay_hz = [&](double f) { return cascade_delay(net, sections, 2 * kPi * f); };
+  // The ladder compiled once for the thousands of frequencies.
+  const LadderChain chain(net);
+  const ElementValues values = ElementValues::of(net);
+  auto delay_hz = [&](double f) {
+    const double w = 2 * kPi * f;
+    double tau = response_of(chain, evaluate_chain(chain, values, w, true), w).group_delay;
+    for (const AllPassSection& s : sections) tau += allpass_delay(s, w);
+    return tau;
+  };
   DelayFigures d;
   d.centre_hz = centre_hz;
   d.centre_s = delay_hz(centre_hz);

@@ -28,7 +28,7 @@ struct DelayFigures {
 // golden sections between their neighbours. Bad input: no band, a band
 // not within [0, top_hz] with its low end below its high end, a centre not
 // finite and at least 0, a network that the analysis refuses.
-inline constexpr int kDelaySamples = 1201;
+inline constexpr int kDelaySamples = 201;
 DelayFigures delay_figures(const Network& net, const std::vector<AllPassSection>& sections,
                            const std::vector<FrequencyInterval>& pass_bands_hz,
                            double centre_hz, double top_hz);

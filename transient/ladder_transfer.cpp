@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/ladder_chain.h"
+#include "synthesis/polynomial_roots.h"
 
 namespace zl {
 
@@ -23,6 +24,61 @@ struct Fraction {
 P trimmed(P p) {
   p.trim();
   return p;
+}
+
+// |p(z)| within 2^-90 of the size of its terms: z is a root of p to the
+// precision of z.
+bool vanishes_at(const P& p, const Complex<Real113>& z) {
+  Complex<Real113> v;
+  Real113 size(0);
+  const Real113 az = magnitude(z);
+  for (std::size_t k = p.c.size(); k > 0; --k) {
+    v = v * z + Complex<Real113>(p.c[k - 1]);
+    size = size * az + abs(p.c[k - 1]);
+  }
+  return magnitude(v) <= ldexp(size, -90);
+}
+
+// Divides out of num and den every factor of an arm's own immittance that
+// both share: a mode of the arms that the output does not see (every tank
+// of a band-stop ladder tuned to its centre gives such a factor, several
+// times over). The factors are the real linear and quadratic ones of the
+// arms' N and D, whose roots are found from those low-degree polynomials
+// to the full precision, where the ladder's denominator would give a
+// multiple root only to a root of it.
+// The roots of an arm's polynomial: by formula to degree 2 (the single
+// elements and the two-element arms), else by the search.
+std::vector<Complex<Real113>> arm_roots(P a) {
+  a.trim();
+  if (a.degree() == 1) return {Complex<Real113>(-a.c[0] / a.c[1])};
+  if (a.degree() == 2) {
+    const Real113 b = a.c[1] / a.c[2], c = a.c[0] / a.c[2];
+    const Real113 disc = b * b - Real113(4) * c;
+    if (disc < Real113(0)) {
+      const Real113 im = sqrt(-disc) / Real113(2);
+      return {Complex<Real113>(-b / Real113(2), im), Complex<Real113>(-b / Real113(2), -im)};
+    }
+    const Real113 big = -(b + (b < Real113(0) ? -sqrt(disc) : sqrt(disc))) / Real113(2);
+    if (big == Real113(0)) return {Complex<Real113>(), Complex<Real113>()};
+    return {Complex<Real113>(big), Complex<Real113>(c / big)};
+  }
+  return roots(a);
+}
+
+void remove_hidden_factors(const std::vector<P>& arm_polys, P& num, P& den) {
+  for (const P& a : arm_polys) {
+    if (a.degree() < 1) continue;
+    for (const Complex<Real113>& z : arm_roots(a)) {
+      if (z.im < Real113(0)) continue;  // the pair is taken with its upper root
+      const P factor = z.im == Real113(0)
+                           ? P(std::vector<Real113>{-z.re, Real113(1)})
+                           : P(std::vector<Real113>{z.norm(), Real113(-2) * z.re, Real113(1)});
+      while (den.degree() > factor.degree() && vanishes_at(den, z) && vanishes_at(num, z)) {
+        den = trimmed(divide(den, factor).first);
+        num = trimmed(divide(num, factor).first);
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -53,6 +109,7 @@ LadderTransfer ladder_transfer(const Network& net, const TransferScale& scale) {
     i = P::constant(Real113(1));
   }
   P sigma = P::constant(Real113(1));
+  std::vector<P> arm_polys;  // every branch's N and D
   for (const LadderChain::Step& step : chain.steps()) {
     switch (step.op) {
       case LadderChain::Op::kInductor:
@@ -91,6 +148,8 @@ LadderTransfer ladder_transfer(const Network& net, const TransferScale& scale) {
       case LadderChain::Op::kSeriesArm: {
         const Fraction z = std::move(stack.back());
         stack.pop_back();
+        arm_polys.push_back(z.n);
+        arm_polys.push_back(z.d);
         v = z.d * v + z.n * i;
         i = z.d * i;
         sigma = sigma * z.d;
@@ -99,6 +158,8 @@ LadderTransfer ladder_transfer(const Network& net, const TransferScale& scale) {
       case LadderChain::Op::kShuntArm: {
         const Fraction z = std::move(stack.back());
         stack.pop_back();
+        arm_polys.push_back(z.n);
+        arm_polys.push_back(z.d);
         const P next_i = z.d * v + z.n * i;
         v = z.n * v;
         i = next_i;
@@ -116,6 +177,7 @@ LadderTransfer ladder_transfer(const Network& net, const TransferScale& scale) {
     num.c.erase(num.c.begin());
     den.c.erase(den.c.begin());
   }
+  remove_hidden_factors(arm_polys, num, den);
   if (den.degree() < 1) {
     raise_bad_input("the ladder has no natural frequency: its output follows the source at once");
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 #include "synthesis/polynomial_roots.h"
 
@@ -11,45 +12,148 @@ namespace zl {
 
 namespace {
 
-using R = Real113;
-using CR = Complex<R>;
 using CL = std::complex<long double>;
-using P = Polynomial<R>;
+using P = Polynomial<Real113>;
 
-long double to_ld(const R& x) { return x.backend().convert_to<long double>(); }
-CL to_ld(const CR& z) { return {to_ld(z.re), to_ld(z.im)}; }
-R real_of(double x) { return RealTraits<R>::from_double(x); }
+long double to_ld(const Real113& x) { return x.backend().convert_to<long double>(); }
+long double to_ld(long double x) { return x; }
+template <class T>
+CL to_ld(const Complex<T>& z) { return {to_ld(z.re), to_ld(z.im)}; }
+
+template <class T>
+T narrowed(const Real113& x) {
+  if constexpr (std::is_same_v<T, Real113>) {
+    return x;
+  } else {
+    return static_cast<T>(to_ld(x));
+  }
+}
+template <class T>
+Polynomial<T> narrowed(const P& p) {
+  std::vector<T> c;
+  for (const Real113& x : p.c) c.push_back(narrowed<T>(x));
+  return Polynomial<T>(std::move(c));
+}
+template <class T>
+T real_of(double x) { return RealTraits<T>::from_double(x); }
 
 // p(z) with the bound sum |c_k| |z|^k of its terms.
-std::pair<CR, R> value_and_size(const P& p, const CR& z) {
+template <class T>
+std::pair<Complex<T>, T> value_and_size(const Polynomial<T>& p, const Complex<T>& z) {
   using std::abs;
-  CR v;
-  R size(0);
-  const R az = magnitude(z);
+  Complex<T> v;
+  T size(0);
+  const T az = magnitude(z);
   for (std::size_t k = p.c.size(); k > 0; --k) {
-    v = v * z + CR(p.c[k - 1]);
+    v = v * z + Complex<T>(p.c[k - 1]);
     size = size * az + abs(p.c[k - 1]);
   }
   return {v, size};
 }
 
-// The poles of a section in the normalized variable: the roots of
-// p^2 + b p + c, b = w0/(Q w_ref), c = (w0/w_ref)^2.
-void section_poles(const AllPassSection& s, double w_ref, std::vector<CR>& out) {
-  const R b = real_of(s.w0) / (real_of(s.q) * real_of(w_ref));
-  const R c = (real_of(s.w0) / real_of(w_ref)) * (real_of(s.w0) / real_of(w_ref));
-  const R disc = b * b - R(4) * c;
-  if (disc < R(0)) {
-    const R im = sqrt(-disc) / R(2);
-    out.push_back(CR(-b / R(2), im));
-    out.push_back(CR(-b / R(2), -im));
+// A section's p^2 - b p + c (sign -1) or p^2 + b p + c (sign +1) in the
+// normalized variable: b = w0/(Q w_ref), c = (w0/w_ref)^2.
+template <class T>
+Polynomial<T> section_factor(const AllPassSection& s, double w_ref, int sign) {
+  const T b = real_of<T>(s.w0) / (real_of<T>(s.q) * real_of<T>(w_ref));
+  const T r = real_of<T>(s.w0) / real_of<T>(w_ref);
+  return Polynomial<T>(std::vector<T>{r * r, sign > 0 ? b : -b, T(1)});
+}
+
+// The roots of p^2 + b p + c.
+template <class T>
+void section_poles(const AllPassSection& s, double w_ref, std::vector<Complex<T>>& out) {
+  using std::sqrt;
+  const Polynomial<T> f = section_factor<T>(s, w_ref, +1);
+  const T b = f.c[1], c = f.c[0];
+  const T disc = b * b - T(4) * c;
+  if (disc < T(0)) {
+    const T im = sqrt(-disc) / T(2);
+    out.push_back(Complex<T>(-b / T(2), im));
+    out.push_back(Complex<T>(-b / T(2), -im));
   } else {
     // The root of the larger magnitude first, the other from c / it: no
     // cancellation.
-    const R big = -(b + sqrt(disc)) / R(2);
-    out.push_back(CR(big));
-    out.push_back(CR(c / big));
+    const T big = -(b + sqrt(disc)) / T(2);
+    out.push_back(Complex<T>(big));
+    out.push_back(Complex<T>(c / big));
   }
+}
+
+// The modes in T from the roots `poles` of the ladder's denominator; none
+// when the residues do not give back the transfer function to 1e-9 of the
+// size of the terms.
+template <class T>
+std::optional<TimeModes> modes_in(const LadderTransfer& h, const std::vector<AllPassSection>& equalizer,
+                                  std::vector<Complex<T>> poles) {
+  Polynomial<T> num = narrowed<T>(h.numerator), den = narrowed<T>(h.denominator);
+  Polynomial<T> den_all = den;
+  for (const AllPassSection& s : equalizer) {
+    section_poles<T>(s, h.w_ref, poles);
+    num = num * section_factor<T>(s, h.w_ref, -1);
+    den_all = den_all * section_factor<T>(s, h.w_ref, +1);
+  }
+  const T lead = den.lead();
+  const std::size_t n = poles.size();
+  // P(0) is a sum of positive terms; a pole at 0 is a search gone wrong.
+  if (den.c.empty() || den.c[0] == T(0)) return std::nullopt;
+  for (const Complex<T>& p : poles) {
+    if (p.re == T(0) && p.im == T(0)) return std::nullopt;
+  }
+  // The residue at a pole is num(p_k) / (lead prod_{j != k} (p_k - p_j)):
+  // from the poles themselves, exact for the cascade with the sections.
+  std::vector<Complex<T>> residues(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    Complex<T> d(lead);
+    for (std::size_t j = 0; j < n; ++j) {
+      if (j != k) d = d * (poles[k] - poles[j]);
+    }
+    if (d.re == T(0) && d.im == T(0)) return std::nullopt;
+    residues[k] = value_and_size(num, poles[k]).first / d;
+  }
+  // A mode the output does not see is left out: its residue vanishes. A
+  // lossless mode of the arms (every tank of a band-stop ladder tuned to its
+  // centre, whose factors sigma and P share) is a multiple root on the
+  // j-omega axis, found only to a root of the precision and perhaps just
+  // right of the axis: a pole there whose share of the step is below 1e-7
+  // of the whole is such a mode, and a share below 1e-12 anywhere changes
+  // nothing shown. A mode the output sees is damped by the terminations: a
+  // pole of a larger share on or right of the axis is a search that fell
+  // short. The check of the residues below confirms what is left out.
+  long double whole = std::abs(to_ld(num.at(0) / den.c[0]));
+  std::vector<long double> share(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    share[k] = std::abs(to_ld(residues[k] / poles[k]));
+    whole += share[k];
+  }
+  TimeModes m;
+  const long double w_ref = h.w_ref;
+  for (std::size_t k = 0; k < n; ++k) {
+    const bool damped = poles[k].re < T(0);
+    if (share[k] <= (damped ? 1e-12L : 1e-7L) * whole) continue;
+    if (!damped) return std::nullopt;
+    m.poles.push_back(to_ld(poles[k]) * w_ref);
+    m.residues.push_back(to_ld(residues[k]) * w_ref);
+  }
+  m.direct = num.degree() == den_all.degree() ? to_ld(num.lead() / lead) : 0;
+  m.dc = to_ld(num.at(0) / den_all.c[0]);
+  // The residues must give back the transfer function: at 0, at the
+  // middle and at the top of the poles' range.
+  long double lo = std::numeric_limits<long double>::infinity(), hi = 0;
+  for (const CL& p : m.poles) {
+    lo = std::min(lo, std::abs(p));
+    hi = std::max(hi, std::abs(p));
+  }
+  for (const long double w : {0.0L, std::sqrt(lo * hi), hi}) {
+    const Complex<T> jw(T(0), real_of<T>(static_cast<double>(w / w_ref)));
+    const CL from_poly = to_ld(value_and_size(num, jw).first / value_and_size(den_all, jw).first);
+    long double size = std::abs(m.direct);
+    for (std::size_t k = 0; k < m.poles.size(); ++k) {
+      size += std::abs(m.residues[k] / (CL(0, w) - m.poles[k]));
+    }
+    if (!(std::abs(modes_transfer(m, w) - from_poly) <= 1e-9L * size)) return std::nullopt;
+  }
+  return m;
 }
 
 }  // namespace
@@ -61,75 +165,47 @@ TimeModes time_modes(const LadderTransfer& h, const std::vector<AllPassSection>&
   if (den.degree() < 1 || num.is_zero() || num.degree() > den.degree()) {
     raise_bad_input("a time response needs a proper transfer function with a natural frequency");
   }
-  std::vector<CR> poles = roots(den);
   for (const AllPassSection& s : equalizer) {
     if (!(std::isfinite(s.w0) && s.w0 > 0 && std::isfinite(s.q) && s.q > 0)) {
       raise_bad_input("an all-pass section needs a finite centre frequency and Q above 0");
     }
-    section_poles(s, h.w_ref, poles);
-    const R b = real_of(s.w0) / (real_of(s.q) * real_of(h.w_ref));
-    const R c = (real_of(s.w0) / real_of(h.w_ref)) * (real_of(s.w0) / real_of(h.w_ref));
-    num = num * P(std::vector<R>{c, -b, R(1)});
   }
-  const R lead = den.lead();
-  const std::size_t n = poles.size();
-  // The residue at a pole is num(p_k) / (lead prod_{j != k} (p_k - p_j)):
-  // from the poles themselves, exact for the cascade with the sections.
-  // A numerator that vanishes there, to within a few hundred roundoffs of
-  // its terms, cancels the pole.
-  const R cancel = ldexp(R(1), -100);
-  TimeModes m;
-  const R w_ref = real_of(h.w_ref);
-  for (std::size_t k = 0; k < n; ++k) {
-    const auto [nv, nsize] = value_and_size(num, poles[k]);
-    if (magnitude(nv) <= cancel * nsize) continue;
-    CR d(lead);
-    for (std::size_t j = 0; j < n; ++j) {
-      if (j != k) d = d * (poles[k] - poles[j]);
-    }
-    if (d.re == R(0) && d.im == R(0)) raise(FailureKind::kNoConvergence);
-    const CR r = nv / d;
-    if (!(poles[k].re < R(0))) {
-      const long double hz = std::abs(to_ld(poles[k])) * to_ld(w_ref) / (2 * 3.14159265358979323846L);
-      raise_bad_input("the ladder has an undamped natural frequency at " +
-                      std::to_string(static_cast<double>(hz)) +
-                      " Hz: its response never settles");
-    }
-    m.poles.push_back(to_ld(poles[k]) * to_ld(w_ref));
-    m.residues.push_back(to_ld(r) * to_ld(w_ref));
+  // Long double first (a tenth of the cost); where it falls short (a steep
+  // design of high order), its roots polished by Newton's steps at 113
+  // bits; where those do not settle, the whole search at 113 bits.
+  const Polynomial<long double> den_ld = narrowed<long double>(den);
+  std::vector<Complex<long double>> coarse;
+  try {
+    coarse = roots(den_ld);
+  } catch (const Failure& f) {
+    if (f.kind() != FailureKind::kNoConvergence) throw;
   }
-  m.direct = num.degree() == den.degree() ? to_ld(num.lead() / lead) : 0;
-  if (den.c[0] == R(0)) {
-    raise_bad_input("the ladder has a natural frequency at 0 Hz: its response never settles");
-  }
-  m.dc = to_ld(num.at(0) / den.c[0]);
-  // The residues must give back the transfer function: at 0, at the
-  // middle and at the top of the poles' range, to 1e-9 of the size of the
-  // terms of the sum.
-  long double lo = std::numeric_limits<long double>::infinity(), hi = 0;
-  for (const CL& p : m.poles) {
-    lo = std::min(lo, std::abs(p));
-    hi = std::max(hi, std::abs(p));
-  }
-  for (const long double w : {0.0L, std::sqrt(lo * hi), hi}) {
-    const CR jw(R(0), real_of(static_cast<double>(w)) / w_ref);
-    CR poly_den = value_and_size(den, jw).first;
-    for (const AllPassSection& s : equalizer) {
-      const R b = real_of(s.w0) / (real_of(s.q) * w_ref);
-      const R c = (real_of(s.w0) / w_ref) * (real_of(s.w0) / w_ref);
-      poly_den = poly_den * value_and_size(P(std::vector<R>{c, b, R(1)}), jw).first;
+  if (!coarse.empty()) {
+    if (auto m = modes_in<long double>(h, equalizer, coarse)) return *m;
+    std::vector<Complex<Real113>> fine;
+    for (const Complex<long double>& z : coarse) {
+      Complex<Real113> x(Real113::from_backend(Real113::Backend(z.re)),
+                         Real113::from_backend(Real113::Backend(z.im)));
+      bool settled = false;
+      for (int i = 0; i < 8 && !settled; ++i) {
+        Complex<Real113> v, slope;
+        for (std::size_t k = den.c.size(); k > 0; --k) {
+          slope = slope * x + v;
+          v = v * x + Complex<Real113>(den.c[k - 1]);
+        }
+        if (slope.re == Real113(0) && slope.im == Real113(0)) break;
+        const Complex<Real113> step = v / slope;
+        x = x - step;
+        settled = magnitude(step) <= ldexp(magnitude(x), -104);
+      }
+      if (z.im == 0) x.im = Real113(0);
+      fine.push_back(x);
     }
-    const CL from_poly = to_ld(value_and_size(num, jw).first / poly_den);
-    long double size = std::abs(m.direct);
-    for (std::size_t k = 0; k < m.poles.size(); ++k) {
-      size += std::abs(m.residues[k] / (CL(0, static_cast<long double>(static_cast<double>(w))) - m.poles[k]));
-    }
-    if (!(std::abs(modes_transfer(m, static_cast<double>(w)) - from_poly) <= 1e-9L * size)) {
-      throw Failure(FailureKind::kNoConvergence,
-                    "the ladder's natural frequencies lie too close to be told apart");
-    }
+    if (auto m = modes_in<Real113>(h, equalizer, fine)) return *m;
   }
-  return m;
+  if (auto m = modes_in<Real113>(h, equalizer, roots(den))) return *m;
+  throw Failure(FailureKind::kNoConvergence,
+                "the ladder's natural frequencies lie too close to be told apart");
 }
 
 std::complex<long double> modes_transfer(const TimeModes& m, long double w) {
@@ -149,6 +225,36 @@ long double TimeSeries::value(long double t) const {
     case Post::kMagnitude: break;
   }
   return scale * std::abs(z);
+}
+
+namespace {
+constexpr std::size_t kGridAnchor = 1024;
+}
+
+std::vector<long double> TimeSeries::grid_values(long double dt, std::size_t n) const {
+  std::vector<long double> out(n + 1);
+  std::vector<CL> term(c.size()), factor(c.size());
+  CL rot0 = 1, rot0_factor = std::exp(CL(0, a0_w * dt));
+  for (std::size_t k = 0; k < c.size(); ++k) factor[k] = std::exp(q[k] * dt);
+  for (std::size_t i = 0; i <= n; ++i) {
+    const long double t = dt * static_cast<long double>(i);
+    if (i % kGridAnchor == 0) {
+      for (std::size_t k = 0; k < c.size(); ++k) term[k] = c[k] * std::exp(q[k] * t);
+      rot0 = a0_w == 0 ? CL(1) : std::exp(CL(0, a0_w * t));
+    }
+    CL z = a0 * rot0;
+    for (std::size_t k = 0; k < c.size(); ++k) {
+      z += term[k];
+      term[k] *= factor[k];
+    }
+    rot0 *= rot0_factor;
+    switch (post) {
+      case Post::kReal: out[i] = scale * z.real(); break;
+      case Post::kImag: out[i] = scale * z.imag(); break;
+      case Post::kMagnitude: out[i] = scale * std::abs(z); break;
+    }
+  }
+  return out;
 }
 
 long double TimeSeries::tail_bound(long double t) const {
@@ -200,6 +306,7 @@ TimeSeries time_series(const TimeModes& m, const TimeView& v) {
   for (std::size_t k = 0; k < m.poles.size(); ++k) {
     const CL p = m.poles[k], r = m.residues[k];
     if (step) {
+      if (envelope && p.imag() < 0) continue;
       s.c.push_back(r / (p - jwc));
       s.q.push_back(envelope ? p - jwc : p);
     } else if (!envelope) {
@@ -285,25 +392,26 @@ TimeFigures time_figures(const TimeSeries& s) {
   }
   const long double fin = *s.final_value;
   const long double end = std::max(bound_time(s, 1e-3L), bound_time(s, kSpanLevel));
-  // The grid: a thirty-second of the period of the fastest term that
-  // matters, at least 4000 steps over the span.
+  // The grid: a sixteenth of the period of the fastest term that matters,
+  // at least 1000 steps over the span: between two samples a term turns by
+  // at most 22.5 degrees, so that every crossing and the peak is bracketed.
   long double total = 0;
   for (const CL& c : s.c) total += std::abs(c);
   long double fastest = 0;
   for (std::size_t k = 0; k < s.c.size(); ++k) {
     if (std::abs(s.c[k]) > 1e-9L * total) fastest = std::max(fastest, std::abs(s.q[k].imag()));
   }
-  long double dt = end / 4000;
-  if (fastest > 0) dt = std::min(dt, 2 * 3.14159265358979323846L / fastest / 32);
+  long double dt = end / 1000;
+  if (fastest > 0) dt = std::min(dt, 2 * 3.14159265358979323846L / fastest / 16);
   std::size_t n = static_cast<std::size_t>(std::ceil(end / dt));
   n = std::min(std::max<std::size_t>(n, 1), kMaxFigureSamples);
   dt = end / static_cast<long double>(n);
-  std::vector<long double> f(n + 1);
-  for (std::size_t i = 0; i <= n; ++i) f[i] = s.value(dt * static_cast<long double>(i));
+  const std::vector<long double> f = s.grid_values(dt, n);
   // A root of g on [a, b] with g(a) and g(b) of opposite signs, by bisection
-  // to the resolution of the time.
+  // to 1e-13 of the span (the figures are shown to 9 digits at most).
+  const long double resolution = end * 1e-13L;
   auto bisect = [&](auto g, long double a, long double b) {
-    for (int i = 0; i < 80 && b - a > b * 1e-17L; ++i) {
+    for (int i = 0; i < 80 && b - a > resolution; ++i) {
       const long double mid = (a + b) / 2;
       (g(mid) > 0) == (g(a) > 0) ? a = mid : b = mid;
     }
@@ -336,7 +444,8 @@ TimeFigures time_figures(const TimeSeries& s) {
     long double a = dt * static_cast<long double>(top == 0 ? 0 : top - 1);
     long double b = dt * static_cast<long double>(std::min(top + 1, n));
     const long double g = (std::sqrt(5.0L) - 1) / 2;
-    for (int i = 0; i < 100 && b - a > b * 1e-17L; ++i) {
+    // To 1e-9 of the span: the peak's value, flat there, to about 1e-18.
+    for (int i = 0; i < 100 && b - a > end * 1e-9L; ++i) {
       const long double x1 = b - g * (b - a), x2 = a + g * (b - a);
       (s.value(x1) * fin > s.value(x2) * fin) ? b = x2 : a = x1;
     }

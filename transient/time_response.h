@@ -30,14 +30,13 @@ struct TimeModes {
   long double dc = 0;      // H(0)
 };
 
-// The natural frequencies of `h` (the roots of its denominator, found by the
-// polynomial root search at 113 bits) and those of the all-pass sections
-// after it (in rad/s), with the residues of the whole cascade at each. A
-// pole at which the numerator vanishes too (a mode the output does not see)
-// is left out. Refused (bad input): a pole left on or right of the j-omega
-// axis, which never settles; "No convergence" when the root search fails
-// or the residues do not give back the transfer function (poles too close
-// to be told apart).
+// The natural frequencies of `h` (the roots of its denominator: in long
+// double, polished at 113 bits or searched there where that falls short) and
+// those of the all-pass sections after it (in rad/s), with the residues of
+// the whole cascade at each. A mode the output does not see (a residue
+// that vanishes) is left out. "No convergence" when no precision gives
+// residues that give back the transfer function, or leaves a pole on or
+// right of the j-omega axis.
 TimeModes time_modes(const LadderTransfer& h,
                      const std::vector<AllPassSection>& equalizer = {});
 
@@ -52,9 +51,13 @@ enum class TimeSignal { kStep, kImpulse };
 //              band-stop view;
 //   kCarrier   the response to the carrier sin(wc t) switched on at t = 0
 //              (step), or the impulse response, divided by |H(j wc)|;
-//   kEnvelope  the envelope of that: |z(t)| / |H(j wc)| (step), or for the
-//              impulse the magnitude of twice the sum over the poles above
-//              the real axis (and once over the real ones).
+//   kEnvelope  the envelope of that, the complex envelope of the carrier:
+//              |H(j wc) + sum' r_k e^{(p_k - j wc) t} / (p_k - j wc)| /
+//              |H(j wc)| (step), the sum over the poles above the real axis
+//              (those below give the terms at -2 wc that belong to the
+//              carrier, not to its envelope), or for the impulse the
+//              magnitude of twice that sum of r_k e^{(p_k - j wc) t} (and
+//              once over the real poles).
 // The delta of H(inf) at t = 0 of an impulse response is not a sample: it
 // is impulse_weight below.
 struct TimeView {
@@ -85,6 +88,10 @@ struct TimeSeries {
   TimeSignal signal = TimeSignal::kStep;
 
   long double value(long double t) const;
+  // value(i dt) for i = 0..n, each term advanced by its factor e^{q dt}
+  // from one step to the next and formed afresh every kGridAnchor steps, so
+  // that the rounding carried is that of at most kGridAnchor products.
+  std::vector<long double> grid_values(long double dt, std::size_t n) const;
   // sum |c_k| e^{Re q_k t} * scale: at least |value(t) - its steady part|
   // for every t' >= t.
   long double tail_bound(long double t) const;
@@ -112,7 +119,7 @@ double settled_span(const TimeModes& m, const TimeView& v);
 //              normalized scale, 1).
 // The crossing figures are empty for a response that settles to 0 (a
 // high-pass step). Crossings and the peak are located on a grid as fine as
-// a thirty-second of the fastest oscillation and then refined on the sum
+// a sixteenth of the fastest oscillation and then refined on the sum
 // itself; beyond the grid the tail bound proves the response settled.
 struct TimeFigures {
   std::optional<double> overshoot_percent, rise_s, delay_s;

@@ -228,6 +228,38 @@ TEST(TimeFigures, FifthOrderBesselAgainstDenseSampling) {
   EXPECT_NEAR(f.settling_01_s, static_cast<double>(s01), 2 * static_cast<double>(dt));
 }
 
+// The envelope of a narrow band-pass is the step of its low-pass
+// prototype at half the bandwidth, to about the relative bandwidth (here
+// 1 %): the band-pass transformation maps w0 + d to 2 d / B.
+TEST(TimeFigures, NarrowBandPassEnvelopeFollowsItsPrototype) {
+  DesignRequest r;
+  r.type = FilterType::kBandPass;
+  r.response = ResponseKind::kButterworth;
+  r.ripple_given = false;
+  r.edge_loss_db = real_option<Real113>("edge-loss", "3.0103");
+  r.edges_hz = {9.95e6, 10.05e6};
+  r.approx.order = 4;
+  const Network net = design_filter(r).output.synthesis.network;
+  const double wc = 2 * 3.141592653589793 * std::sqrt(9.95e6 * 10.05e6);
+  const TimeModes m = time_modes(ladder_transfer(net, {wc, wc}));
+  const TimeSeries env = time_series(m, {TimeSignal::kStep, TimeView::Band::kEnvelope, 0, wc});
+  const TimeSeries carrier = time_series(m, {TimeSignal::kStep, TimeView::Band::kCarrier, 0, wc});
+  const PoleForm lp = butterworth_poles(4, 3.141592653589793L * 1e5L, 3.0103L);
+  double worst = 0, above = 0;
+  for (int i = 0; i <= 400; ++i) {
+    const long double t = 60e-6L * i / 400;
+    worst = std::max(worst, static_cast<double>(std::abs(env.value(t) - lp.step(t))));
+    // The carrier stays within its envelope, up to the terms at -2 wc.
+    above = std::max(above, static_cast<double>(std::abs(carrier.value(t)) - env.value(t)));
+  }
+  EXPECT_LT(worst, 2e-2);
+  EXPECT_LT(above, 2e-2);
+  const TimeFigures f = time_figures(env);
+  ASSERT_TRUE(f.overshoot_percent);
+  // Butterworth 4: about 10.8 % overshoot.
+  EXPECT_NEAR(*f.overshoot_percent, 10.8, 0.5);
+}
+
 // A high-pass step falls from 1 to 0: settling figures only. Its impulse
 // response carries the delta of the high-frequency gain.
 TEST(TimeFigures, HighPassStepSettlesToZeroAndItsImpulseHasADelta) {
