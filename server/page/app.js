@@ -13,13 +13,13 @@
   var plotWindows = null;  // {pass: [lo, hi], all: [lo, hi]}
   // The outputs the command offers (asked of the server at the start).
   var offered = [];
-  var OUTPUTS = ["netlist", "ltspice", "touchstone", "csv", "schematic_svg"];
+  var OUTPUTS = ["netlist", "ltspice", "touchstone", "csv", "schematic_svg", "plot_svg"];
   // Files that the command may refuse for a design it makes: each asked
   // for in a request of its own, so that its refusal leaves the design and
   // the other files.
   var SEPARATE = ["ltspice", "touchstone"];
   var OUTPUT_KEYS = {netlist: "netlist", ltspice: "ltspice", touchstone: "touchstone",
-                     csv: "csv", schematic_svg: "schematic"};
+                     csv: "csv", schematic_svg: "schematic", plot_svg: "plot"};
 
   function fields() {
     return Array.prototype.filter.call(form.elements, function (e) {
@@ -62,9 +62,13 @@
     return o;
   }
 
+  // The fields of a query; a field it does not name is emptied (a select
+  // to its first choice), so that Back shows the earlier design's form.
   function fillForm(params) {
     fields().forEach(function (e) {
       if (params.has(e.name)) e.value = params.get(e.name);
+      else if (e.tagName === "SELECT") e.selectedIndex = 0;
+      else e.value = "";
     });
   }
 
@@ -113,12 +117,16 @@
 
   var designs = 0;  // the latest design's number: older answers are dropped
 
-  // `asked`: by the button or Enter (not by opening a link); on a phone,
-  // whose results lie below the form, they are then scrolled into view.
+  // `asked`: by the button or Enter (not by opening a link or going Back);
+  // it then makes a history entry of its own, so that Back returns to the
+  // design before, and on a phone, whose results lie below the form, they
+  // are scrolled into view.
   function design(asked) {
     var seq = ++designs;
     var options = formOptions();
-    history.replaceState(null, "", "?" + queryOf(options));
+    var query = "?" + queryOf(options);
+    if (asked && query !== location.search) history.pushState(null, "", query);
+    else history.replaceState(null, "", query);
     var body = {};
     Object.keys(options).forEach(function (k) { body[k] = options[k]; });
     body.outputs = offered.filter(function (o) { return SEPARATE.indexOf(o) < 0; })
@@ -358,7 +366,10 @@
     var logx = j.type !== "bandpass" && j.type !== "bandstop" || f[f.length - 1] / f[0] > 10;
     var hz = function (x) { return si(x, "Hz", 5); };
     var dbf = function (y) { return isFinite(y) ? y.toFixed(4) + " dB" : "\u221e"; };
-    var colours = ["#1f5fa8", "#2e8b57", "#8a8f98", "#b5b9c0", "#d35400"];
+    // Told apart with any colour vision (Okabe and Ito's palette): blue and
+    // vermillion for the shown ladder, sky blue and orange for the lossless
+    // one, bluish green for the finite Q alone.
+    var colours = ["#0072B2", "#D55E00", "#56B4E9", "#E69F00", "#009E73"];
     if (responsePlot) responsePlot.destroy();
     responsePlot = new Dygraph(document.getElementById("response-plot"), rows, {
       labels: labels,
@@ -384,7 +395,7 @@
     if (delayPlot) delayPlot.destroy();
     delayPlot = new Dygraph(document.getElementById("delay-plot"), delays, {
       labels: delayLabels,
-      colors: ["#7d3c98", "#b5b9c0", "#d35400"],
+      colors: ["#CC79A7", "#56B4E9", "#009E73"],
       dateWindow: plotWindows.pass,
       axes: {
         x: {valueFormatter: hz, axisLabelFormatter: function (x) { return si(x, "Hz", 3); },
@@ -436,7 +447,9 @@
   var DOWNLOADS = [["netlist", "Netlist (SPICE)", "cir", "text/plain"],
                    ["ltspice", "LTspice", "asc", "text/plain"],
                    ["touchstone", "Touchstone", "s2p", "text/plain"],
-                   ["csv", "CSV", "csv", "text/csv"]];
+                   ["csv", "CSV", "csv", "text/csv"],
+                   ["schematic_svg", "Schematic (SVG)", "schematic.svg", "image/svg+xml"],
+                   ["plot_svg", "Plot (SVG)", "plot.svg", "image/svg+xml"]];
 
   function renderDownloads(j, options) {
     var box = document.getElementById("downloads");
@@ -504,6 +517,28 @@
     edgeLoss.disabled = !flat;
   }
 
+  // The form chooser's words for the type: which arm each form begins with
+  // (the low-pass's shunt C and series L become a high-pass's shunt L and
+  // series C, a band-pass's parallel and series LC, a band-stop's series LC
+  // to ground and parallel LC in series).
+  var FORM_WORDS = {
+    lowpass: ["shunt C first", "series L first"],
+    highpass: ["shunt L first", "series C first"],
+    bandpass: ["shunt parallel LC first", "series LC first"],
+    bandstop: ["shunt series LC first", "series parallel LC first"]
+  };
+  function matchType() {
+    var type = form.elements.namedItem("type");
+    var formField = form.elements.namedItem("form");
+    if (!type || !formField) return;
+    var words = FORM_WORDS[type.value] || FORM_WORDS.lowpass;
+    Array.prototype.forEach.call(formField.options, function (o) {
+      if (o.value === "") o.textContent = "pi: " + words[0] + " (default)";
+      else if (o.value === "pi") o.textContent = "pi: " + words[0];
+      else if (o.value === "tee") o.textContent = "tee: " + words[1];
+    });
+  }
+
   // ---- Wiring
 
   form.addEventListener("submit", function (ev) {
@@ -524,6 +559,16 @@
   fillForm(params);
   var responseField = form.elements.namedItem("response");
   if (responseField) responseField.addEventListener("change", matchResponse);
+  var typeField = form.elements.namedItem("type");
+  if (typeField) typeField.addEventListener("change", matchType);
+  matchType();
+  // Back and Forward: the design of that entry, drawn again.
+  window.addEventListener("popstate", function () {
+    fillForm(new URLSearchParams(location.search));
+    matchType();
+    matchResponse();
+    if (location.search.length > 1) design(false);
+  });
   learnOptions().then(function () {
     matchResponse();
     document.body.setAttribute("data-ready", "1");

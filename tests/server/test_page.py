@@ -1,7 +1,9 @@
 """The design page in Debian's chromium, headless, driven through chromedriver
-and selenium: a link's design, a band-pass, a refusal beside the form, the
-plot's hover, the netlist downloaded and run in ngspice, and screenshots at
-desktop and phone widths (kept in ZL_ARTEFACTS)."""
+and selenium: a link's design, a band-pass, a refusal beside the form with the
+Design button free, Back to the previous design, the form chooser's words per
+type, the plot's hover, the netlist downloaded and run in ngspice, the
+schematic and plot downloaded as SVG, and screenshots at desktop and phone
+widths (kept in ZL_ARTEFACTS)."""
 import glob
 import math
 import os
@@ -198,10 +200,77 @@ def test_a_refusal_shows_beside_the_form_and_the_table_stays(served, browser):
         "return [r.top, r.bottom, window.innerHeight];")
     assert 0 <= top and bottom <= height, (top, bottom, height)
     browser.save_screenshot(artefact("desktop-refusal.png"))
+    # The Design button stays free beside it: the point at its middle is the
+    # button itself, and a click reaches it (a box over it took the click).
+    button = browser.find_element(By.ID, "design")
+    assert browser.execute_script(
+        "var b = arguments[0].getBoundingClientRect();"
+        "return document.elementFromPoint(b.left + b.width / 2, b.top + b.height / 2) === arguments[0];",
+        button)
+    button.click()
+    WebDriverWait(browser, 10).until(lambda d: error.is_displayed() and error.text == line)
     # The next good design clears it.
     ripple.clear()
     ripple.send_keys("0.5", Keys.ENTER)
     WebDriverWait(browser, 10).until(lambda d: not error.is_displayed())
+
+
+def test_back_restores_the_previous_design(served, browser):
+    browser.get(link(served, LOWPASS))
+    first = wait_rows(browser, count=7)
+    entries = browser.execute_script("return history.length")
+    loss = browser.find_element(By.NAME, "loss")
+    loss.clear()
+    loss.send_keys("80", Keys.ENTER)
+    second = WebDriverWait(browser, 20).until(lambda d: (lambda r: r if r and r != first else False)(rows(d)))
+    assert len(second) > 7
+    assert browser.execute_script("return history.length") == entries + 1
+    assert "loss=80" in browser.current_url
+    browser.back()
+    check_elements(wait_rows(browser, count=7), command_json(*LOWPASS_ARGS)["elements"])
+    assert browser.find_element(By.NAME, "loss").get_attribute("value") == "60"
+    assert "loss=60" in browser.current_url
+    browser.forward()
+    assert WebDriverWait(browser, 20).until(lambda d: rows(d) == second)
+    assert browser.find_element(By.NAME, "loss").get_attribute("value") == "80"
+
+
+def test_the_schematic_and_the_plot_download_as_svg(served, browser, downloads):
+    browser.get(link(served, LOWPASS))
+    wait_rows(browser, count=7)
+    for old in glob.glob(os.path.join(downloads, "*")):
+        os.remove(old)
+    made = {}
+    for id_, name, out in (("download-schematic_svg", "zladder-lowpass.schematic.svg", "--schematic"),
+                           ("download-plot_svg", "zladder-lowpass.plot.svg", "--plot")):
+        browser.find_element(By.ID, id_).click()
+        path = os.path.join(downloads, name)
+        WebDriverWait(browser, 20).until(lambda d: os.path.exists(path) and not glob.glob(path + ".crdownload"))
+        text = open(path, encoding="utf-8").read()
+        assert text.lstrip().startswith("<?xml") or text.lstrip().startswith("<svg"), text[:80]
+        assert "</svg>" in text
+        made[out] = text
+    # Each is the command's own picture, byte for byte (their titles name
+    # no command line).
+    for out in ("--schematic", "--plot"):
+        r = subprocess.run([ZLADDER] + LOWPASS_ARGS + [out, "-"], capture_output=True, text=True,
+                           timeout=60)
+        assert r.returncode == 0, r.stderr
+        assert made[out] == r.stdout, out
+
+
+def test_the_form_chooser_names_each_types_first_arm(served, browser):
+    browser.get(link(served, LOWPASS))
+    wait_rows(browser, count=7)
+    want = {"lowpass": ("shunt C", "series L"), "highpass": ("shunt L", "series C"),
+            "bandpass": ("shunt parallel LC", "series LC"),
+            "bandstop": ("shunt series LC", "series parallel LC")}
+    for type_, (pi, tee) in want.items():
+        Select(browser.find_element(By.NAME, "type")).select_by_value(type_)
+        texts = {o.get_attribute("value"): o.text
+                 for o in browser.find_elements(By.CSS_SELECTOR, "select[name=form] option")}
+        assert texts["pi"] == f"pi: {pi} first", texts
+        assert texts["tee"] == f"tee: {tee} first", texts
 
 
 def parse_si(text):
@@ -276,5 +345,23 @@ def test_the_page_fits_a_phone(served, downloads):
         for id_ in ("results", "response-plot"):
             phone.execute_script(f"document.getElementById('{id_}').scrollIntoView()")
             phone.save_screenshot(artefact(f"phone-{id_}.png"))
+        # A refusal at phone width: in sight below the Design button, which
+        # stays free to press.
+        phone.execute_script("window.scrollTo(0, 0)")
+        ripple = phone.find_element(By.NAME, "ripple")
+        ripple.clear()
+        ripple.send_keys("abc", Keys.ENTER)
+        error = phone.find_element(By.ID, "error")
+        WebDriverWait(phone, 10).until(lambda d: error.is_displayed() and error.text)
+        top, bottom, height = phone.execute_script(
+            "var r = document.getElementById('error').getBoundingClientRect();"
+            "return [r.top, r.bottom, window.innerHeight];")
+        assert 0 <= top and bottom <= height, (top, bottom, height)
+        button = phone.find_element(By.ID, "design")
+        assert phone.execute_script(
+            "var b = arguments[0].getBoundingClientRect();"
+            "return document.elementFromPoint(b.left + b.width / 2, b.top + b.height / 2)"
+            " === arguments[0];", button)
+        phone.save_screenshot(artefact("phone-refusal.png"))
     finally:
         stop_browser(phone)
