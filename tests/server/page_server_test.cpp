@@ -661,6 +661,41 @@ TEST(PageServer, TricklesAreRefusedAfterTheGrace) {
   EXPECT_LT(Clock::now() - t0, std::chrono::seconds(4));
 }
 
+// Connections beyond the cap from one address are answered 503 at once and
+// closed; a client that does not read its answer is dropped after the
+// write deadline, and the server serves the others meanwhile.
+TEST(PageServer, ExcessConnectionsAndSlowReadersAreCut) {
+  ServerLimits limits;
+  limits.max_connections_per_peer = 3;
+  limits.write_timeout_ms = 300;
+  limits.min_write_rate_bytes_per_s = 100 * 1024 * 1024;
+  RunningServer s(limits);
+  {
+    std::vector<std::unique_ptr<Connection>> held;
+    for (int k = 0; k < 3; ++k) held.push_back(std::make_unique<Connection>(s.port()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Connection excess(s.port());
+    const auto t0 = Clock::now();
+    const Answer a = parse_answer(excess.receive_all(std::chrono::seconds(3)));
+    EXPECT_EQ(a.status, 503) << a.headers;
+    EXPECT_NE(error_of(a).find("too many connections"), std::string::npos) << a.body;
+    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(500));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the three closed
+  // Some 8 MB of tables that the client leaves unread.
+  const std::string big =
+      R"({"ripple": 0.5, "edge": "1MHz", "stopband": "2MHz", "loss": 60, "points": 20000,
+          "outputs": ["csv", "touchstone", "response"]})";
+  Connection idle(s.port());
+  idle.send("POST /api/design HTTP/1.1\r\nContent-Length: " + std::to_string(big.size()) +
+            "\r\n\r\n" + big);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_EQ(request(s.port(), "POST", "/api/design", kDesignBody).status, 200);
+  const std::string got = idle.receive_all(std::chrono::seconds(60));
+  EXPECT_EQ(got.compare(0, 12, "HTTP/1.1 200"), 0) << got.substr(0, 100);
+  EXPECT_FALSE(Connection::complete(got)) << got.size() << " bytes: the whole answer came";
+}
+
 // A stop answers every request in hand: the one running with its answer,
 // those read and waiting 503 with Connection: close, a half-read one 503;
 // none gets an empty connection.
