@@ -9,6 +9,8 @@ the colon are those its files may include besides their own; `*` stands for
 every part. The graph must have no cycle.
 
 Checked, every finding one line:
+  - every folder of .h and .cpp files is a part (a new library needs its
+    line);
   - every `#include "X/..."` of a part's .h and .cpp files names its own
     part or one it may include, and X is a part;
   - every zl_* library target of a CMakeLists.txt (zl_library, add_library,
@@ -130,11 +132,16 @@ def check(root):
         return ["ARCHITECTURE.md: %s" % e]
     findings = []
     used = {}  # part -> parts its library files include
+    strays = []  # folders of sources that are no part: a library left out
     for rel in source_files(root):
         if not rel.endswith((".h", ".cpp", ".hpp")):
             continue
         part = part_of(rel, graph)
         if part is None:
+            folder = rel.split(os.sep, 1)[0]
+            if os.sep in rel and folder not in strays:
+                strays.append(folder)
+                findings.append("%s/: sources of no part of the layers (%s)" % (folder, rel))
             continue
         text = open(os.path.join(root, rel), encoding="utf-8", errors="replace").read()
         for m in INCLUDE.finditer(text):

@@ -25,6 +25,7 @@ def test_each_planted_fault_of_the_fixture_is_found_and_nothing_else():
         'high/main.cpp:3: includes "side/side.h": high/main.cpp may not include side',
         'low/low.h:2: includes "high/high.h": low may not include high',
         'side/side.h:3: includes "mid/mid.h": side may not include mid',
+        "stray/: sources of no part of the layers (stray/stray.h)",
         "CMakeLists.txt: zl_mid links zl_high: mid may not include high",
         "CMakeLists.txt: lone includes low/ but does not link zl_low",
     ]
