@@ -538,42 +538,56 @@ nlohmann::ordered_json coefficients_json(const Coefficients& c) {
 
 // approx of a response that no DATA.FIL holds: the order, the zeros, the
 // least stop-band loss and the characteristic polynomials, no file.
-void show_response_design(const ApproxArgs& a, const ResponseDesign& r,
-                          const ApproxRequirements& q, std::ostream& out) {
-  const char* kind = response_name(r.kind);
+// Refuses a DATA.FIL asked of a response that no DATA.FIL holds.
+void refuse_response_data_fil(const ApproxArgs& a, const ResponseDesign& r) {
   if (!a.output.empty()) {
     raise_bad_input(quantity("output") +
                     ": a DATA.FIL holds the equal-ripple functions of the interactive programs, "
-                    "not this " + kind + " design");
+                    "not this " + response_name(r.kind) + " design");
   }
+}
+
+// The object that approx --json prints for such a response.
+nlohmann::ordered_json response_design_json(const ResponseDesign& r,
+                                            const ApproxRequirements& q) {
   const CharacteristicPolynomials& c = r.poly;
   const bool ripple = is_equal_ripple(r.kind);
+  nlohmann::ordered_json j;
+  const char* kind = response_name(r.kind);
+  j["response"] = kind;
+  j["order"] = c.order;
+  j["finite_zeros"] = c.finite_zeros;
+  j["zeros_at_infinity"] = c.zeros_at_infinity;
+  j[ripple ? "ripple_db" : "edge_loss_db"] = r.pass_loss_db.to_double();
+  if (ripple) j["equal_terminations"] = true;
+  j["edge"] = q.edge.to_double();
+  j["stopband_edge"] = r.stopband_edge ? nlohmann::ordered_json(r.stopband_edge->to_double())
+                                       : nlohmann::ordered_json(nullptr);
+  j["zeros"] = nlohmann::ordered_json::array();
+  for (const Real113& w : c.zeros) j["zeros"].push_back((w * q.edge).to_double());
+  j["min_stopband_loss_db"] =
+      r.min_stopband_loss_db ? nlohmann::ordered_json(r.min_stopband_loss_db->to_double())
+                             : nlohmann::ordered_json(nullptr);
+  nlohmann::ordered_json p;
+  if (!c.F.empty()) p["F"] = coefficients_json(c.F);
+  p["FF"] = coefficients_json(c.FF);
+  p["P"] = coefficients_json(c.P);
+  if (!c.E.empty()) p["E"] = coefficients_json(c.E);
+  j["polynomials"] = p;
+  j["warnings"] = r.warnings;
+  return j;
+}
+
+void show_response_design(const ApproxArgs& a, const ResponseDesign& r,
+                          const ApproxRequirements& q, std::ostream& out) {
+  refuse_response_data_fil(a, r);
   if (a.json) {
-    nlohmann::ordered_json j;
-    j["response"] = kind;
-    j["order"] = c.order;
-    j["finite_zeros"] = c.finite_zeros;
-    j["zeros_at_infinity"] = c.zeros_at_infinity;
-    j[ripple ? "ripple_db" : "edge_loss_db"] = r.pass_loss_db.to_double();
-    if (ripple) j["equal_terminations"] = true;
-    j["edge"] = q.edge.to_double();
-    j["stopband_edge"] = r.stopband_edge ? nlohmann::ordered_json(r.stopband_edge->to_double())
-                                         : nlohmann::ordered_json(nullptr);
-    j["zeros"] = nlohmann::ordered_json::array();
-    for (const Real113& w : c.zeros) j["zeros"].push_back((w * q.edge).to_double());
-    j["min_stopband_loss_db"] =
-        r.min_stopband_loss_db ? nlohmann::ordered_json(r.min_stopband_loss_db->to_double())
-                               : nlohmann::ordered_json(nullptr);
-    nlohmann::ordered_json p;
-    if (!c.F.empty()) p["F"] = coefficients_json(c.F);
-    p["FF"] = coefficients_json(c.FF);
-    p["P"] = coefficients_json(c.P);
-    if (!c.E.empty()) p["E"] = coefficients_json(c.E);
-    j["polynomials"] = p;
-    j["warnings"] = r.warnings;
-    out << json_text(shown(std::move(j)));
+    out << json_text(shown(response_design_json(r, q)));
     return;
   }
+  const char* kind = response_name(r.kind);
+  const CharacteristicPolynomials& c = r.poly;
+  const bool ripple = is_equal_ripple(r.kind);
   char line[200];
   std::snprintf(line, sizeof line, "Order %d %s%s: %d finite zeros, %d at infinity\n",
                 c.order, kind, ripple ? " with equal terminations" : "", c.finite_zeros,
@@ -1002,12 +1016,20 @@ QuietRun run_zladder_quietly(const std::vector<std::string>& args,
   const std::string command_line = quoted_command_line(args);
   QuietRun run;
   if (z.approx_cmd && *z.approx_cmd) {
+    // As run_approx: a response that no DATA.FIL holds gives its object
+    // alone.
     const ApproxRequirements q =
         lowpass_requirements(z.approx, command_unit("", z.approx.edge));
-    const ApproxDesign design = approximate(q);
-    run.json = approx_json(design, q);
+    const ResponseDesign response = design_response(response_requirements(z.approx, q));
+    if (!response.equal_ripple) {
+      refuse_response_data_fil(z.approx, response);
+      run.json = response_design_json(response, q);
+    } else {
+      run.json = approx_json(*response.equal_ripple, q);
+      run.files.push_back(
+          {approx_target(z.approx), data_fil_text(*response.equal_ripple, q)});
+    }
     spell_strings(run.json, key_spelling);
-    run.files.push_back({approx_target(z.approx), data_fil_text(design, q)});
     return run;
   }
   if (z.explore_cmd && *z.explore_cmd) {

@@ -8,11 +8,13 @@ cd "$(dirname "$0")/.."
 # libboost1.81-dev: the Real relies on correctly rounded sums, which
 # cpp_bin_float gives only from Boost 1.81 on. zlib1g-dev and
 # libjs-dygraphs: `zladder serve` (its gzip answers) and its page; chromium, chromium-driver,
-# python3-selenium and python3-pytest: the page's tests in a real browser.
+# python3-selenium and python3-pytest: the page's tests in a real browser;
+# python3-jsonschema: the test of the documented keys and result fields.
 packages=(cmake ninja-build g++ pkg-config libboost1.81-dev libgtest-dev
           libbenchmark-dev libcli11-dev nlohmann-json3-dev libplplot-dev
           zlib1g-dev libjs-dygraphs chromium chromium-driver python3-selenium
-          python3-pytest ngspice python3-dev pybind11-dev python3-numpy "$@")
+          python3-pytest ngspice python3-dev pybind11-dev python3-numpy
+          python3-jsonschema "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

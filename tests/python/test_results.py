@@ -33,6 +33,19 @@ def test_design_is_the_command_json(options, workdir):
     assert all(isinstance(e["value"], float) for e in result["elements"])
 
 
+@pytest.mark.parametrize("options", [
+    dict(edge=1.0, stopband=2.0, loss=60, response="butterworth"),
+    dict(ripple=0.5, edge=1.0, stopband=2.0, loss=40, order=4, terminations="equal"),
+    dict(edge=1.0, stopband=3.0, loss=40, response="inverse-chebyshev"),
+], ids=["butterworth", "equal-terminations", "inverse-chebyshev"])
+def test_approx_of_a_response_no_data_fil_holds_is_the_command_json(options, workdir):
+    # No DATA.FIL holds these: the object alone, and output refused as the
+    # command refuses it.
+    assert zladder.approx(**options) == run_command("approx", options, workdir)
+    with pytest.raises(zladder.Error, match="^output: a DATA.FIL holds the equal-ripple"):
+        zladder.approx(**options, output=True)
+
+
 def test_approx_synth_and_files(workdir):
     req = dict(ripple=0.5, edge=1.0, stopband=2.0, loss=60)
     a = zladder.approx(**req)
