@@ -1,6 +1,7 @@
 #include "cli/response_options.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 
 #include "cli/frequency_unit.h"
@@ -151,6 +152,125 @@ ResponseRequest response_request(const ResponseArgs& a, FrequencyUnit unit) {
   }
   check_response_request(r);
   return r;
+}
+
+namespace {
+
+// A duration: a number of seconds, or one with s, ms, us or ns after it.
+double seconds_option(const std::string& key, const std::string& text) {
+  static const std::pair<const char*, double> kUnits[] = {
+      {"ns", 1e-9}, {"us", 1e-6}, {"ms", 1e-3}, {"s", 1}};
+  for (const auto& [unit, scale] : kUnits) {
+    const std::string u = unit;
+    if (text.size() > u.size() && text.compare(text.size() - u.size(), u.size(), u) == 0) {
+      return double_option(quantity(key), text.substr(0, text.size() - u.size())) * scale;
+    }
+  }
+  return double_option(quantity(key), text);
+}
+
+std::string seconds_words(double s) { return si_value(s, "s"); }
+
+void delay_json(const DelayFigures& d, nlohmann::ordered_json& j) {
+  j["centre_hz"] = d.centre_hz;
+  j["centre_s"] = d.centre_s;
+  j["min_s"] = d.min_s;
+  j["max_s"] = d.max_s;
+  j["ripple_s"] = d.ripple_s();
+}
+
+std::string delay_words(const DelayFigures& d) {
+  return seconds_words(d.centre_s) + " at " + figure(d.centre_hz, 6) + " Hz; " +
+         seconds_words(d.min_s) + " to " + seconds_words(d.max_s) +
+         " over the pass band, peak-to-peak " + seconds_words(d.ripple_s());
+}
+
+}  // namespace
+
+TimeDelayRequest time_delay_request(const ResponseArgs& a) {
+  TimeDelayRequest r;
+  r.points = whole_option(quantity("points"), a.points);
+  r.envelope = a.envelope;
+  r.time_figures = a.time_figures;
+  if (!a.time.empty()) r.span_s = seconds_option("time", a.time);
+  if (a.equalize == "auto") {
+    r.equalize_auto = true;
+  } else if (!a.equalize.empty()) {
+    const long n = whole_option(quantity("equalize"), a.equalize);
+    r.equalize = static_cast<int>(std::min<long>(n, 1000000));
+  }
+  if (!a.delay_ripple.empty()) r.delay_ripple_s = seconds_option("delay_ripple", a.delay_ripple);
+  check_time_delay_request(r);
+  return r;
+}
+
+std::string time_delay_text(const TimeDelayReport& r) {
+  std::string t = "\nGroup delay: " + delay_words(r.delay) + "\n";
+  if (r.equalizer) {
+    const EqualizerReport& e = *r.equalizer;
+    t += "Equalizer: " + std::to_string(e.sections.size()) +
+         " all-pass lattice sections after the filter, between " + figure(e.ohms, 6) +
+         " ohm: " + delay_words(e.delay) + "\n";
+    char row[240];
+    std::snprintf(row, sizeof row, "%-8s %-14s %-8s %-14s %-14s %-14s %s\n", "Section", "f0",
+                  "Q", "LA (line)", "CA (line)", "LB (cross)", "CB (cross)");
+    t += row;
+    for (const EqualizerSectionReport& s : e.sections) {
+      std::snprintf(row, sizeof row, "%-8s %-14s %-8s %-14s %-14s %-14s %s\n", s.name.c_str(),
+                    (figure(s.f0_hz, 6) + " Hz").c_str(), figure(s.section.q, 4).c_str(),
+                    si_value(s.arms.la, "H").c_str(), si_value(s.arms.ca, "F").c_str(),
+                    si_value(s.arms.lb, "H").c_str(), si_value(s.arms.cb, "F").c_str());
+      t += row;
+    }
+  }
+  if (r.time) {
+    const TimeReport& x = *r.time;
+    t += std::string(x.figures_of == "envelope" ? "Envelope of the carrier" : "Step") +
+         (r.equalizer ? " (with the equalizer)" : "") + ":";
+    if (x.figures.overshoot_percent) {
+      t += " overshoot " + figure(*x.figures.overshoot_percent, 4) + " %,";
+    }
+    if (x.figures.rise_s) t += " rise 10-90 % " + seconds_words(*x.figures.rise_s) + ",";
+    if (x.figures.delay_s) t += " delay at 50 % " + seconds_words(*x.figures.delay_s) + ",";
+    t += " settling to 1 % " + seconds_words(x.figures.settling_1_s) + ", to 0.1 % " +
+         seconds_words(x.figures.settling_01_s) + "\n";
+  }
+  for (const std::string& w : r.warnings) t += "Warning: " + w + "\n";
+  return t;
+}
+
+void add_time_delay_json(const TimeDelayReport& r, nlohmann::ordered_json& j) {
+  delay_json(r.delay, j["delay"]);
+  if (r.equalizer) {
+    nlohmann::ordered_json& e = j["equalizer"];
+    e["ohms"] = r.equalizer->ohms;
+    e["sections"] = nlohmann::ordered_json::array();
+    for (const EqualizerSectionReport& s : r.equalizer->sections) {
+      e["sections"].push_back({{"name", s.name},
+                               {"f0_hz", s.f0_hz},
+                               {"q", s.section.q},
+                               {"la_h", s.arms.la},
+                               {"ca_f", s.arms.ca},
+                               {"lb_h", s.arms.lb},
+                               {"cb_f", s.arms.cb}});
+    }
+    delay_json(r.equalizer->delay, e["delay"]);
+  }
+  if (r.time) {
+    auto opt = [](const std::optional<double>& v) {
+      return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json(nullptr);
+    };
+    const TimeReport& x = *r.time;
+    nlohmann::ordered_json& t = j["time"];
+    t["figures_of"] = x.figures_of;
+    t["overshoot_percent"] = opt(x.figures.overshoot_percent);
+    t["rise_s"] = opt(x.figures.rise_s);
+    t["delay_s"] = opt(x.figures.delay_s);
+    t["settling_1_s"] = x.figures.settling_1_s;
+    t["settling_01_s"] = x.figures.settling_01_s;
+    t["span_s"] = x.span_s;
+    if (x.impulse_weight != 0) t["impulse_weight"] = x.impulse_weight;
+  }
 }
 
 std::string extras_text(const ResponseExtras& x) {

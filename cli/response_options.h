@@ -9,6 +9,7 @@
 
 #include "common/frequency_text.h"
 #include "design/response_extras.h"
+#include "design/time_delay.h"
 
 namespace zl {
 
@@ -25,6 +26,17 @@ struct ResponseArgs {
   std::string seed = "1";
   std::string ripple_margin = "0.1";
   std::string max_loss;  // "": the default limit
+  // The time responses and the delay equalizer.
+  std::string step, impulse;        // table paths; "": none
+  std::string time;                 // span in seconds; "": automatic
+  std::string equalize;             // a number of sections, or "auto"
+  std::string delay_ripple;         // seconds, for --equalize auto
+  bool envelope = false, time_figures = false;
+  // Anything of them given: the table and the JSON then show the figures.
+  bool time_asked() const {
+    return !step.empty() || !impulse.empty() || !time.empty() || !equalize.empty() ||
+           !delay_ripple.empty() || envelope || time_figures;
+  }
 };
 
 // The options read as numbers (refused, bad input, when one is not a number
@@ -33,6 +45,16 @@ struct ResponseArgs {
 // (--frequencies, --q-at) typed without a unit are in `unit`, the --unit of
 // the command.
 ResponseRequest response_request(const ResponseArgs& a, FrequencyUnit unit);
+
+// The time and equalizer options read (a duration as a number of seconds,
+// or with the unit s, ms, us or ns; the table's rows from --points) and
+// checked as check_time_delay_request checks them.
+TimeDelayRequest time_delay_request(const ResponseArgs& a);
+
+// The table's lines of the delay, the equalizer and the time figures, and
+// their JSON members "delay", "equalizer" and "time".
+std::string time_delay_text(const TimeDelayReport& r);
+void add_time_delay_json(const TimeDelayReport& r, nlohmann::ordered_json& j);
 
 // The table's lines for the extras ("\n" ends, the warnings last), and the
 // JSON members "eseries" and "tolerance" (and "q" under "analysis"); the

@@ -147,6 +147,28 @@ void add_response_options(CLI::App& cmd, ResponseArgs& a) {
   cmd.add_option("--ripple-margin", a.ripple_margin,
                  "Pass-band loss allowed above the ripple in the yield run (dB)")
       ->capture_default_str();
+  cmd.add_option("--step", a.step,
+                 "Write the step response as a CSV table (time_s and the response normalized "
+                 "to the DC or pass-band gain; a band-pass: the carrier at its centre switched "
+                 "on) (- standard output)")
+      ->type_name(kFileTypeName);
+  cmd.add_option("--impulse", a.impulse,
+                 "Write the impulse response as a CSV table (- standard output)")
+      ->type_name(kFileTypeName);
+  cmd.add_flag("--envelope", a.envelope,
+               "A band-pass's tables show the carrier's envelope in place of the carrier");
+  cmd.add_option("--time", a.time,
+                 "Span of the time tables in seconds (or with s, ms, us, ns; default: until "
+                 "the response has settled); their rows are --points");
+  cmd.add_flag("--time-figures", a.time_figures,
+               "Show the step's figures (overshoot, rise, delay, settling) and the group "
+               "delay's without a table");
+  cmd.add_option("--equalize", a.equalize,
+                 "N all-pass lattice sections after the filter that flatten its group delay "
+                 "over the pass band (1 to 12), or auto: the fewest for --delay-ripple");
+  cmd.add_option("--delay-ripple", a.delay_ripple,
+                 "The greatest peak-to-peak group delay over the pass band for --equalize auto "
+                 "(seconds, or with s, ms, us, ns)");
   cmd.add_option("--max-loss", a.max_loss,
                  "Greatest pass-band loss of a passing yield trial (dB; default: "
                  "the ripple, or with a Q the nominal lossy ladder's greatest "
@@ -213,6 +235,8 @@ DesignFileNames file_names(const SynthArgs& a, const ResponseArgs& resp,
   n.ltspice = a.ltspice;
   n.csv = resp.csv;
   n.plot = resp.plot;
+  n.step_csv = resp.step;
+  n.impulse_csv = resp.impulse;
   n.touchstone = a.touchstone;
   return n;
 }
@@ -253,6 +277,7 @@ bool names_standard_output(const std::vector<FileText>& files) {
 nlohmann::ordered_json result_json(const DesignResult& result) {
   nlohmann::ordered_json j = json_value(result.output);
   add_extras_json(result.extras, j);
+  if (result.time && result.time->request_shown()) add_time_delay_json(*result.time, j);
   // The design's warnings, then those of the responses.
   std::vector<std::string> warnings = result.output.warnings;
   warnings.insert(warnings.end(), result.extras.warnings.begin(),
@@ -270,7 +295,9 @@ void show_result(const DesignResult& result, const DesignFileNames& names,
     if (json) {
       out << json_text(shown(result_json(result)));
     } else {
-      out << shown(table_text(result.output) + extras_text(result.extras));
+      out << shown(table_text(result.output) + extras_text(result.extras) +
+                   (result.time && result.time->request_shown() ? time_delay_text(*result.time)
+                                                                : std::string()));
     }
   }
   if (!result.refusal.empty()) raise_bad_input(result.refusal);
@@ -314,10 +341,13 @@ SynthRequest synth_request(const SynthArgs& a, const ResponseArgs& resp,
        {"--schematic", a.schematic},
        {"--ltspice", a.ltspice},
        {"--csv", resp.csv},
-       {"--plot", resp.plot}},
+       {"--plot", resp.plot},
+       {"--step", resp.step},
+       {"--impulse", resp.impulse}},
       a.json);
   SynthRequest r;
   r.ladder = ladder_request(a, responses);
+  r.ladder.time = time_delay_request(resp);
   ask_for_files(file_names(a, resp), r.ladder);
   r.data_fil = data_fil ? *data_fil : read_text(a.file);
   return r;
@@ -674,10 +704,13 @@ DesignRequest design_request(const ApproxArgs& a, const SynthArgs& sa,
                          {"--schematic", sa.schematic},
                          {"--ltspice", sa.ltspice},
                          {"--csv", resp.csv},
-                         {"--plot", resp.plot}},
+                         {"--plot", resp.plot},
+                         {"--step", resp.step},
+                         {"--impulse", resp.impulse}},
                         sa.json);
   DesignRequest r;
   r.ladder = ladder_request(sa, responses);
+  r.ladder.time = time_delay_request(resp);
   ask_for_files(file_names(sa, resp), r.ladder);
   r.ladder.unit = edge_unit(unit);
   r.type = parse_filter_type(a.type);

@@ -85,6 +85,12 @@ struct TimeDelayReport {
   DelayFigures delay;          // the ladder alone
   std::optional<EqualizerReport> equalizer;
   TimeDelayRequest request;    // what it answers
+  // Whether a front end shows it: anything of it asked for (the delay
+  // figures of every design are kept off the tables unless asked, so that
+  // the outputs scripts read stay as they were).
+  bool request_shown() const {
+    return request.time_asked() || request.equalize || request.equalize_auto;
+  }
   std::vector<std::string> warnings;
 };
 
