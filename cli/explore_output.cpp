@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/data_file.h"
+#include "common/si_value.h"
 #include "design/ladder_form.h"
 
 namespace zl {
@@ -34,9 +35,9 @@ std::string explore_table_text(const ExploreResult& r, std::size_t top) {
   const bool yield = std::any_of(r.candidates.begin(), r.candidates.end(),
                                  [](const Candidate& c) { return c.figures && c.figures->yield; });
   char line[400];
-  std::snprintf(line, sizeof line, "\n%4s  %-20s %-4s %9s %9s %11s %11s %9s %9s %9s%s\n", "Rank",
-                "Removal", "Form", "L spread", "C spread", "Total L/H", "Total C/F", "Min", "Max",
-                "dB/%", yield ? "    Yield" : "");
+  std::snprintf(line, sizeof line, "\n%4s  %-20s %-4s %9s %9s %11s %11s %-15s %-15s %9s%s\n",
+                "Rank", "Removal", "Form", "L spread", "C spread", "Total L", "Total C",
+                "Min", "Max", "dB/%", yield ? "  Yield (95 % interval)" : "");
   t += line;
   const std::size_t n = shown_count(r, top);
   for (std::size_t i = 0; i < n; ++i) {
@@ -51,13 +52,23 @@ std::string explore_table_text(const ExploreResult& r, std::size_t top) {
       continue;
     }
     const CandidateFigures& f = *c.figures;
-    std::snprintf(line, sizeof line, "%4zu  %-20s %-4s %9.4g %9.4g %11.4g %11.4g %9.4g %9.4g %9.3g", i + 1,
-                  removal.c_str(), ladder_form_name(c.form), f.inductance_spread,
-                  f.capacitance_spread, f.total_inductance, f.total_capacitance, f.min_element, f.max_element,
+    char min[40], max[40];
+    std::snprintf(min, sizeof min, "%.4g %s", f.min_element, f.min_element_name.c_str());
+    std::snprintf(max, sizeof max, "%.4g %s", f.max_element, f.max_element_name.c_str());
+    std::snprintf(line, sizeof line, "%4zu  %-20s %-4s %9.4g %9.4g %11s %11s %-15s %-15s %9.3g",
+                  c.rank ? c.rank : i + 1, removal.c_str(), ladder_form_name(c.form),
+                  f.inductance_spread, f.capacitance_spread,
+                  si_value(f.total_inductance, "H", 4).c_str(),
+                  si_value(f.total_capacitance, "F", 4).c_str(), min, max,
                   f.sensitivity_db_per_percent);
     t += line;
     if (f.yield) {
-      std::snprintf(line, sizeof line, " %7.1f %%", 100 * *f.yield);
+      if (f.yield_interval) {
+        std::snprintf(line, sizeof line, "  %5.1f %% (%.1f to %.1f %%)", 100 * *f.yield,
+                      100 * f.yield_interval->low, 100 * f.yield_interval->high);
+      } else {
+        std::snprintf(line, sizeof line, "  %5.1f %%", 100 * *f.yield);
+      }
       t += line;
     }
     t += "\n";
@@ -66,8 +77,13 @@ std::string explore_table_text(const ExploreResult& r, std::size_t top) {
     t += "(" + std::to_string(r.candidates.size() - n) + " more: --top 0 shows all)\n";
   }
   t += "Min and Max: the smallest and largest element normalized (reactance or "
-       "susceptance at the edge, times or over the source resistance); dB/%: the "
-       "worst pass-band loss change per percent of one element\n";
+       "susceptance at the edge, times or over the source resistance), and which; dB/%: the "
+       "worst pass-band loss change per percent of one element";
+  if (yield) {
+    t += "; Yield: the share of trials that pass, with its 95 % interval (a place shared "
+         "where the yields lie within the interval of the first of them)";
+  }
+  t += "\n";
   return t;
 }
 
@@ -96,12 +112,16 @@ nlohmann::ordered_json explore_json(const ExploreResult& r, std::size_t top) {
         f ? nlohmann::ordered_json(f->sensitivity_db_per_percent) : null;
     if (f && f->yield) {
       j["yield"] = *f->yield;
+      if (f->yield_interval) {
+        j["yield_interval"] = {f->yield_interval->low, f->yield_interval->high};
+      }
     } else if (!f && r.with_yield) {
       j["yield"] = null;
     }
     j["min_element_name"] = f ? nlohmann::ordered_json(f->min_element_name) : null;
     j["max_element_name"] = f ? nlohmann::ordered_json(f->max_element_name) : null;
     j["precision"] = f ? nlohmann::ordered_json(static_cast<int>(c.precision)) : null;
+    j["rank"] = c.rank ? c.rank : i + 1;
     if (!c.realizable) j["reason"] = c.reason;
     list.push_back(std::move(j));
   }

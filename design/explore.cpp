@@ -143,6 +143,13 @@ const LadderRequest& request_ladder(const ExploreRequest& r) {
   return r.design ? r.design->ladder : r.synth->ladder;
 }
 
+// A candidate's yield and its 95 % interval.
+void set_yield(CandidateFigures& f, const YieldReport& y) {
+  f.yield = y.yield;
+  f.yield_interval =
+      yield_interval(static_cast<long>(y.passed), static_cast<long>(y.trials));
+}
+
 OrderOutcome run_order(const ExploreRequest& r, const std::vector<int>& removal) {
   OrderOutcome out;
   Candidate pi;
@@ -183,7 +190,7 @@ OrderOutcome run_order(const ExploreRequest& r, const std::vector<int>& removal)
   pi.realizable = true;
   pi.precision = d.synthesis.precision;
   pi.figures = candidate_figures(net, d.masks, order);
-  if (result.extras.yield) pi.figures->yield = result.extras.yield->yield;
+  if (result.extras.yield) set_yield(*pi.figures, *result.extras.yield);
 
   Candidate tee = pi;
   tee.form = LadderForm::kTee;
@@ -191,7 +198,7 @@ OrderOutcome run_order(const ExploreRequest& r, const std::vector<int>& removal)
     const Network dual = tee_network(net);
     tee.figures = candidate_figures(dual, d.masks, order);
     if (result.extras.yield_spec) {
-      tee.figures->yield = tolerance_yield(dual, *result.extras.yield_spec).yield;
+      set_yield(*tee.figures, tolerance_yield(dual, *result.extras.yield_spec));
     }
   } catch (const Failure& f) {
     tee.realizable = false;
@@ -242,6 +249,19 @@ void rank_candidates(std::vector<Candidate>& c, ExploreRank rank) {
     return std::tie(a.removal, a.reflection_zeros, a.form) <
            std::tie(b.removal, b.reflection_zeros, b.form);
   });
+  // Places: ties within the yield's noise share the place of their group's
+  // first candidate.
+  const Candidate* leader = nullptr;
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    c[i].rank = i + 1;
+    if (rank != ExploreRank::kYield || !c[i].figures || !c[i].figures->yield) continue;
+    const CandidateFigures& f = *c[i].figures;
+    if (leader && *f.yield >= leader->figures->yield_interval->low) {
+      c[i].rank = leader->rank;
+    } else {
+      leader = &c[i];
+    }
+  }
 }
 
 // The candidates of a general design: both sides of its reflection zeros,
@@ -291,7 +311,7 @@ ExploreResult explore_reflection_sides(const ExploreRequest& request) {
           c.realizable = true;
           c.precision = o.synthesis.precision;
           c.figures = candidate_figures(o.synthesis.network, o.masks, o.synthesis.order);
-          if (r.extras.yield) c.figures->yield = r.extras.yield->yield;
+          if (r.extras.yield) set_yield(*c.figures, *r.extras.yield);
         }
       } catch (const NoPositiveLadder& f) {
         c.reason = f.marked_line();

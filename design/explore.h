@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/yield_interval.h"
 #include "design/design.h"
 
 namespace zl {
@@ -79,6 +80,8 @@ struct CandidateFigures {
   // per percent (design/sensitivity.h).
   double sensitivity_db_per_percent = 0;
   std::optional<double> yield;  // with a tolerance: 0 to 1
+  // Its 95 % interval (analysis/yield_interval.h), with the yield.
+  std::optional<YieldInterval> yield_interval;
 };
 
 struct Candidate {
@@ -93,6 +96,10 @@ struct Candidate {
   // Not realizable: why (an element not above 0, the check, a numeric
   // failure at both precisions), one line.
   std::string reason;
+  // Its place, from 1: ranked by yield, a candidate whose yield lies within
+  // the 95 % interval of the first of its group shares that one's place (the
+  // trials cannot tell them apart); else its position.
+  std::size_t rank = 0;
 };
 
 struct ExploreResult {

@@ -155,6 +155,42 @@ TEST(ZladderExplore, YieldIsThatOfTheDesignsOwnRun) {
   }
 }
 
+// Ranked by yield, the table reads as a designer reads it: totals with SI
+// prefixes, the element at the minimum and maximum named, each yield with
+// its 95 % interval, and candidates whose yields the trials cannot tell
+// apart sharing a place: the two forms of one removal order (duals, the
+// same yield) always, a yield below the first's interval never.
+TEST(ZladderExplore, YieldRanksShowTheirIntervalAndTies) {
+  const Args args = {"explore", "--ripple", "0.5", "--edge", "1kHz", "--stopband", "1.3kHz",
+                     "--loss", "50", "--tolerance", "2", "--trials", "200", "--rank", "yield"};
+  WorkFolder work;
+  const ProcessResult t = run_zladder_in(work.path(), args);
+  ASSERT_EQ(t.status, 0) << t.err;
+  EXPECT_NE(t.out.find(" mH "), std::string::npos) << t.out;
+  EXPECT_NE(t.out.find(" uF "), std::string::npos) << t.out;
+  EXPECT_NE(t.out.find("Yield (95 % interval)"), std::string::npos) << t.out;
+  const ProcessResult r = run_zladder_in(work.path(), with(args, {"--json"}));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const nlohmann::json c = parsed_json(r.out).at("candidates");
+  ASSERT_EQ(c.size(), 4u);
+  for (const auto& x : c) {
+    const double y = x.at("yield").get<double>();
+    EXPECT_LE(x.at("yield_interval")[0].get<double>(), y);
+    EXPECT_GE(x.at("yield_interval")[1].get<double>(), y);
+    const std::string name = x.at("min_element_name").get<std::string>();
+    EXPECT_TRUE(name[0] == 'C' || name[0] == 'L') << name;
+  }
+  for (std::size_t i = 0; i + 1 < c.size(); i += 2) {
+    ASSERT_EQ(c[i].at("removal"), c[i + 1].at("removal"));
+    EXPECT_EQ(c[i].at("rank"), c[i + 1].at("rank"));
+  }
+  EXPECT_EQ(c[0].at("rank"), 1);
+  const double low = c[0].at("yield_interval")[0].get<double>();
+  for (const auto& x : c) {
+    EXPECT_EQ(x.at("rank") == 1, x.at("yield").get<double>() >= low) << x;
+  }
+}
+
 TEST(ZladderExplore, RemovalBestRealizesTheTopCandidateAndSaysWhich) {
   WorkFolder work;
   for (const Args& rank : {Args{}, Args{"--rank", "inductance"}}) {
