@@ -7,6 +7,7 @@
 
 #include "analysis/ladder_chain.h"
 #include "synthesis/polynomial_roots.h"
+#include "transient/polynomial_value.h"
 
 namespace zl {
 
@@ -29,13 +30,7 @@ P trimmed(P p) {
 // |p(z)| within 2^-90 of the size of its terms: z is a root of p to the
 // precision of z.
 bool vanishes_at(const P& p, const Complex<Real113>& z) {
-  Complex<Real113> v;
-  Real113 size(0);
-  const Real113 az = magnitude(z);
-  for (std::size_t k = p.c.size(); k > 0; --k) {
-    v = v * z + Complex<Real113>(p.c[k - 1]);
-    size = size * az + abs(p.c[k - 1]);
-  }
+  const auto [v, size] = value_and_size(p, z);
   return magnitude(v) <= ldexp(size, -90);
 }
 

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "synthesis/polynomial_roots.h"
+#include "transient/polynomial_value.h"
 
 namespace zl {
 
@@ -36,20 +37,6 @@ Polynomial<T> narrowed(const P& p) {
 }
 template <class T>
 T real_of(double x) { return RealTraits<T>::from_double(x); }
-
-// p(z) with the bound sum |c_k| |z|^k of its terms.
-template <class T>
-std::pair<Complex<T>, T> value_and_size(const Polynomial<T>& p, const Complex<T>& z) {
-  using std::abs;
-  Complex<T> v;
-  T size(0);
-  const T az = magnitude(z);
-  for (std::size_t k = p.c.size(); k > 0; --k) {
-    v = v * z + Complex<T>(p.c[k - 1]);
-    size = size * az + abs(p.c[k - 1]);
-  }
-  return {v, size};
-}
 
 // A section's p^2 - b p + c (sign -1) or p^2 + b p + c (sign +1) in the
 // normalized variable: b = w0/(Q w_ref), c = (w0/w_ref)^2.

@@ -10,29 +10,14 @@
 #include "common/quantity_name.h"
 #include "design/design_files.h"
 #include "design/option_values.h"
+#include "tests/support/time_designs.h"
 #include "transient/delay_equalizer.h"
 
 namespace zl {
 namespace {
 
-DesignRequest lowpass() {
-  DesignRequest r;
-  r.approx.ripple_db = real_option<Real113>("ripple", "0.1");
-  r.approx.edge = Real113(1000);
-  r.approx.stopband = Real113(1500);
-  r.approx.order = 7;
-  return r;
-}
-
-DesignRequest bandpass() {
-  DesignRequest r;
-  r.type = FilterType::kBandPass;
-  r.approx.ripple_db = real_option<Real113>("ripple", "0.1");
-  r.edges_hz = {9e6, 11e6};
-  r.stop_edges_hz = {8e6, 12.5e6};
-  r.approx.order = 5;
-  return r;
-}
+DesignRequest lowpass() { return test::elliptic_lowpass_request(7, 1500); }
+DesignRequest bandpass() { return test::elliptic_bandpass_request(); }
 
 // The rows of a time CSV after its header.
 std::vector<std::pair<double, double>> rows_of(const std::string& text, std::string& header) {

@@ -19,6 +19,7 @@
 #include "export/netlist.h"
 #include "tests/support/ngspice.h"
 #include "tests/support/process.h"
+#include "tests/support/time_designs.h"
 #include "transient/delay_equalizer.h"
 #include "transient/delay_figures.h"
 
@@ -33,24 +34,13 @@ struct Filter {
 };
 
 Filter elliptic7() {
-  DesignRequest r;
-  r.approx.ripple_db = real_option<Real113>("ripple", "0.1");
-  r.approx.edge = Real113(1000);
-  r.approx.stopband = Real113(1500);
-  r.approx.order = 7;
-  const DesignResult d = design_filter(r);
-  return {d.output.synthesis.network, {{0, 1000}}};
+  return {design_filter(test::elliptic_lowpass_request(7, 1500)).output.synthesis.network,
+          {{0, 1000}}};
 }
 
 Filter bandpass() {
-  DesignRequest r;
-  r.type = FilterType::kBandPass;
-  r.approx.ripple_db = real_option<Real113>("ripple", "0.1");
-  r.edges_hz = {9e6, 11e6};
-  r.stop_edges_hz = {8e6, 12.5e6};
-  r.approx.order = 5;
-  const DesignResult d = design_filter(r);
-  return {d.output.synthesis.network, {{9e6, 11e6}}};
+  return {design_filter(test::elliptic_bandpass_request()).output.synthesis.network,
+          {{9e6, 11e6}}};
 }
 
 DelayTarget target_of(const Filter& f) {

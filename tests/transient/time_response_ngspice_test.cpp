@@ -17,6 +17,7 @@
 #include "export/netlist.h"
 #include "tests/support/ngspice.h"
 #include "tests/support/process.h"
+#include "tests/support/time_designs.h"
 #include "transient/ladder_transfer.h"
 #include "transient/time_response.h"
 
@@ -29,11 +30,8 @@ DesignResult run(DesignRequest r) { return design_filter(r); }
 
 // Elliptic order 5 at 1 MHz, rounded to E24, Q 80 fixed at the edge.
 Network rounded_lossy_elliptic() {
-  DesignRequest r;
-  r.approx.ripple_db = real_option<Real113>("ripple", "0.1");
+  DesignRequest r = test::elliptic_lowpass_request(5, 1500000);
   r.approx.edge = Real113(1000000);
-  r.approx.stopband = Real113(1500000);
-  r.approx.order = 5;
   Network net = run(r).output.synthesis.network;
   for (Element& e : net.elements) e.value = nearest_standard_value(e.value, ESeries::kE24);
   set_quality(net, 80, 80, kTwoPi * 1e6);
@@ -50,15 +48,7 @@ Network singly_butterworth() {
   return run(r).output.synthesis.network;
 }
 
-Network bandpass() {
-  DesignRequest r;
-  r.type = FilterType::kBandPass;
-  r.approx.ripple_db = real_option<Real113>("ripple", "0.1");
-  r.edges_hz = {9e6, 11e6};
-  r.stop_edges_hz = {8e6, 12.5e6};
-  r.approx.order = 5;
-  return run(r).output.synthesis.network;
-}
+Network bandpass() { return run(test::elliptic_bandpass_request()).output.synthesis.network; }
 
 struct TranCase {
   const char* name;
