@@ -26,7 +26,7 @@ cmake --preset fuzz ${ZLADDER_WERROR:+-DZLADDER_WERROR=$ZLADDER_WERROR} >/dev/nu
 cmake --build --preset fuzz >&2
 
 targets=(data_file_fuzzer dat1_fuzzer suite_fuzzer approx_fuzzer zladder_fuzzer
-         file_writer_fuzzer api_fuzzer)
+         file_writer_fuzzer api_fuzzer request_reader_fuzzer)
 if [ "$seconds" -eq 0 ]; then
   limit=(-runs=0)
 else
