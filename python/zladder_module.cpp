@@ -237,7 +237,12 @@ py::dict response(py::handle result, py::handle frequencies, py::handle touchsto
     raise_keyword_refusal("frequencies: " + type_name(frequencies) +
                           " is not an array of numbers");
   }
-  if (f.ndim() != 1) raise_keyword_refusal("frequencies: not a one-dimensional array");
+  // A scalar gives scalars back, as numpy's functions do; a list or a
+  // one-dimensional array gives arrays.
+  const bool scalar = f.ndim() == 0;
+  if (!scalar && f.ndim() != 1) {
+    raise_keyword_refusal("frequencies: not a number or a one-dimensional array");
+  }
   std::vector<double> hz(f.data(), f.data() + f.size());
   std::string touchstone_path;
   if (!touchstone.is_none()) {
@@ -267,6 +272,17 @@ py::dict response(py::handle result, py::handle frequencies, py::handle touchsto
     }
   }
   py::dict d;
+  if (scalar) {
+    d["frequency_hz"] = py::float_(r.frequency_hz.at(0));
+    d["insertion_loss_db"] = py::float_(r.insertion_loss_db.at(0));
+    d["return_loss_db"] = py::float_(r.return_loss_db.at(0));
+    d["group_delay_s"] = py::float_(r.group_delay_s.at(0));
+    d["s11"] = py::reinterpret_steal<py::object>(
+        PyComplex_FromDoubles(r.s11.at(0).real(), r.s11.at(0).imag()));
+    d["s21"] = py::reinterpret_steal<py::object>(
+        PyComplex_FromDoubles(r.s21.at(0).real(), r.s21.at(0).imag()));
+    return d;
+  }
   d["frequency_hz"] = array_of(r.frequency_hz);
   d["insertion_loss_db"] = array_of(r.insertion_loss_db);
   d["return_loss_db"] = array_of(r.return_loss_db);
@@ -319,8 +335,10 @@ PYBIND11_MODULE(zladder, m) {
   }
   m.def("response", &response, py::arg("result"), py::arg("frequencies"),
         py::arg("touchstone") = py::none(),
-        "The responses of a design or synth result at the frequencies in Hz, as numpy\n"
-        "arrays: frequency_hz, insertion_loss_db, return_loss_db, group_delay_s, and\n"
+        "The responses of a design or synth result at the frequencies in Hz (a\n"
+        "number, a list or a one-dimensional array; a number gives numbers back, the\n"
+        "others numpy arrays): frequency_hz, insertion_loss_db, return_loss_db,\n"
+        "group_delay_s, and\n"
         "complex s11, s21 referred to the ports' own terminations as in the\n"
         "Touchstone file (touchstone=PATH writes it), with the result's Q and\n"
         "standard values.");

@@ -59,6 +59,18 @@ def test_refused_data_fil_texts(text, workdir):
     assert os.listdir(workdir) == []
 
 
+def test_a_scalar_frequency_gives_scalars_a_list_arrays(workdir):
+    result = zladder.design(**LOWPASS)
+    one = zladder.response(result, 14e6)
+    many = zladder.response(result, [1e5, 14e6])
+    for key in ("frequency_hz", "insertion_loss_db", "return_loss_db", "group_delay_s", "s11", "s21"):
+        assert np.ndim(one[key]) == 0, key
+        assert len(many[key]) == 2, key
+        assert one[key] == many[key][1], key
+    assert isinstance(one["s21"], complex)
+    assert one["frequency_hz"] == 14e6
+
+
 def test_refused_frequencies_and_results(workdir):
     result = zladder.design(**LOWPASS)
     for f in ([1e6, 0.0], [-1.0], [math.nan], [math.inf], "abc", [[1e6, 2e6]], [None],
