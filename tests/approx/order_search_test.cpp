@@ -19,6 +19,7 @@
 #include "approx/figures.h"
 #include "approx/order_bound.h"
 #include "common/failure.h"
+#include "tests/support/unoptimized.h"
 #include "tests/test_util.h"
 
 namespace zl {
@@ -137,8 +138,11 @@ TEST(OrderSearchTest, BoundsMatchTheDesignsTheyBound) {
                         {"0.5", "1.05"},       {"0.5", "2"},
                         {"3", "10"},           {"1", "1000000"},
                         {"100", "1.5"}};
+  // Unoptimized, every third order and the highest.
+  const int step = test::sample_size(1, 3);
   for (const Case& c : cases) {
     for (int n = 2; n <= kMaxDesignOrder; ++n) {
+      if ((n - 2) % step != 0 && n != kMaxDesignOrder) continue;
       ApproxRequirements r;
       r.ripple_db = R(c.amax);
       r.edge = R("1");

@@ -20,6 +20,7 @@
 #include "approx/data_fil.h"
 #include "tests/support/prototype.h"
 #include "tests/support/realized_ladder.h"
+#include "tests/support/unoptimized.h"
 #include "tests/test_util.h"
 
 namespace zl {
@@ -95,7 +96,7 @@ LossRange dense_range(const Network& net, const FrequencyBand& b) {
 // bits, of every type, with one element a part in 10^4 off (next to the
 // load, and in the middle): their ripples near the band edges lie closer
 // than an even grid of the check's size can see, yet the check reports the
-// pass-band range that the dense search finds.
+// pass-band range that the dense search finds. Unoptimized, the steeper only.
 TEST(LadderCheck, FiguresOfAnOffLadderAreThoseOfADenseSearch) {
   const double inf = std::numeric_limits<double>::infinity();
   struct Case {
@@ -112,7 +113,9 @@ TEST(LadderCheck, FiguresOfAnOffLadderAreThoseOfADenseSearch) {
       {"band-stop", FilterType::kBandStop, {1000, 1500}, {{0, 1000}, {1500, inf}}},
   };
   const int n = 11;
-  for (const char* ws : {"1.01", "1.05"}) {
+  const std::vector<const char*> ratios =
+      test::kOptimized ? std::vector<const char*>{"1.01", "1.05"} : std::vector<const char*>{"1.01"};
+  for (const char* ws : ratios) {
     ApproxRequirements req;
     req.ripple_db = test::real_of<Real113>("0.1");
     req.edge = test::real_of<Real113>("1");
