@@ -15,9 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "api/spelled_json.h"
 #include "approx/approximation.h"
 #include "approx/data_fil.h"
 #include "cli/design_output.h"
+#include "cli/option_spelling.h"
 #include "design/ladder_check.h"
 #include "design/ladder_synthesis.h"
 #include "cli/zladder_app.h"
@@ -202,12 +204,20 @@ void BM_Stage(benchmark::State& state) {
       case 3:
         benchmark::DoNotOptimize(zl::json_text(zl::json_value(s.out)));
         break;
+      case 4: {
+        // The same, its notes spelled as the command shows them.
+        nlohmann::ordered_json j = zl::json_value(s.out);
+        zl::spell_strings(j, zl::option_spelling);
+        benchmark::DoNotOptimize(zl::json_text(j));
+        break;
+      }
     }
   }
 }
-// Stage 0 approximation, 1 synthesis, 2 check, 3 JSON text.
+// Stage 0 approximation, 1 synthesis, 2 check, 3 JSON text, 4 JSON text
+// with its notes in the command's spelling.
 BENCHMARK(BM_Stage)
-    ->ArgsProduct({{5, 11, 19}, {0, 1, 2, 3}})
+    ->ArgsProduct({{5, 11, 19}, {0, 1, 2, 3, 4}})
     ->ArgNames({"order", "stage"})
     ->Unit(benchmark::kMicrosecond);
 
