@@ -34,10 +34,16 @@ std::string explore_table_text(const ExploreResult& r, std::size_t top) {
                   std::to_string(realizable) + " realizable\n";
   const bool yield = std::any_of(r.candidates.begin(), r.candidates.end(),
                                  [](const Candidate& c) { return c.figures && c.figures->yield; });
+  // The Outside column only when a realizable candidate has an element
+  // outside the buildable range (the tables of buildable designs unchanged).
+  const bool outside = std::any_of(r.candidates.begin(), r.candidates.end(), [](const Candidate& c) {
+    return c.figures && !c.figures->outside_range.empty();
+  });
   char line[400];
-  std::snprintf(line, sizeof line, "\n%4s  %-20s %-4s %9s %9s %11s %11s %-15s %-15s %9s%s\n",
+  std::snprintf(line, sizeof line, "\n%4s  %-20s %-4s %9s %9s %11s %11s %-15s %-15s %9s%s%s\n",
                 "Rank", "Removal", "Form", "L spread", "C spread", "Total L", "Total C",
-                "Min", "Max", "dB/%", yield ? "  Yield (95 % interval)" : "");
+                "Min", "Max", "dB/%", yield ? "  Yield (95 % interval)" : "",
+                outside ? "  Outside the range" : "");
   t += line;
   const std::size_t n = shown_count(r, top);
   for (std::size_t i = 0; i < n; ++i) {
@@ -71,6 +77,11 @@ std::string explore_table_text(const ExploreResult& r, std::size_t top) {
       }
       t += line;
     }
+    if (outside) {
+      std::string names;
+      for (const std::string& name : f.outside_range) names += (names.empty() ? "" : ",") + name;
+      t += "  " + (names.empty() ? std::string("-") : names);
+    }
     t += "\n";
   }
   if (n < r.candidates.size()) {
@@ -84,6 +95,10 @@ std::string explore_table_text(const ExploreResult& r, std::size_t top) {
          "where the yields lie within the interval of the first of them)";
   }
   t += "\n";
+  if (outside) {
+    t += "Outside the range: the elements no part is made for (the buildable range "
+         "of inductors and capacitors)\n";
+  }
   return t;
 }
 
@@ -122,6 +137,8 @@ nlohmann::ordered_json explore_json(const ExploreResult& r, std::size_t top) {
     j["max_element_name"] = f ? nlohmann::ordered_json(f->max_element_name) : null;
     j["precision"] = f ? nlohmann::ordered_json(static_cast<int>(c.precision)) : null;
     j["rank"] = c.rank ? c.rank : i + 1;
+    j["buildable"] = f ? nlohmann::ordered_json(f->outside_range.empty()) : null;
+    j["outside_range"] = f ? nlohmann::ordered_json(f->outside_range) : null;
     if (!c.realizable) j["reason"] = c.reason;
     list.push_back(std::move(j));
   }

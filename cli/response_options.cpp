@@ -3,6 +3,7 @@
 #include <cmath>
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 
 #include "cli/frequency_unit.h"
 #include "common/quantity_name.h"
@@ -102,6 +103,35 @@ const char* limit_from_name(YieldLimit::From from) {
   return "";
 }
 
+// The elements outside the buildable range and what would bring them in;
+// "" when every element lies inside.
+std::string range_text(const RangeReport& r) {
+  if (r.outside.empty()) return "";
+  std::string t = "Outside the buildable range (" + zl::range_words(r.range) + "):";
+  for (const RangeFault& f : r.outside) t += "\n  " + fault_words(f);
+  t += "\n";
+  if (r.impedance_ohms) {
+    t += "Try: an impedance level of " + figure(r.impedance_ohms->first, 4) + " to " +
+         figure(r.impedance_ohms->second, 4) + " ohms (now " + figure(r.impedance_now_ohms, 6) +
+         ") brings every element inside\n";
+  } else {
+    t += "No impedance level brings every element inside (their values spread wider than the "
+         "range), and no ladder form but pi and tee is offered yet\n";
+  }
+  return t;
+}
+
+nlohmann::ordered_json range_json(const RangeReport& r) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::array();
+  for (const RangeFault& f : r.outside) {
+    out.push_back({{"name", f.name},
+                   {"value", f.value},
+                   {"limit", f.limit},
+                   {"bound", f.below ? "min" : "max"}});
+  }
+  return out;
+}
+
 }  // namespace
 
 ResponseRequest response_request(const ResponseArgs& a, FrequencyUnit unit) {
@@ -114,6 +144,12 @@ ResponseRequest response_request(const ResponseArgs& a, FrequencyUnit unit) {
     // In --unit unless the value names its own ("2.4GHz"), as --frequencies.
     r.q_at_hz = frequencies_hz(quantity("q_at"), {frequency_option(quantity("q_at"), a.q_at)}, unit)
                     .front();
+  }
+  if (!a.l_range.empty()) {
+    std::tie(r.range.l_min_h, r.range.l_max_h) = parse_value_range("l_range", a.l_range, 'H');
+  }
+  if (!a.c_range.empty()) {
+    std::tie(r.range.c_min_f, r.range.c_max_f) = parse_value_range("c_range", a.c_range, 'F');
   }
   if (!a.eseries.empty()) r.eseries = parse_eseries(a.eseries);
   if (!a.tolerance.empty()) r.tolerance_percent = double_option(quantity("tolerance"), a.tolerance);
@@ -274,7 +310,7 @@ void add_time_delay_json(const TimeDelayReport& r, nlohmann::ordered_json& j) {
 }
 
 std::string extras_text(const ResponseExtras& x) {
-  std::string t;
+  std::string t = range_text(x.range);
   if (x.q) {
     const QFigures& q = *x.q;
     t += "With Q_L = " + q_words(q.q_inductor) + ", Q_C = " +
@@ -347,6 +383,16 @@ void add_extras_json(const ResponseExtras& x, nlohmann::ordered_json& j) {
                            {x.q->figures.pass_min_db, x.q->figures.pass_max_db}},
                           {"min_stopband_loss_db", opt(x.q->figures.stop_min_db)}};
   }
+  j["buildable"] = x.range.outside.empty();
+  j["outside_range"] = range_json(x.range);
+  j["range"] = {{"l_min_h", x.range.range.l_min_h},
+                {"l_max_h", x.range.range.l_max_h},
+                {"c_min_f", x.range.range.c_min_f},
+                {"c_max_f", x.range.range.c_max_f}};
+  j["range_impedance_ohms"] =
+      x.range.impedance_ohms
+          ? nlohmann::ordered_json{x.range.impedance_ohms->first, x.range.impedance_ohms->second}
+          : nlohmann::ordered_json(nullptr);
   if (x.eseries) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const StandardValue& v : x.eseries->values) {

@@ -21,6 +21,7 @@ struct ResponseArgs {
   std::string q_inductor, q_capacitor;
   std::string q_at;  // where the loss of the Q is fixed; "": constant Q
   std::string eseries;
+  std::string l_range, c_range;  // "MIN,MAX" with units; "": the default range
   std::string tolerance;
   std::string trials = "1000";
   std::string seed = "1";

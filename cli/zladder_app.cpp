@@ -137,6 +137,12 @@ void add_response_options(CLI::App& cmd, ResponseArgs& a) {
   cmd.add_option("--q-at", a.q_at,
                  "Fix the loss of the Q at this frequency (default: constant Q)")
       ->type_name(kFrequencyTypeName);
+  cmd.add_option("--l-range", a.l_range,
+                 "MIN,MAX: the inductances parts are made in, e.g. 0.5nH,1uH (prefixes p, n, "
+                 "u, m; default 0.1nH,10H)");
+  cmd.add_option("--c-range", a.c_range,
+                 "MIN,MAX: the capacitances parts are made in, e.g. 0.1pF,1uF (prefixes p, n, "
+                 "u, m; default 0.1pF,10mF)");
   cmd.add_option("--eseries", a.eseries,
                  "Round every element to E6, E12, E24, E48, E96 or E192");
   cmd.add_option("--tolerance", a.tolerance,

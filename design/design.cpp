@@ -259,6 +259,15 @@ std::optional<TimeDelayReport> time_report(const Network& net, DesignOutput& d,
 // The responses and the notes beside the ladder, and the refusal of a
 // ladder that the check finds off the design; `data_fil` is the z-domain
 // synthesis' DATA.FIL, if any.
+// The design chosen, refused (bad input) when its standard values asked
+// for would lie outside the buildable range. Raised once the ladder is
+// chosen, so that the refusal names that ladder's element (a refusal inside
+// the search would only have sent it on to another function).
+DesignResult refused_outside_range(DesignResult r) {
+  if (!r.extras.range_refusal.empty()) raise_bad_input(r.extras.range_refusal);
+  return r;
+}
+
 DesignResult finish(DesignOutput d, const LadderRequest& l, std::string data_fil) {
   DesignResult result;
   const Synthesis& s = d.synthesis;
@@ -370,7 +379,7 @@ DesignResult synthesize_specification(const SynthRequest& request) {
         *prototype56, d.synthesis.order, reference_offset_db(d.synthesis), spec,
         zeros ? std::optional<double>(zeros->edge_ratio.to_double()) : std::nullopt);
   });
-  return finish(std::move(chosen), request.ladder, "");
+  return refused_outside_range(finish(std::move(chosen), request.ladder, ""));
 }
 
 namespace {
@@ -662,6 +671,7 @@ DesignResult design_at(const DesignRequest& request, int* searched_order) {
 namespace {
 
 DesignResult design_searched(const DesignRequest& request);
+DesignResult design_by_default_terminations(const DesignRequest& request);
 
 // Whether a design gets equal terminations by default: a doubly terminated
 // equal-ripple design that neither asks for equal or unequal terminations
@@ -675,6 +685,12 @@ bool equal_by_default(const DesignRequest& r) {
 }  // namespace
 
 DesignResult design_filter(const DesignRequest& request) {
+  return refused_outside_range(design_by_default_terminations(request));
+}
+
+namespace {
+
+DesignResult design_by_default_terminations(const DesignRequest& request) {
   if (!equal_by_default(request)) return design_searched(request);
   // The transformation of an even order, counted by the order search (an
   // odd order has equal terminations as it is); where it cannot be had (a
@@ -694,8 +710,6 @@ DesignResult design_filter(const DesignRequest& request) {
   unequal.equal_refusal = why;
   return design_searched(unequal);
 }
-
-namespace {
 
 DesignResult design_searched(const DesignRequest& request) {
   // The lowest order of a flat response that meets the stop band may have

@@ -150,6 +150,13 @@ void set_yield(CandidateFigures& f, const YieldReport& y) {
       yield_interval(static_cast<long>(y.passed), static_cast<long>(y.trials));
 }
 
+// The names of the elements of `net` outside the buildable range.
+std::vector<std::string> outside_names(const Network& net, const ElementRange& range) {
+  std::vector<std::string> names;
+  for (const RangeFault& f : outside_range(net, range)) names.push_back(f.name);
+  return names;
+}
+
 OrderOutcome run_order(const ExploreRequest& r, const std::vector<int>& removal) {
   OrderOutcome out;
   Candidate pi;
@@ -190,6 +197,7 @@ OrderOutcome run_order(const ExploreRequest& r, const std::vector<int>& removal)
   pi.realizable = true;
   pi.precision = d.synthesis.precision;
   pi.figures = candidate_figures(net, d.masks, order);
+  pi.figures->outside_range = outside_names(net, request_ladder(r).responses.range);
   if (result.extras.yield) set_yield(*pi.figures, *result.extras.yield);
 
   Candidate tee = pi;
@@ -197,6 +205,7 @@ OrderOutcome run_order(const ExploreRequest& r, const std::vector<int>& removal)
   try {
     const Network dual = tee_network(net);
     tee.figures = candidate_figures(dual, d.masks, order);
+    tee.figures->outside_range = outside_names(dual, request_ladder(r).responses.range);
     if (result.extras.yield_spec) {
       set_yield(*tee.figures, tolerance_yield(dual, *result.extras.yield_spec));
     }
@@ -311,6 +320,7 @@ ExploreResult explore_reflection_sides(const ExploreRequest& request) {
           c.realizable = true;
           c.precision = o.synthesis.precision;
           c.figures = candidate_figures(o.synthesis.network, o.masks, o.synthesis.order);
+          c.figures->outside_range = outside_names(o.synthesis.network, d.ladder.responses.range);
           if (r.extras.yield) set_yield(*c.figures, *r.extras.yield);
         }
       } catch (const NoPositiveLadder& f) {

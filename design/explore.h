@@ -82,6 +82,9 @@ struct CandidateFigures {
   std::optional<double> yield;  // with a tolerance: 0 to 1
   // Its 95 % interval (analysis/yield_interval.h), with the yield.
   std::optional<YieldInterval> yield_interval;
+  // The elements outside the request's buildable range, in ladder order
+  // (empty: every element can be bought).
+  std::vector<std::string> outside_range;
 };
 
 struct Candidate {

@@ -86,6 +86,26 @@ std::vector<double> mask_grid(const std::vector<FrequencyBand>& bands,
   return w;
 }
 
+// The refusal of standard values for `nominal` when an element, or the
+// standard value nearest to it, lies outside the range (a part that cannot
+// be bought is not rounded to one); "" when every one lies inside.
+std::string standard_values_refusal(const Network& nominal, ESeries series,
+                                    const ElementRange& range) {
+  for (const Element& e : nominal.elements) {
+    Network one;
+    one.elements.push_back(e);
+    std::vector<RangeFault> out = outside_range(one, range);
+    if (!out.empty()) return quantity("eseries") + ": " + fault_words(out[0]) + ", no standard value";
+    one.elements.front().value = nearest_standard_value(e.value, series);
+    out = outside_range(one, range);
+    if (!out.empty()) {
+      return quantity("eseries") + ": the " + eseries_name(series) + " value of " +
+             fault_words(out[0]) + ", no standard value";
+    }
+  }
+  return "";
+}
+
 Network with_standard_values(const Network& nominal, ESeries series,
                              std::vector<StandardValue>& values) {
   Network net = nominal;
@@ -249,10 +269,20 @@ ResponseExtras analyze_extras(const Network& nominal, const FilterMasks& m,
   check_response_request(a);
   ResponseExtras x;
   x.modified = nominal;
+  x.range.range = a.range;
+  x.range.outside = outside_range(nominal, a.range);
+  x.range.impedance_now_ohms = nominal.source_ohms > 0 ? nominal.source_ohms : nominal.load_ohms;
+  if (!x.range.outside.empty()) {
+    if (const auto k = impedance_factors(nominal, a.range)) {
+      x.range.impedance_ohms = std::make_pair(k->first * x.range.impedance_now_ohms,
+                                              k->second * x.range.impedance_now_ohms);
+    }
+  }
   const double qL = a.q_inductor.value_or(kInf);
   const double qC = a.q_capacitor.value_or(kInf);
   std::optional<EseriesFigures> e;
-  if (a.eseries) {
+  if (a.eseries) x.range_refusal = standard_values_refusal(nominal, *a.eseries, a.range);
+  if (a.eseries && x.range_refusal.empty()) {
     e.emplace();
     e->series = *a.eseries;
     x.modified = with_standard_values(nominal, e->series, e->values);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/element_range.h"
 #include "analysis/eseries.h"
 #include "analysis/network.h"
 #include "analysis/pass_band_figures.h"
@@ -36,6 +37,9 @@ struct ResponseRequest {
   // as measured there); none: the Q is constant at every frequency.
   std::optional<double> q_at_hz;
   std::optional<ESeries> eseries;
+  // The buildable range: the elements outside it are named, and no standard
+  // value is chosen outside it.
+  ElementRange range;
   std::optional<double> tolerance_percent;  // the yield run, when given
   long trials = 1000;
   std::uint64_t seed = 1;
@@ -78,13 +82,29 @@ struct YieldLimit {
   double margin_db = 0;
 };
 
+// The nominal elements against the buildable range, and the impedance
+// levels (in ohms, the source's or else the load's resistance times the
+// factors of impedance_factors) that would bring them all in.
+struct RangeReport {
+  ElementRange range;
+  std::vector<RangeFault> outside;  // empty: every element buildable
+  std::optional<std::pair<double, double>> impedance_ohms;
+  double impedance_now_ohms = 0;
+};
+
 struct ResponseExtras {
+  RangeReport range;
   std::optional<QFigures> q;
   std::optional<EseriesFigures> eseries;
   std::optional<YieldSpec> yield_spec;
   std::optional<YieldLimit> yield_limit;
   std::optional<YieldReport> yield;
   std::vector<std::string> warnings;
+  // Standard values asked for where an element, or the standard value
+  // nearest to it, lies outside the buildable range: the refusal's line,
+  // which the design core raises once its ladder is chosen (no standard
+  // values are then computed); "" otherwise.
+  std::string range_refusal;
   // The ladder the CSV and the netlist describe: the nominal one with the
   // standard values and the Q applied.
   Network modified;

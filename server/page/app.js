@@ -215,6 +215,19 @@
       para(s, "Yield at \u00b1" + j.tolerance.percent + " %: " +
            (100 * j.tolerance.yield).toFixed(1) + " % of " + j.tolerance.trials + " trials");
     }
+    if (j.buildable === false) {
+      var words = (j.outside_range || []).map(function (f) {
+        var unit = f.name.charAt(0) === "L" ? "H" : "F";
+        return f.name + " " + si(f.value, unit, 4) + (f.bound === "min" ? " below " : " above ") +
+               si(f.limit, unit, 4);
+      });
+      para(s, "Outside the buildable range: " + words.join(", ") +
+           (j.range_impedance_ohms
+                ? "; an impedance of " + si(j.range_impedance_ohms[0], "\u03a9") + " to " +
+                  si(j.range_impedance_ohms[1], "\u03a9") + " brings every element inside"
+                : "; no impedance level brings every element inside, and no form but pi and " +
+                  "tee is offered yet"), "warning");
+    }
     (j.notes || []).forEach(function (n) { para(s, n, "note"); });
     (j.warnings || []).forEach(function (w) { para(s, "Warning: " + w, "warning"); });
   }
@@ -237,6 +250,10 @@
       tr.setAttribute("data-name", e.name);
       tr.setAttribute("data-arm", arm);
       tr.setAttribute("data-value", String(e.value));
+      if ((j.outside_range || []).some(function (f) { return f.name === e.name; })) {
+        tr.className += " outside-range";
+        tr.title = "outside the buildable range";
+      }
       var unit = KIND_UNIT[e.kind] || "";
       var cells = [e.name, arm, e.branch, si(e.value, unit, 6),
                    standard && standard[i] ? si(standard[i].standard, unit, 3) +

@@ -33,6 +33,8 @@ REFUSED = [
     ("design", dict(LOWPASS, seed=-1), 'seed: "-1" is not a whole number'),
     ("design", dict(LOWPASS, ripple="\ud800"), "ripple"),
     ("approx", dict(LOWPASS, impedance=50), "impedance"),
+    ("design", dict(LOWPASS, l_range="1uH,0.5nH"), 'l_range: "1uH,0.5nH" has MIN not below'),
+    ("design", dict(LOWPASS, c_range="0.1pF,1u"), "c_range"),
 ]
 
 

@@ -21,6 +21,8 @@ DESIGNS = [
     dict(type="bandstop", edge=[1e6, 3e6], stopband=[1.6e6, 1.9e6], ripple=0.5, loss=30,
          q_capacitor=500, q_at="1.5MHz"),
     dict(ripple=0.5, edge=1e6, stopband=2e6, loss=60, removal="2,1", structure=[1, 1, 2]),
+    dict(type="bandpass", edge="2.4GHz,2.5GHz", stopband="2.3GHz,2.6GHz", ripple=0.1, loss=40,
+         impedance=50, l_range="0.5nH,1uH", c_range="0.1pF,1uF"),
 ]
 
 
