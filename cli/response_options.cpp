@@ -115,8 +115,8 @@ std::string range_text(const RangeReport& r) {
          figure(r.impedance_ohms->second, 4) + " ohms (now " + figure(r.impedance_now_ohms, 6) +
          ") brings every element inside\n";
   } else {
-    t += "No impedance level brings every element inside (their values spread wider than the "
-         "range), and no ladder form but pi and tee is offered yet\n";
+    t += "No impedance level brings every element inside; no ladder form but pi and tee is "
+         "offered yet\n";
   }
   return t;
 }

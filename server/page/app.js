@@ -225,8 +225,8 @@
            (j.range_impedance_ohms
                 ? "; an impedance of " + si(j.range_impedance_ohms[0], "\u03a9") + " to " +
                   si(j.range_impedance_ohms[1], "\u03a9") + " brings every element inside"
-                : "; no impedance level brings every element inside, and no form but pi and " +
-                  "tee is offered yet"), "warning");
+                : "; no impedance level brings every element inside; no form but pi and tee " +
+                  "is offered yet"), "warning");
     }
     (j.notes || []).forEach(function (n) { para(s, n, "note"); });
     (j.warnings || []).forEach(function (w) { para(s, "Warning: " + w, "warning"); });
