@@ -47,6 +47,8 @@ DESIGNS = [
     dict(edge=1e6, stopband=3e6, loss=40, response="inverse-chebyshev"),
     dict(edge=1e6, stopband=5e6, loss=20, response="bessel", load=75, form="tee"),
     dict(ripple=0.5, edge=1e6, stopband=2e6, loss=60, precision=113, netlist=True, csv=True),
+    dict(type="bandpass", edge="2.4GHz,2.5GHz", stopband="2.3GHz,2.6GHz", ripple=0.1, loss=40,
+         impedance=50, l_range="0.5nH,1uH", c_range="0.1pF,1uF"),
 ]
 
 

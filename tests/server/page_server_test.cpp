@@ -267,6 +267,9 @@ TEST(PageServer, RefusalsAreTheCommandsOwnLines) {
        {"design", "--ripple", "0.5", "--edge", "1MHz", "--stopband", "2MHz", "--loss",
         "1e+300"}},
       {R"({"ripple": 0.5, "edge": "1MHz"})", {"design", "--ripple", "0.5", "--edge", "1MHz"}},
+      {R"({"ripple": 0.5, "edge": "1MHz", "stopband": "2MHz", "loss": 60, "l_range": "1uH,1nH"})",
+       {"design", "--ripple", "0.5", "--edge", "1MHz", "--stopband", "2MHz", "--loss", "60",
+        "--l-range", "1uH,1nH"}},
       // An integer wider than 64 bits is typed as it came, not as the
       // double the parser made of it (1.2345678901234568e+29); a
       // frequency's in hertz, in a list too.
@@ -348,6 +351,31 @@ TEST(PageServer, EveryEndpointAnswersTheCommandsObject) {
                                "top": 3})");
   ASSERT_EQ(e.status, 200) << e.body;
   EXPECT_TRUE(test::same_json(Json::parse(explore.out), Json::parse(e.body)));
+}
+
+// The buildable range reaches the core through the same keys: the answer
+// names the elements outside it as the command does.
+TEST(PageServer, TheBuildableRangeIsTheCommands) {
+  RunningServer s;
+  const test::ProcessResult design =
+      command({"design", "--type", "bandpass", "--edge", "2.4GHz,2.5GHz", "--stopband",
+               "2.3GHz,2.6GHz", "--ripple", "0.1", "--loss", "40", "--impedance", "50",
+               "--l-range", "0.5nH,1uH", "--c-range", "0.1pF,1uF", "--json"});
+  ASSERT_EQ(design.status, 0) << design.err;
+  const Answer d = request(s.port(), "POST", "/api/design",
+                           R"({"type": "bandpass", "edge": "2.4GHz,2.5GHz",
+                               "stopband": "2.3GHz,2.6GHz", "ripple": 0.1, "loss": 40,
+                               "impedance": 50, "l_range": "0.5nH,1uH",
+                               "c_range": "0.1pF,1uF"})");
+  ASSERT_EQ(d.status, 200) << d.body;
+  const Json j = Json::parse(d.body);
+  EXPECT_FALSE(j.at("buildable").get<bool>());
+  EXPECT_FALSE(j.at("outside_range").empty());
+  // (The notes name options in each front end's spelling.)
+  const Json c = Json::parse(design.out);
+  for (const char* key : {"elements", "buildable", "outside_range", "range", "range_impedance_ohms"}) {
+    EXPECT_TRUE(test::same_json(c.at(key), j.at(key))) << key;
+  }
 }
 
 // The response arrays are the CSV's columns: the same figures at the same
