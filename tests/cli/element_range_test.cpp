@@ -68,12 +68,11 @@ Network two_parts(double l, double c) {
   return net;
 }
 
+// Inductors of 1 nH to 1 uH, capacitors of 1 pF to 1 uF.
+const ElementRange kRange = {1e-9, 1e-6, 1e-12, 1e-6};
+
 TEST(ElementRange, NamesTheElementsOutsideAndTheLimitPassed) {
-  ElementRange r;
-  r.l_min_h = 1e-9;
-  r.l_max_h = 1e-6;
-  r.c_min_f = 1e-12;
-  r.c_max_f = 1e-6;
+  const ElementRange r = kRange;
   // On the limits: inside.
   EXPECT_TRUE(outside_range(two_parts(1e-9, 1e-6), r).empty());
   const auto f = outside_range(two_parts(2e-6, 0.5e-12), r);
@@ -88,11 +87,7 @@ TEST(ElementRange, NamesTheElementsOutsideAndTheLimitPassed) {
 }
 
 TEST(ElementRange, ImpedanceFactorsBringEveryElementInsideOrThereAreNone) {
-  ElementRange r;
-  r.l_min_h = 1e-9;
-  r.l_max_h = 1e-6;
-  r.c_min_f = 1e-12;
-  r.c_max_f = 1e-6;
+  const ElementRange r = kRange;
   // L too small by 10, C large enough to be divided by up to 1000.
   const Network net = two_parts(1e-10, 1e-9);
   const auto k = impedance_factors(net, r);

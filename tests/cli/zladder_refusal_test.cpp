@@ -119,6 +119,12 @@ Args band(const std::string& type, const std::string& edge, const std::string& s
   return asked("design", changes);
 }
 
+// The 2.45 GHz band-pass 100 MHz wide, whose smallest parts are not made.
+Args narrow_band() {
+  return band("bandpass", "2.4GHz,2.5GHz", "2.3GHz,2.6GHz",
+              {{"--ripple", "0.1"}, {"--impedance", "50"}});
+}
+
 const RefusalCase kCases[] = {
     // The answers of MODES and REALIZ.
     {"RemovalRepeated", {"synth", "DATA.FIL", "--removal", "1,1"}},
@@ -205,15 +211,9 @@ const RefusalCase kCases[] = {
     {"ESeriesUnknown", with(kSynth, {"--eseries", "E7"})},
     // A part that is not made is not rounded to one: the element outside
     // the buildable range is named.
-    {"ESeriesOutsideTheRange",
-     with(band("bandpass", "2.4GHz,2.5GHz", "2.3GHz,2.6GHz",
-               {{"--ripple", "0.1"}, {"--impedance", "50"}}),
-          {"--eseries", "E24", "--l-range", "0.5nH,1uH"}),
+    {"ESeriesOutsideTheRange", with(narrow_band(), {"--eseries", "E24", "--l-range", "0.5nH,1uH"}),
      true, "--eseries: L1 = 154 pH is below the least inductance 500 pH"},
-    {"ESeriesOutsideTheDefaultRange",
-     with(band("bandpass", "2.4GHz,2.5GHz", "2.3GHz,2.6GHz",
-               {{"--ripple", "0.1"}, {"--impedance", "50"}}),
-          {"--eseries", "E24"}),
+    {"ESeriesOutsideTheDefaultRange", with(narrow_band(), {"--eseries", "E24"}),
      true, "is below the least capacitance 100 fF"},
     {"LRangeMinAboveMax", with(kSynth, {"--l-range", "1uH,0.5nH"}), true, "MIN not below MAX"},
     {"LRangeEqualEnds", with(kLowpass, {"--l-range", "1uH,1uH"}), true, "MIN not below MAX"},
