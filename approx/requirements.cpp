@@ -17,7 +17,7 @@ Real113 power_of_ten(int e) { return *Real113::from_decimal(false, "1", e); }
 // The value that a program of the suite reads back from the 16-digit text
 // written for x: empty when it is beyond the range of the 56-bit Real.
 std::optional<Real> read_back(const Real113& x) {
-  NumberText n;
+  Decimal n;
   parse_whole_text(figure_text(x), n);
   return to_real<Real>(n);
 }
@@ -42,7 +42,7 @@ std::string named_value(Words w, const std::string& name, const char* symbol,
 }
 
 Real113 requirement_number(std::string_view text, const std::string& what) {
-  NumberText n;
+  Decimal n;
   if (parse_whole_text(trim_blanks(text), n)) {
     if (const std::optional<Real113> v = to_real<Real113>(n)) return *v;
   }

@@ -10,7 +10,7 @@
 namespace {
 
 zl::Real113 number(const char* text) {
-  zl::NumberText n;
+  zl::Decimal n;
   zl::parse_whole_text(text, n);
   return *zl::to_real<zl::Real113>(n);
 }

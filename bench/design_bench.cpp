@@ -154,7 +154,7 @@ struct Stages {
 };
 
 zl::Real113 real113(const char* text) {
-  zl::NumberText n;
+  zl::Decimal n;
   zl::parse_whole_text(text, n);
   return *zl::to_real<zl::Real113>(n);
 }

@@ -15,7 +15,7 @@
 namespace {
 
 zl::Real half_decibel() {
-  zl::NumberText n;
+  zl::Decimal n;
   zl::parse_whole_text("0.5", n);
   return *zl::to_real<zl::Real>(n);
 }

@@ -48,7 +48,7 @@ template <class T>
 void convert(benchmark::State& state, long exp10) {
   const std::string text = number_text(state.range(0), exp10);
   for (auto _ : state) {
-    zl::NumberText n;
+    zl::Decimal n;
     if (!zl::parse_whole_text(text, n)) {
       state.SkipWithError("not a number");
       return;
@@ -92,7 +92,7 @@ BENCHMARK(BM_ExactConversionOfAllDigits)
 void BM_RefuseMillionDigitNumber(benchmark::State& state) {
   const std::string text = std::string(1000000, '7');
   for (auto _ : state) {
-    zl::NumberText n;
+    zl::Decimal n;
     benchmark::DoNotOptimize(zl::parse_whole_text(text, n));
   }
 }

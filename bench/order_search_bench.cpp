@@ -17,7 +17,7 @@
 namespace {
 
 zl::Real113 number(const std::string& text) {
-  zl::NumberText n;
+  zl::Decimal n;
   zl::parse_whole_text(text, n);
   return *zl::to_real<zl::Real113>(n);
 }

@@ -93,7 +93,7 @@ void DataReader::raise_bad(const char* what, std::string_view item) const {
 template <class T>
 T DataReader::read_real() {
   const std::string_view item = next_item();
-  NumberText number;
+  Decimal number;
   if (!parse_whole_text(item, number)) raise_bad("Bad number", item);
   const std::optional<T> value = to_real<T>(number);
   if (!value) raise_bad("Bad number", item);
@@ -105,7 +105,7 @@ template Real113 DataReader::read_real<Real113>();
 
 Count DataReader::read_count() {
   const std::string_view item = next_item();
-  NumberText number;
+  Decimal number;
   if (!parse_whole_text(item, number)) raise_bad("Bad number", item);
   const std::optional<Count> value = to_count(number);
   if (!value) raise_bad("Bad count", item);
@@ -126,23 +126,24 @@ std::string written_text(const T& x) {
   if (d.digits.empty()) return " 0 ";
   const std::string sign = d.negative ? "-" : " ";
   const int n = static_cast<int>(d.digits.size());
-  const int after = n > d.point ? n - d.point : 0;  // positions after the point
+  const int point = d.point();  // 0.DIGITS * 10^point
+  const int after = n > point ? n - point : 0;  // positions after the point
   std::string body;
-  if (d.point <= kPlainPositions && after <= kPlainPositions) {
-    if (d.point > 0) {
-      body = d.digits.substr(0, static_cast<std::size_t>(std::min(d.point, n)));
-      if (d.point > n) body.append(static_cast<std::size_t>(d.point - n), '0');
-      if (n > d.point) {
-        body += "." + d.digits.substr(static_cast<std::size_t>(d.point));
+  if (point <= kPlainPositions && after <= kPlainPositions) {
+    if (point > 0) {
+      body = d.digits.substr(0, static_cast<std::size_t>(std::min(point, n)));
+      if (point > n) body.append(static_cast<std::size_t>(point - n), '0');
+      if (n > point) {
+        body += "." + d.digits.substr(static_cast<std::size_t>(point));
       }
     } else {
       body =
-          "." + std::string(static_cast<std::size_t>(-d.point), '0') + d.digits;
+          "." + std::string(static_cast<std::size_t>(-point), '0') + d.digits;
     }
   } else {
     body = d.digits.substr(0, 1);
     if (n > 1) body += "." + d.digits.substr(1);
-    const int e = d.point - 1;
+    const int e = point - 1;
     std::string digits = std::to_string(e < 0 ? -e : e);
     if (digits.size() < 2) digits.insert(digits.begin(), '0');
     body += std::string("D") + (e < 0 ? "-" : "+") + digits;

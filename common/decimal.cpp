@@ -14,7 +14,7 @@ Decimal round_digits(const Decimal& d, int keep) {
   // dropped digit being 5 or more.
   const bool up = d.digits[keep] >= '5';
   std::string kept = d.digits.substr(0, keep);
-  int point = d.point;
+  int point = d.point();
   if (up) {
     int i = keep - 1;
     while (i >= 0 && kept[i] == '9') {
@@ -31,7 +31,7 @@ Decimal round_digits(const Decimal& d, int keep) {
   while (!kept.empty() && kept.back() == '0') kept.pop_back();
   if (kept.empty()) return Decimal();
   r.digits = kept;
-  r.point = point;
+  r.exp10 = point - static_cast<long>(kept.size());
   return r;
 }
 

@@ -1,9 +1,11 @@
-// Exact decimal digits of a Real, and their rounding.
+// Decimal numbers: the one form in which the system reads and writes them.
 //
-// Every binary fraction has a finite decimal expansion, so a Real is turned
-// into its exact decimal digits first and rounded afterwards, on the digits:
-// the 16-digit writer of the data files and every template field round the
-// exact binary value, ties away from zero.
+// A Decimal is a sign, a string of decimal digits and a power of ten. The
+// reader (common/number_text.h) scans text into one and rounds it to a Real
+// exactly; the writers turn a Real into its exact decimal digits first
+// (every binary fraction has a finite decimal expansion) and round
+// afterwards, on the digits: the 16-digit writer of the data files and
+// every template field round the exact binary value, ties away from zero.
 #ifndef ZLADDER_COMMON_DECIMAL_H_
 #define ZLADDER_COMMON_DECIMAL_H_
 
@@ -13,12 +15,18 @@
 
 namespace zl {
 
-// value = (negative ? -1 : 1) * 0.DIGITS * 10^point. `digits` has no leading
-// and no trailing zeros; it is empty for the value 0 (point is then 0).
+// value = (negative ? -1 : 1) * DIGITS * 10^exp10. `digits` has no leading
+// zeros; it is empty for the value 0 (exp10 is then 0). The writers and the
+// reader's scan move trailing zeros into the exponent, so that DIGITS is
+// minimal.
 struct Decimal {
   bool negative = false;
   std::string digits;
-  int point = 0;
+  long exp10 = 0;
+
+  // The position of the decimal point counted from the first digit: value
+  // = (negative ? -1 : 1) * 0.DIGITS * 10^point (0 for the value 0).
+  int point() const { return static_cast<int>(exp10 + static_cast<long>(digits.size())); }
 };
 
 template <class T>
@@ -33,14 +41,16 @@ Decimal exact_decimal(const T& x) {
   }
   if (exp2 >= 0) {
     d.digits = mp::cpp_int(mant << static_cast<unsigned>(exp2)).str();
-    d.point = static_cast<int>(d.digits.size());
   } else {
     // mant * 2^-k = mant * 5^k / 10^k
     const unsigned k = static_cast<unsigned>(-exp2);
     d.digits = mp::cpp_int(mant * mp::pow(mp::cpp_int(5), k)).str();
-    d.point = static_cast<int>(d.digits.size()) - static_cast<int>(k);
+    d.exp10 = -static_cast<long>(k);
   }
-  while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+  while (!d.digits.empty() && d.digits.back() == '0') {
+    d.digits.pop_back();
+    ++d.exp10;
+  }
   return d;
 }
 
@@ -57,7 +67,7 @@ inline Decimal round_significant(const Decimal& d, int n) {
 
 // d rounded to `decimals` digits after the decimal point.
 inline Decimal round_decimals(const Decimal& d, int decimals) {
-  return round_digits(d, d.point + decimals);
+  return round_digits(d, d.point() + decimals);
 }
 
 // The digit at position i (0 = the first digit of d.digits); '0' beyond them.

@@ -111,7 +111,7 @@ std::optional<int> hertz_exponent(FrequencyUnit unit) {
 FrequencyParse parse_frequency(std::string_view whole) {
   const std::string_view text = trim_blanks(whole);
   FrequencyParse p;
-  NumberText n;
+  Decimal n;
   const std::size_t length = scan_number(text, n);
   if (length == 0) {
     p.reason = "is not a number";
@@ -128,12 +128,12 @@ FrequencyParse parse_frequency(std::string_view whole) {
   return p;
 }
 
-std::optional<NumberText> exact_in_unit(const NumberText& n, FrequencyUnit from,
+std::optional<Decimal> exact_in_unit(const Decimal& n, FrequencyUnit from,
                                         FrequencyUnit to) {
   const auto from_exp = hertz_exponent(from);
   const auto to_exp = hertz_exponent(to);
   if (from_exp.has_value() != to_exp.has_value()) return std::nullopt;
-  NumberText r = n;
+  Decimal r = n;
   // The exponent read from a text stays far inside a long (number_text.cpp
   // bounds it), so moving it by at most 9 cannot wrap.
   if (from_exp && !r.digits.empty()) r.exp10 += *from_exp - *to_exp;

@@ -47,7 +47,7 @@ std::optional<int> hertz_exponent(FrequencyUnit unit);
 // A frequency as typed: the number exactly, and the unit the text names
 // (empty when it names none, so that the caller's default unit applies).
 struct FrequencyText {
-  NumberText number;
+  Decimal number;
   std::optional<FrequencyUnit> unit;
 };
 
@@ -69,7 +69,7 @@ FrequencyParse parse_frequency(std::string_view text);
 // decimal point moved by the difference of the powers of ten. Empty when
 // one of the units is rad/s and the other is not (no decimal shift turns
 // one into the other).
-std::optional<NumberText> exact_in_unit(const NumberText& n, FrequencyUnit from,
+std::optional<Decimal> exact_in_unit(const Decimal& n, FrequencyUnit from,
                                         FrequencyUnit to);
 
 // The frequency in `to` as a Real of type T; the text's own unit is its
@@ -88,7 +88,7 @@ std::optional<T> frequency_in(const FrequencyText& f, FrequencyUnit bare_unit,
   }
   // One of them is rad/s, the other a hertz unit: go through Hz.
   const FrequencyUnit hertz_side = from == FrequencyUnit::kRadPerSecond ? to : from;
-  const NumberText n =
+  const Decimal n =
       from == FrequencyUnit::kRadPerSecond
           ? f.number
           : *exact_in_unit(f.number, from, FrequencyUnit::kHertz);

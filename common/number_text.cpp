@@ -22,14 +22,14 @@ std::string_view trim_blanks(std::string_view text) {
   return text;
 }
 
-std::size_t scan_number(std::string_view whole, NumberText& out) {
+std::size_t scan_number(std::string_view whole, Decimal& out) {
   // The scan below looks at most two characters past the number it takes
   // (an exponent letter and its sign, not followed by a digit), so on this
   // view it takes the same number as on the whole text whenever that number
   // is at most kMaxNumberLength long; and when it takes a longer one here,
   // the number of the whole text is at least as long.
   const std::string_view text = whole.substr(0, kMaxNumberLength + 3);
-  NumberText n;
+  Decimal n;
   std::size_t i = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
     n.negative = text[i] == '-';
@@ -94,8 +94,8 @@ std::size_t scan_number(std::string_view whole, NumberText& out) {
   return i;
 }
 
-bool parse_whole_text(std::string_view text, NumberText& out) {
-  NumberText n;
+bool parse_whole_text(std::string_view text, Decimal& out) {
+  Decimal n;
   const std::size_t len = scan_number(text, n);
   if (len == 0 || len != text.size()) return false;
   out = n;
@@ -149,9 +149,9 @@ std::size_t deciding_digits(unsigned bits, int min_exp, int max_exp) {
   return std::max(fractional, whole);
 }
 
-NumberText with_sticky_digit(const NumberText& n, std::size_t keep) {
+Decimal with_sticky_digit(const Decimal& n, std::size_t keep) {
   if (n.digits.size() <= keep) return n;
-  NumberText r;
+  Decimal r;
   r.negative = n.negative;
   r.digits = n.digits.substr(0, keep);
   const long dropped = static_cast<long>(n.digits.size() - keep);
@@ -165,7 +165,7 @@ NumberText with_sticky_digit(const NumberText& n, std::size_t keep) {
   return r;
 }
 
-std::optional<Count> to_count(const NumberText& n) {
+std::optional<Count> to_count(const Decimal& n) {
   if (n.digits.empty()) return Count{0};
   if (n.exp10 < 0) return std::nullopt;  // DIGITS ends in a non-zero digit
   if (static_cast<long>(n.digits.size()) + n.exp10 > 5) return std::nullopt;

@@ -13,18 +13,11 @@
 #include <string>
 #include <string_view>
 
+#include "common/decimal.h"
 #include "common/real.h"
 #include "common/real_traits.h"
 
 namespace zl {
-
-// value = (negative ? -1 : 1) * DIGITS * 10^exp10, DIGITS a decimal whole
-// number with no leading zeros (empty for zero).
-struct NumberText {
-  bool negative = false;
-  std::string digits;
-  long exp10 = 0;
-};
 
 // The longest text taken as a number, sign and exponent included. A number
 // the programs write has at most 23 characters, and one typed by hand a few
@@ -39,13 +32,13 @@ constexpr std::size_t kMaxNumberLength = 4096;
 // that leading part is longer than kMaxNumberLength (no number is read from
 // it then). The work is bounded by kMaxNumberLength whatever the length of
 // `text`.
-std::size_t scan_number(std::string_view text, NumberText& out);
+std::size_t scan_number(std::string_view text, Decimal& out);
 
 // `text` without the blanks (spaces and tabs) at its ends.
 std::string_view trim_blanks(std::string_view text);
 
 // True when all of `text` is exactly one number.
-bool parse_whole_text(std::string_view text, NumberText& out);
+bool parse_whole_text(std::string_view text, Decimal& out);
 
 // The most significant digits of a decimal number that can decide how it
 // rounds to a binary type of `bits` bits whose magnitudes run from 2^min_exp
@@ -72,7 +65,7 @@ std::size_t deciding_digits(unsigned bits, int min_exp, int max_exp);
 // last kept place (or are equal), and a boundary in that open interval
 // would have more than `keep` significant digits. The work is linear in the
 // number of digits.
-NumberText with_sticky_digit(const NumberText& n, std::size_t keep);
+Decimal with_sticky_digit(const Decimal& n, std::size_t keep);
 
 // deciding_digits of a Real type, computed at its first use.
 template <class T>
@@ -87,19 +80,19 @@ std::size_t deciding_digits_of() {
 // only through whether any of them is non-zero, so that the exact
 // conversion works on at most deciding_digits_of<T>() + 1 digits.
 template <class T>
-std::optional<T> to_real(const NumberText& n) {
+std::optional<T> to_real(const Decimal& n) {
   const std::size_t keep = deciding_digits_of<T>();
   if (n.digits.size() <= keep) {
     return T::from_decimal(n.negative, n.digits, n.exp10);
   }
-  const NumberText short_form = with_sticky_digit(n, keep);
+  const Decimal short_form = with_sticky_digit(n, keep);
   return T::from_decimal(short_form.negative, short_form.digits,
                          short_form.exp10);
 }
 
 // The number as a Count: empty unless it is a whole number within the
 // signed 16-bit range, in any notation (2, 2.0, 2E0, 20D-1).
-std::optional<Count> to_count(const NumberText& n);
+std::optional<Count> to_count(const Decimal& n);
 
 }  // namespace zl
 

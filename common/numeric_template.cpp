@@ -85,7 +85,7 @@ FieldText exponential_text(const Decimal& exact, const Piece& f) {
   if (n < 1) raise_bad_input("Template field without digit positions");
   const Decimal r = round_significant(exact, n);
   const bool zero = r.digits.empty();
-  const int exponent = zero ? 0 : r.point - lead;
+  const int exponent = zero ? 0 : r.point() - lead;
 
   FieldText out;
   if (f.before >= 1) {
@@ -112,13 +112,13 @@ FieldText exponential_text(const Decimal& exact, const Piece& f) {
 FieldText fixed_text(const Decimal& exact, const Piece& f) {
   const Decimal r = round_decimals(exact, f.after);
   std::string lead = r.negative ? "-" : "";
-  if (r.point > 0) {
-    for (int i = 0; i < r.point; ++i) lead += digit_at(r, i);
+  if (r.point() > 0) {
+    for (int i = 0; i < r.point(); ++i) lead += digit_at(r, i);
   } else if (static_cast<int>(lead.size()) < f.before) {
     lead += '0';  // a free position before the point
   }
   std::string fraction;
-  for (int j = 0; j < f.after; ++j) fraction += digit_at(r, r.point + j);
+  for (int j = 0; j < f.after; ++j) fraction += digit_at(r, r.point() + j);
 
   FieldText out;
   const int growth = static_cast<int>(lead.size()) - f.before;

@@ -25,7 +25,7 @@ std::string shown_value(const std::string& text);
 // quoted_text does, so that it stays one short line however long the text.
 template <class T>
 T real_option(const std::string& option, const std::string& text) {
-  NumberText n;
+  Decimal n;
   if (parse_whole_text(text, n)) {
     if (const auto v = to_real<T>(n)) return *v;
   }

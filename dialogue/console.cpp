@@ -52,7 +52,7 @@ V Console::read_value(std::string_view prompt, bool with_mark,
   for (;;) {
     print_text(prompt);
     if (with_mark) print_text("? ");
-    NumberText n;
+    Decimal n;
     const std::string line = read_echoed_line();
     // A line as long as the terminal keeps may have lost its end, so it is
     // no number whatever its first part holds.

@@ -15,7 +15,7 @@ bool is_separator(char c) { return c == ',' || c == ' '; }
 // A number too large for a Real is no code either: it reads as 0, so that
 // the line is refused and asked again like any other wrong code.
 Real item_value(std::string_view item) {
-  NumberText n;
+  Decimal n;
   if (scan_number(item, n) == 0) return Real(0);
   return to_real<Real>(n).value_or(Real(0));
 }

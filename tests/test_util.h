@@ -14,7 +14,7 @@ namespace zl::test {
 // double).
 template <class T = Real>
 T real_of(const std::string& text) {
-  NumberText n;
+  Decimal n;
   if (!parse_whole_text(text, n)) throw std::invalid_argument(text);
   return *to_real<T>(n);
 }

@@ -67,7 +67,7 @@ constexpr double kInfinite = std::numeric_limits<double>::infinity();
 
 template <class T>
 T decimal(const char* text) {
-  NumberText n;
+  Decimal n;
   if (!parse_whole_text(text, n)) raise_bad_input(std::string("bad ") + text);
   const std::optional<T> v = to_real<T>(n);
   if (!v) raise_bad_input(std::string("out of range: ") + text);

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 template <class T = Real>
 T R(const char* text) {
-  NumberText n;
+  Decimal n;
   EXPECT_TRUE(parse_whole_text(text, n)) << text;
   return *to_real<T>(n);
 }

@@ -16,7 +16,7 @@ using Wide = mp::cpp_bin_float_100;
 using U = FrequencyUnit;
 
 // The exact value of a number text.
-Rational exact_value(const NumberText& n) {
+Rational exact_value(const Decimal& n) {
   mp::cpp_int digits = 0;
   for (char c : n.digits) digits = digits * 10 + (c - '0');
   Rational v(digits);
@@ -156,7 +156,7 @@ TEST(FrequencyText, MovesBetweenHertzUnitsExactly) {
     ASSERT_TRUE(moved.has_value()) << c.text;
     EXPECT_EQ(exact_value(*moved), Rational(c.value)) << c.text;
   }
-  const NumberText one = parsed("1").number;
+  const Decimal one = parsed("1").number;
   EXPECT_FALSE(exact_in_unit(one, U::kHertz, U::kRadPerSecond));
   EXPECT_FALSE(exact_in_unit(one, U::kRadPerSecond, U::kGigahertz));
 }
@@ -181,7 +181,7 @@ TEST(FrequencyText, RoundsAsTheValueTypedInTheTargetUnit) {
   };
   for (const Case& c : cases) {
     const FrequencyText f = parsed(c.text);
-    const NumberText same = parsed(c.same).number;
+    const Decimal same = parsed(c.same).number;
     EXPECT_EQ(frequency_in<Real>(f, c.bare, c.to, single_pi<Real>()),
               to_real<Real>(same))
         << c.text;

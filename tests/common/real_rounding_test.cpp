@@ -356,7 +356,7 @@ Ratio exact(const TextCase& t) {
 // number): written as "Overflow" here, as for the operations.
 template <class T>
 Outcome compute(const TextCase& t) {
-  NumberText n;
+  Decimal n;
   if (!parse_whole_text(text_of(t), n)) {
     return failure_of(FailureKind::kBadInput);
   }

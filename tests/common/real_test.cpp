@@ -16,7 +16,7 @@ Real parse(const char* s) { return test::real_of(s); }
 std::string exact(const Real& x) {
   Decimal d = exact_decimal(x);
   return (d.negative ? "-" : "") + std::string("0.") + d.digits + "e" +
-         std::to_string(d.point);
+         std::to_string(d.point());
 }
 
 TEST(RealTest, RangeAndPrecisionAreThoseOfThe56BitReal) {
@@ -76,7 +76,7 @@ TEST(RealTest, DecimalTextIsCorrectlyRounded) {
   EXPECT_EQ(parse("1D-3"), parse(".001"));
   EXPECT_EQ(parse("1E-3"), parse(".001"));
   EXPECT_EQ(parse("-2.5e1"), Real(-25));
-  NumberText n;
+  Decimal n;
   ASSERT_TRUE(parse_whole_text("1E39", n));
   EXPECT_FALSE(to_real<Real>(n).has_value());
   ASSERT_TRUE(parse_whole_text("1E-60", n));
@@ -90,7 +90,7 @@ TEST(RealTest, ExactDecimalDigits) {
   EXPECT_EQ(exact(ldexp(Real(1), -3)), "0.125e0");
   // 9444733 * 2^-73 written out exactly.
   Decimal tol = exact_decimal(tolerance<Real>());
-  EXPECT_EQ(tol.point, -14);
+  EXPECT_EQ(tol.point(), -14);
   EXPECT_EQ(tol.digits.substr(0, 17), "10000000036274937");
   EXPECT_EQ(exact(single_pi<Real>()), "0.31415929794311523437" "5e1");
 }
@@ -113,7 +113,7 @@ TEST(RealTest, RoundingOfDigitsIsHalfAwayFromZero) {
   for (const Case& c : cases) {
     Decimal d = round_significant(exact_decimal(parse(c.value)), c.significant);
     EXPECT_EQ(d.digits, c.digits) << c.value;
-    EXPECT_EQ(d.point, c.point) << c.value;
+    EXPECT_EQ(d.point(), c.point) << c.value;
   }
   // Decimals: 2.04 to one decimal is 2.0, 0.05 (binary slightly above .05)
   // rounds up, 0.25 to one decimal is an exact tie and goes to 0.3.

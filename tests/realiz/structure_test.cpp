@@ -109,7 +109,7 @@ std::array<Real, 3> old_second_pass(const std::string& typed) {
     for (size_t K = 1; K <= L0 + 1; ++K) {
       const char ch = codes[K - 1];
       if (ch == ',' || ch == ' ') {
-        NumberText n;
+        Decimal n;
         const std::string item = codes.substr(S - 1, K - S);
         Real v = 0;
         if (scan_number(item, n) > 0) v = *to_real<Real>(n);
