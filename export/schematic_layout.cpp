@@ -41,6 +41,23 @@ constexpr int kHorizontalAbove = 64;
 // this far right of it.
 constexpr int kVerticalLeft = 32;
 constexpr int kLabelOffset = 22;
+// Room kept right of the widest label line, about one character.
+constexpr int kLabelRightPad = 8;
+// The two label lines (name above, value below) at the SVG's 12 px font:
+// their baselines a line pitch apart, a box reaching a descent below the
+// value's baseline and a capital's height above the name's.
+constexpr int kLinePitch = 16;
+constexpr int kTextDescent = 4;
+constexpr int kCapHeight = 12;
+// Beside a vertical symbol the lines are centred on its middle: the name's
+// baseline this far above it, the value's a pitch below that; the box
+// starts a pitch above the middle.
+constexpr int kVerticalNameRise = 3;
+// Above a horizontal symbol the value's baseline clears the widest body
+// (the capacitor's, 16 across its axis) by a descent; the centred box
+// reaches a pixel past the text at each side.
+constexpr int kHorizontalValueRise = 20;
+constexpr int kHorizontalLabelPad = 1;
 // Between the rails: at least one slot.
 constexpr int kMinRowHeight = kSlot;
 // Above the top rail: at least the labels of one horizontal element.
@@ -55,6 +72,16 @@ constexpr int kFirstRowTop = 40;
 constexpr int kBelowGround = 32;   // the ground mark
 constexpr int kConnectorDrop = 48;
 constexpr int kRowGap = 80;
+// The source's column: its pins and a grid step beyond each.
+constexpr int kSourceLeads = 2 * kGrid;
+// The simulation-only DC-path resistors below the drawing: this many a row,
+// each in a cell wide enough for the symbol and a label such as
+// "RDC_12 / 1.00000 GΩ", and tall enough for a slot and the space to the
+// next row; its flag stands a lead above the resistor's upper pin.
+constexpr int kDcPathsPerRow = 8;
+constexpr int kDcPathLead = 2 * kGrid;
+constexpr int kDcPathCellWidth = 10 * kGrid;
+constexpr int kDcPathCellHeight = kSlot + 3 * kGrid;
 
 // Half the width of each symbol's body across its axis.
 int body_half_width(SymbolKind k) {
@@ -86,6 +113,17 @@ int text_width(const std::string& s) {
 
 int label_width(const std::string& name, const std::string& value) {
   return std::max(text_width(name), text_width(value));
+}
+
+// Right of a vertical symbol's axis: its label, `label` wide, and the pad.
+int vertical_label_extent(int label) {
+  return round_up_to_grid(kLabelOffset + label + kLabelRightPad);
+}
+
+// Along a horizontal symbol: its slot, or its label, `label` wide, with a
+// lead at each end.
+int horizontal_slot(int label) {
+  return std::max(kSlot, round_up_to_grid(label + 2 * kGrid));
 }
 
 struct Extent {
@@ -122,9 +160,9 @@ class Builder {
     if (vertical) {
       x.along = kSlot;
       x.neg = kVerticalLeft;
-      x.pos = round_up_to_grid(kLabelOffset + w + 8);
+      x.pos = vertical_label_extent(w);
     } else {
-      x.along = std::max(kSlot, round_up_to_grid(w + 2 * kGrid));
+      x.along = horizontal_slot(w);
       x.neg = kHorizontalBelow;
       x.pos = kHorizontalAbove;
     }
@@ -263,19 +301,19 @@ class Builder {
     const int half = body_half_width(s.kind);
     const int w = label_width(s.name, s.value_text);
     const GridBox pins = box_of(s.pin1, s.pin2);
+    const GridPoint mid = f.at(u_mid, v);
     if (f.vertical) {
       s.body = {pins.left - half, pins.top, pins.right + half, pins.bottom};
-      const GridPoint mid = f.at(u_mid, v);
-      s.name_at = {mid.x + kLabelOffset, mid.y - 3};
-      s.value_at = {mid.x + kLabelOffset, mid.y + 13};
-      s.label = {mid.x + kLabelOffset, mid.y - 16, mid.x + kLabelOffset + w,
-                 mid.y + 17};
+      const int x = mid.x + kLabelOffset;
+      s.name_at = {x, mid.y - kVerticalNameRise};
+      s.value_at = {x, s.name_at.y + kLinePitch};
+      s.label = {x, mid.y - kLinePitch, x + w, s.value_at.y + kTextDescent};
     } else {
       s.body = {pins.left, pins.top - half, pins.right, pins.bottom + half};
-      const GridPoint mid = f.at(u_mid, v);
-      s.value_at = {mid.x, mid.y - 20};
-      s.name_at = {mid.x, mid.y - 36};
-      s.label = {mid.x - w / 2 - 1, mid.y - 48, mid.x + w / 2 + 1, mid.y - 16};
+      s.value_at = {mid.x, mid.y - kHorizontalValueRise};
+      s.name_at = {mid.x, s.value_at.y - kLinePitch};
+      s.label = {mid.x - w / 2 - kHorizontalLabelPad, s.name_at.y - kCapHeight,
+                 mid.x + w / 2 + kHorizontalLabelPad, s.value_at.y + kTextDescent};
     }
   }
 
@@ -391,15 +429,12 @@ class NetGroups {
 
 std::string volts_text(double v) { return "AC " + drawn_value(v, "V"); }
 
-}  // namespace
+const std::string kOhm = "\xCE\xA9";  // the ohm sign, U+03A9
+// The far end's text beside an open terminal (drawn by the SVG).
+const std::string kOpenEndText = "open end";
 
-bool boxes_overlap(const GridBox& a, const GridBox& b) {
-  return a.left < b.right && b.left < a.right && a.top < b.bottom &&
-         b.top < a.bottom;
-}
-
-SchematicLayout schematic_layout(const Network& network,
-                                 const SchematicOptions& options) {
+// The refusals of schematic_layout beyond check_network's.
+void check_layout_input(const Network& network, const SchematicOptions& options) {
   check_network(network);
   if (options.max_row_width < kMinRowWidth) {
     raise_bad_input("Schematic: a row width under " +
@@ -422,36 +457,40 @@ SchematicLayout schematic_layout(const Network& network,
       raise_bad_input("Schematic: the nodes of " + e.name + " are not set");
     }
   }
-  SchematicLayout out;
-  out.far_end = network.far_end;
-  Builder b(network, out);
-  const bool ideal = network.source_ohms == 0 && network.far_end == FarEnd::kLoad;
+}
 
-  // The columns and their sizes.
-  std::vector<Column> columns;
-  PlacedSymbol vs_template = terminal_symbol(
+// A source of no resistance into a load: the ladder's input is the source.
+bool ideal_source(const Network& network) {
+  return network.source_ohms == 0 && network.far_end == FarEnd::kLoad;
+}
+
+// The voltage source, its pins not yet placed.
+PlacedSymbol source_symbol(const Network& network) {
+  PlacedSymbol vs = terminal_symbol(
       SymbolKind::kVoltageSource, SymbolRole::kSource, "VS",
-      network.far_end == FarEnd::kLoad && !ideal
+      network.far_end == FarEnd::kLoad && !ideal_source(network)
           ? 2 * std::sqrt(network.source_ohms / network.load_ohms)
           : 1.0,
       "");
-  vs_template.value_text = volts_text(vs_template.value);
+  vs.value_text = volts_text(vs.value);
+  return vs;
+}
+
+// The columns, left to right, each with its size.
+std::vector<Column> sized_columns(const Network& network, const Builder& b,
+                                  const PlacedSymbol& vs) {
+  std::vector<Column> columns;
   {
     Column c;
     c.kind = Column::Kind::kSource;
-    c.width = kVerticalLeft +
-              round_up_to_grid(kLabelOffset +
-                               label_width(vs_template.name, vs_template.value_text) + 8);
-    c.height = pin_span(SymbolKind::kVoltageSource) + 2 * kGrid;
+    c.width = kVerticalLeft + vertical_label_extent(label_width(vs.name, vs.value_text));
+    c.height = pin_span(SymbolKind::kVoltageSource) + kSourceLeads;
     columns.push_back(c);
   }
-  const std::string ohm = "\xCE\xA9";  // the ohm sign, U+03A9
-  if (!ideal) {
+  if (!ideal_source(network)) {
     Column c;
     c.kind = Column::Kind::kSourceR;
-    c.width = std::max(kSlot, round_up_to_grid(
-                                  label_width("RS", drawn_value(network.source_ohms, ohm)) +
-                                  2 * kGrid));
+    c.width = horizontal_slot(label_width("RS", drawn_value(network.source_ohms, kOhm)));
     c.above = kHorizontalAbove;
     columns.push_back(c);
   }
@@ -480,270 +519,336 @@ SchematicLayout schematic_layout(const Network& network,
     Column c;
     c.kind = Column::Kind::kFarEnd;
     const std::string text = network.far_end == FarEnd::kLoad
-                                 ? drawn_value(network.load_ohms, ohm)
+                                 ? drawn_value(network.load_ohms, kOhm)
                                  : std::string("short end");
-    c.width = network.far_end == FarEnd::kOpen
-                  ? kVerticalLeft + 96  // "open end" beside the terminal
-                  : kVerticalLeft + round_up_to_grid(kLabelOffset +
-                                                     label_width("RL", text) + 8);
+    c.width = kVerticalLeft + vertical_label_extent(network.far_end == FarEnd::kOpen
+                                                        ? text_width(kOpenEndText)
+                                                        : label_width("RL", text));
     c.height = kSlot;
     columns.push_back(c);
   }
+  return columns;
+}
 
-  // Rows: greedy, a column goes to the next row when it would reach past
-  // the width.
+// The rows: greedy, a column goes to the next row when it would reach past
+// the width (a row holds at least one column).
+std::vector<std::vector<std::size_t>> wrapped_rows(const std::vector<Column>& columns,
+                                                   int max_row_width) {
   std::vector<std::vector<std::size_t>> rows(1);
-  {
-    int x = kRowStart;
-    for (std::size_t k = 0; k < columns.size(); ++k) {
-      const int end = x + columns[k].width + kColumnGap + kMargin;
-      if (end > options.max_row_width && !rows.back().empty()) {
-        rows.emplace_back();
-        x = kRowStart;
-      }
-      rows.back().push_back(k);
-      x += columns[k].width + kColumnGap;
+  int x = kRowStart;
+  for (std::size_t k = 0; k < columns.size(); ++k) {
+    const int end = x + columns[k].width + kColumnGap + kMargin;
+    if (end > max_row_width && !rows.back().empty()) {
+      rows.emplace_back();
+      x = kRowStart;
     }
+    rows.back().push_back(k);
+    x += columns[k].width + kColumnGap;
   }
-  out.rows = static_cast<int>(rows.size());
-  out.title_y = kTitleBaseline;
+  return rows;
+}
 
-  // Placement.
-  NetGroups groups;
-  groups.add("0");
-  std::string node;  // the line node of the rail's cursor
-  GridPoint cursor;  // the rail's end so far
-  std::set<std::string> flagged;
-  auto flag = [&](GridPoint at, const std::string& net, bool drawn) {
-    out.flags.push_back({at, net, drawn});
-    flagged.insert(net);
-  };
-  int top = kFirstRowTop;
-  int width = 0;
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    int above = kMinRowAbove, height = kMinRowHeight;
-    for (std::size_t k : rows[r]) {
-      above = std::max(above, columns[k].above);
-      height = std::max(height, columns[k].height);
-    }
-    const int rail = top + above;
-    const int ground = rail + height;
-    std::vector<GridPoint> ground_joins;
-    int x = kRowStart;
-    if (r > 0) {
-      // The connector from the row above comes down the left margin.
-      const GridPoint lane{kMargin, rail};
-      b.wire(cursor, lane);
-      cursor = lane;
-    }
-    for (std::size_t k : rows[r]) {
-      const Column& c = columns[k];
-      switch (c.kind) {
-        case Column::Kind::kSource: {
-          PlacedSymbol s = vs_template;
-          const int ax = x + kVerticalLeft;
-          const int span = pin_span(s.kind);
-          const int y1 = rail + (height - span) / 2 / kGrid * kGrid;
-          s.pin1 = {ax, y1};
-          s.pin2 = {ax, y1 + span};
-          s.net1 = ideal ? "in" : "src";
-          s.net2 = "0";
-          b.wire({ax, rail}, s.pin1);
-          b.wire(s.pin2, {ax, ground});
-          Frame f{true, ax, rail};
-          Builder::finish_symbol(s, y1 - rail + span / 2, f, 0);
-          out.symbols.push_back(s);
-          groups.join(s.net1, "0");
-          ground_joins.push_back({ax, ground});
-          cursor = {ax, rail};
-          node = s.net1;
-          flag(cursor, node, false);
-          break;
-        }
-        case Column::Kind::kSourceR: {
-          PlacedSymbol s = terminal_symbol(SymbolKind::kResistor, SymbolRole::kSourceR,
-                                           "RS", network.source_ohms,
-                                           drawn_value(network.source_ohms, ohm));
-          b.wire(cursor, {x, rail});
-          const int span = pin_span(s.kind);
-          const int p1 = (c.width - span) / 2 / kGrid * kGrid;
-          Frame f{false, x, rail};
-          s.vertical = false;
-          s.pin1 = f.at(p1, 0);
-          s.pin2 = f.at(p1 + span, 0);
-          s.net1 = node;
-          s.net2 = "in";
-          b.wire({x, rail}, s.pin1);
-          b.wire(s.pin2, {x + c.width, rail});
-          Builder::finish_symbol(s, p1 + span / 2, f, 0);
-          out.symbols.push_back(s);
-          groups.join(s.net1, s.net2);
-          cursor = {x + c.width, rail};
-          node = "in";
-          flag(cursor, node, false);
-          break;
-        }
-        case Column::Kind::kSeries: {
-          b.wire(cursor, {x, rail});
-          Frame f{false, x, rail};
-          const std::string end = b.place(*c.arm, f, 0, 0, c.width, node);
-          if (end == node || end == "0") {
-            raise_bad_input("Schematic: a series arm does not lead from node " +
-                            node + " to a new line node");
-          }
-          node = end;
-          cursor = {x + c.width, rail};
-          if (flagged.count(node) == 0) flag(cursor, node, false);
-          break;
-        }
-        case Column::Kind::kShunt: {
-          // The parts of a parallel arm hang from the rail side by side, each
-          // down to the ground rail: its bars are the rails.
-          std::vector<const Arm*> parts;
-          std::vector<int> offsets;
-          if (c.arm->form == Arm::Form::kParallel) {
-            for (const Arm& p : c.arm->parts) parts.push_back(&p);
-            offsets = b.parallel_offsets(*c.arm, true);
-          } else {
-            parts.push_back(c.arm);
-            offsets.push_back(0);
-          }
-          for (std::size_t k = 0; k < parts.size(); ++k) {
-            const int ax = x + c.extent.neg + offsets[k];
-            b.wire(cursor, {ax, rail});
-            cursor = {ax, rail};
-            const int along = b.extent(*parts[k], true).along;
-            Frame f{true, ax, rail};
-            const std::string end = b.place(*parts[k], f, 0, 0, along, node);
-            if (end != "0") {
-              raise_bad_input("Schematic: a shunt arm from node " + node +
-                              " does not end at ground");
-            }
-            b.wire({ax, rail + along}, {ax, ground});
-            ground_joins.push_back({ax, ground});
-          }
-          break;
-        }
-        case Column::Kind::kFarEnd: {
-          const int ax = x + kVerticalLeft;
-          b.wire(cursor, {ax, rail});
-          cursor = {ax, rail};
-          out.far_end_at = cursor;
-          out.output_net = node;
-          if (flagged.count(node) == 0) flag(cursor, node, false);
-          PlacedSymbol s;
-          switch (network.far_end) {
-            case FarEnd::kLoad:
-              s = terminal_symbol(SymbolKind::kResistor, SymbolRole::kLoad, "RL",
-                                  network.load_ohms, drawn_value(network.load_ohms, ohm));
-              break;
-            case FarEnd::kOpen: {
-              const double r = kDcPathOhmsRatio * network.source_ohms;
-              s = terminal_symbol(SymbolKind::kResistor, SymbolRole::kOpenEnd,
-                                  "RDC_OUT", r, drawn_value(r, ohm));
-              break;
-            }
-            case FarEnd::kShort:
-              s = terminal_symbol(SymbolKind::kVoltageSource, SymbolRole::kShortEnd,
-                                  "VSHORT", 0, "short end");
-              break;
-          }
-          const int span = pin_span(s.kind);
-          const int y1 = rail + (height - span) / 2 / kGrid * kGrid;
-          s.pin1 = {ax, y1};
-          s.pin2 = {ax, y1 + span};
-          s.net1 = node;
-          s.net2 = "0";
-          b.wire(cursor, s.pin1, s.drawn);
-          b.wire(s.pin2, {ax, ground}, s.drawn);
-          Frame f{true, ax, rail};
-          Builder::finish_symbol(s, y1 - rail + span / 2, f, 0);
-          if (s.role == SymbolRole::kOpenEnd) s.label = s.body;  // not drawn
-          out.symbols.push_back(s);
-          groups.join(node, "0");
-          // The ground rail reaches the far end in every case: an open end is
-          // the port between the two terminals.
-          ground_joins.push_back({ax, ground});
-          out.far_end_ground = {ax, ground};
-          break;
-        }
-      }
-      x += c.width + kColumnGap;
-    }
-    // The ground rail, in pieces between its joins, and its mark at the
-    // left end. A row without a shunt arm has none.
-    std::sort(ground_joins.begin(), ground_joins.end());
-    for (std::size_t k = 1; k < ground_joins.size(); ++k) {
-      b.wire(ground_joins[k - 1], ground_joins[k]);
-    }
-    if (!ground_joins.empty()) flag(ground_joins.front(), "0", true);
-    const int row_end = x;  // a rail step past the last column
-    width = std::max(width, row_end + kMargin);
-    if (r + 1 < rows.size()) {
-      // The connector: out of the row's end, down past its ground rail,
-      // back to the left margin.
-      const int lane_y = ground + kConnectorDrop;
-      const GridPoint corner{row_end, rail};
-      b.wire(cursor, corner);
-      b.wire(corner, {row_end, lane_y});
-      b.wire({row_end, lane_y}, {kMargin, lane_y});
-      cursor = {kMargin, lane_y};
-      top = ground + kRowGap;
-    } else {
-      top = ground + kBelowGround;
-    }
+// The placement from left to right: the rail's end so far (the cursor) and
+// its line node, the nets flagged, the groups that DC paths join, and the
+// current row's rails and the points where its ground rail is joined.
+class Placement {
+ public:
+  Placement(const Network& network, SchematicLayout& out, Builder& b, PlacedSymbol vs)
+      : net_(network), out_(out), b_(b), vs_(std::move(vs)) {
+    groups_.add("0");
   }
-  out.width = width;
-  out.height = top + kGrid;
 
-  // Every element's DC path, as the deck's bench sees it.
-  for (const PlacedSymbol& s : out.symbols) {
-    groups.add(s.net1);
-    groups.add(s.net2);
-    if (s.kind != SymbolKind::kCapacitor) groups.join(s.net1, s.net2);
+  void place_rows(const std::vector<Column>& columns,
+                  const std::vector<std::vector<std::size_t>>& rows) {
+    int top = kFirstRowTop;
+    int width = 0;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      int above = kMinRowAbove;
+      height_ = kMinRowHeight;
+      for (std::size_t k : rows[r]) {
+        above = std::max(above, columns[k].above);
+        height_ = std::max(height_, columns[k].height);
+      }
+      rail_ = top + above;
+      ground_ = rail_ + height_;
+      ground_joins_.clear();
+      if (r > 0) {
+        // The connector from the row above comes down the left margin.
+        const GridPoint lane{kMargin, rail_};
+        b_.wire(cursor_, lane);
+        cursor_ = lane;
+      }
+      int x = kRowStart;
+      for (std::size_t k : rows[r]) {
+        place_column(columns[k], x);
+        x += columns[k].width + kColumnGap;
+      }
+      lay_ground_rail();
+      const int row_end = x;  // a rail step past the last column
+      width = std::max(width, row_end + kMargin);
+      if (r + 1 < rows.size()) {
+        connect_to_next_row(row_end);
+        top = ground_ + kRowGap;
+      } else {
+        top = ground_ + kBelowGround;
+      }
+    }
+    out_.width = width;
+    out_.height = top + kGrid;
   }
+
   // One resistor to ground for each group of nodes that only capacitors
   // reach, at the group's first node in the drawing; below the drawing and
   // joined by flags.
-  const double dc_ohms =
-      kDcPathOhmsRatio * (network.far_end == FarEnd::kLoad
-                              ? std::max(network.source_ohms, network.load_ohms)
-                              : network.source_ohms);
-  std::set<std::string> done;
-  const std::string ground_root = groups.root("0");
-  std::vector<std::pair<std::string, GridPoint>> floating;
-  for (const PlacedSymbol& s : out.symbols) {
-    for (const auto& [n, p] : {std::make_pair(s.net1, s.pin1), std::make_pair(s.net2, s.pin2)}) {
-      const std::string r = groups.root(n);
-      if (r == ground_root || done.count(r)) continue;
-      done.insert(r);
-      floating.push_back({n, p});
+  void add_dc_paths() {
+    // Every element's DC path, as the deck's bench sees it.
+    for (const PlacedSymbol& s : out_.symbols) {
+      groups_.add(s.net1);
+      groups_.add(s.net2);
+      if (s.kind != SymbolKind::kCapacitor) groups_.join(s.net1, s.net2);
+    }
+    const double dc_ohms =
+        kDcPathOhmsRatio * (net_.far_end == FarEnd::kLoad
+                                ? std::max(net_.source_ohms, net_.load_ohms)
+                                : net_.source_ohms);
+    std::set<std::string> done;
+    const std::string ground_root = groups_.root("0");
+    std::vector<std::pair<std::string, GridPoint>> floating;
+    for (const PlacedSymbol& s : out_.symbols) {
+      for (const auto& [n, p] :
+           {std::make_pair(s.net1, s.pin1), std::make_pair(s.net2, s.pin2)}) {
+        const std::string r = groups_.root(n);
+        if (r == ground_root || done.count(r)) continue;
+        done.insert(r);
+        floating.push_back({n, p});
+      }
+    }
+    int sheet = out_.height;
+    for (std::size_t k = 0; k < floating.size(); ++k) {
+      const auto& [n, p] = floating[k];
+      if (flagged_.count(n) == 0) flag(p, n, false);
+      const int col = static_cast<int>(k % kDcPathsPerRow);
+      const int row = static_cast<int>(k / kDcPathsPerRow);
+      const int ax = kRowStart + kDcPathCellWidth * col;
+      const int y0 = out_.height + kGrid + kDcPathCellHeight * row;
+      PlacedSymbol s = terminal_symbol(SymbolKind::kResistor, SymbolRole::kDcPath,
+                                       "RDC_" + std::to_string(k + 1), dc_ohms,
+                                       drawn_value(dc_ohms, kOhm));
+      s.pin1 = {ax, y0 + kDcPathLead};
+      s.pin2 = {ax, y0 + kDcPathLead + pin_span(s.kind)};
+      s.net1 = n;
+      s.net2 = "0";
+      b_.wire({ax, y0}, s.pin1, false);
+      b_.wire(s.pin2, {ax, y0 + kSlot}, false);
+      Frame f{true, ax, y0};
+      Builder::finish_symbol(s, kDcPathLead + pin_span(s.kind) / 2, f, 0);
+      out_.symbols.push_back(s);
+      out_.flags.push_back({{ax, y0}, n, false});
+      out_.flags.push_back({{ax, y0 + kSlot}, "0", false});
+      sheet = std::max(sheet, y0 + kSlot + kGrid);
+    }
+    out_.sheet_height = sheet;
+  }
+
+ private:
+  void flag(GridPoint at, const std::string& net, bool drawn) {
+    out_.flags.push_back({at, net, drawn});
+    flagged_.insert(net);
+  }
+
+  void place_column(const Column& c, int x) {
+    switch (c.kind) {
+      case Column::Kind::kSource: place_source(x); break;
+      case Column::Kind::kSourceR: place_source_resistance(c, x); break;
+      case Column::Kind::kSeries: place_series(c, x); break;
+      case Column::Kind::kShunt: place_shunt(c, x); break;
+      case Column::Kind::kFarEnd: place_far_end(x); break;
     }
   }
-  int sheet = out.height;
-  for (std::size_t k = 0; k < floating.size(); ++k) {
-    const auto& [n, p] = floating[k];
-    if (flagged.count(n) == 0) flag(p, n, false);
-    const int col = static_cast<int>(k % 8), row = static_cast<int>(k / 8);
-    const int ax = kRowStart + 160 * col;
-    const int y0 = out.height + kGrid + 176 * row;
-    PlacedSymbol s = terminal_symbol(SymbolKind::kResistor, SymbolRole::kDcPath,
-                                     "RDC_" + std::to_string(k + 1), dc_ohms,
-                                     drawn_value(dc_ohms, ohm));
-    s.pin1 = {ax, y0 + 2 * kGrid};
-    s.pin2 = {ax, y0 + 2 * kGrid + pin_span(s.kind)};
-    s.net1 = n;
+
+  // A vertical symbol from the rail down to the ground rail at ax, centred
+  // in the row's height on the grid, from node `top_net` to ground.
+  void place_to_ground(PlacedSymbol& s, int ax, const std::string& top_net) {
+    const int span = pin_span(s.kind);
+    const int y1 = rail_ + (height_ - span) / 2 / kGrid * kGrid;
+    s.pin1 = {ax, y1};
+    s.pin2 = {ax, y1 + span};
+    s.net1 = top_net;
     s.net2 = "0";
-    b.wire({ax, y0}, s.pin1, false);
-    b.wire(s.pin2, {ax, y0 + kSlot}, false);
-    Frame f{true, ax, y0};
-    Builder::finish_symbol(s, 2 * kGrid + pin_span(s.kind) / 2, f, 0);
-    out.symbols.push_back(s);
-    out.flags.push_back({{ax, y0}, n, false});
-    out.flags.push_back({{ax, y0 + kSlot}, "0", false});
-    sheet = std::max(sheet, y0 + kSlot + kGrid);
   }
-  out.sheet_height = sheet;
+
+  void place_source(int x) {
+    PlacedSymbol s = vs_;
+    const int ax = x + kVerticalLeft;
+    place_to_ground(s, ax, ideal_source(net_) ? "in" : "src");
+    b_.wire({ax, rail_}, s.pin1);
+    b_.wire(s.pin2, {ax, ground_});
+    Frame f{true, ax, rail_};
+    Builder::finish_symbol(s, s.pin1.y - rail_ + pin_span(s.kind) / 2, f, 0);
+    out_.symbols.push_back(s);
+    groups_.join(s.net1, "0");
+    ground_joins_.push_back({ax, ground_});
+    cursor_ = {ax, rail_};
+    node_ = s.net1;
+    flag(cursor_, node_, false);
+  }
+
+  void place_source_resistance(const Column& c, int x) {
+    PlacedSymbol s = terminal_symbol(SymbolKind::kResistor, SymbolRole::kSourceR, "RS",
+                                     net_.source_ohms, drawn_value(net_.source_ohms, kOhm));
+    b_.wire(cursor_, {x, rail_});
+    const int span = pin_span(s.kind);
+    const int p1 = (c.width - span) / 2 / kGrid * kGrid;
+    Frame f{false, x, rail_};
+    s.vertical = false;
+    s.pin1 = f.at(p1, 0);
+    s.pin2 = f.at(p1 + span, 0);
+    s.net1 = node_;
+    s.net2 = "in";
+    b_.wire({x, rail_}, s.pin1);
+    b_.wire(s.pin2, {x + c.width, rail_});
+    Builder::finish_symbol(s, p1 + span / 2, f, 0);
+    out_.symbols.push_back(s);
+    groups_.join(s.net1, s.net2);
+    cursor_ = {x + c.width, rail_};
+    node_ = "in";
+    flag(cursor_, node_, false);
+  }
+
+  void place_series(const Column& c, int x) {
+    b_.wire(cursor_, {x, rail_});
+    Frame f{false, x, rail_};
+    const std::string end = b_.place(*c.arm, f, 0, 0, c.width, node_);
+    if (end == node_ || end == "0") {
+      raise_bad_input("Schematic: a series arm does not lead from node " + node_ +
+                      " to a new line node");
+    }
+    node_ = end;
+    cursor_ = {x + c.width, rail_};
+    if (flagged_.count(node_) == 0) flag(cursor_, node_, false);
+  }
+
+  // The parts of a parallel arm hang from the rail side by side, each down
+  // to the ground rail: its bars are the rails.
+  void place_shunt(const Column& c, int x) {
+    std::vector<const Arm*> parts;
+    std::vector<int> offsets;
+    if (c.arm->form == Arm::Form::kParallel) {
+      for (const Arm& p : c.arm->parts) parts.push_back(&p);
+      offsets = b_.parallel_offsets(*c.arm, true);
+    } else {
+      parts.push_back(c.arm);
+      offsets.push_back(0);
+    }
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+      const int ax = x + c.extent.neg + offsets[k];
+      b_.wire(cursor_, {ax, rail_});
+      cursor_ = {ax, rail_};
+      const int along = b_.extent(*parts[k], true).along;
+      Frame f{true, ax, rail_};
+      const std::string end = b_.place(*parts[k], f, 0, 0, along, node_);
+      if (end != "0") {
+        raise_bad_input("Schematic: a shunt arm from node " + node_ +
+                        " does not end at ground");
+      }
+      b_.wire({ax, rail_ + along}, {ax, ground_});
+      ground_joins_.push_back({ax, ground_});
+    }
+  }
+
+  void place_far_end(int x) {
+    const int ax = x + kVerticalLeft;
+    b_.wire(cursor_, {ax, rail_});
+    cursor_ = {ax, rail_};
+    out_.far_end_at = cursor_;
+    out_.output_net = node_;
+    if (flagged_.count(node_) == 0) flag(cursor_, node_, false);
+    PlacedSymbol s;
+    switch (net_.far_end) {
+      case FarEnd::kLoad:
+        s = terminal_symbol(SymbolKind::kResistor, SymbolRole::kLoad, "RL", net_.load_ohms,
+                            drawn_value(net_.load_ohms, kOhm));
+        break;
+      case FarEnd::kOpen: {
+        const double r = kDcPathOhmsRatio * net_.source_ohms;
+        s = terminal_symbol(SymbolKind::kResistor, SymbolRole::kOpenEnd, "RDC_OUT", r,
+                            drawn_value(r, kOhm));
+        break;
+      }
+      case FarEnd::kShort:
+        s = terminal_symbol(SymbolKind::kVoltageSource, SymbolRole::kShortEnd, "VSHORT", 0,
+                            "short end");
+        break;
+    }
+    place_to_ground(s, ax, node_);
+    b_.wire(cursor_, s.pin1, s.drawn);
+    b_.wire(s.pin2, {ax, ground_}, s.drawn);
+    Frame f{true, ax, rail_};
+    Builder::finish_symbol(s, s.pin1.y - rail_ + pin_span(s.kind) / 2, f, 0);
+    if (s.role == SymbolRole::kOpenEnd) s.label = s.body;  // not drawn
+    out_.symbols.push_back(s);
+    groups_.join(node_, "0");
+    // The ground rail reaches the far end in every case: an open end is
+    // the port between the two terminals.
+    ground_joins_.push_back({ax, ground_});
+    out_.far_end_ground = {ax, ground_};
+  }
+
+  // The ground rail, in pieces between its joins, and its mark at the left
+  // end. A row without a shunt arm has none.
+  void lay_ground_rail() {
+    std::sort(ground_joins_.begin(), ground_joins_.end());
+    for (std::size_t k = 1; k < ground_joins_.size(); ++k) {
+      b_.wire(ground_joins_[k - 1], ground_joins_[k]);
+    }
+    if (!ground_joins_.empty()) flag(ground_joins_.front(), "0", true);
+  }
+
+  // The connector: out of the row's end, down past its ground rail, back to
+  // the left margin.
+  void connect_to_next_row(int row_end) {
+    const int lane_y = ground_ + kConnectorDrop;
+    const GridPoint corner{row_end, rail_};
+    b_.wire(cursor_, corner);
+    b_.wire(corner, {row_end, lane_y});
+    b_.wire({row_end, lane_y}, {kMargin, lane_y});
+    cursor_ = {kMargin, lane_y};
+  }
+
+  const Network& net_;
+  SchematicLayout& out_;
+  Builder& b_;
+  const PlacedSymbol vs_;
+  NetGroups groups_;
+  std::set<std::string> flagged_;
+  std::string node_;  // the line node of the rail's cursor
+  GridPoint cursor_;  // the rail's end so far
+  int rail_ = 0, ground_ = 0, height_ = 0;  // the current row's
+  std::vector<GridPoint> ground_joins_;
+};
+
+}  // namespace
+
+bool boxes_overlap(const GridBox& a, const GridBox& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom &&
+         b.top < a.bottom;
+}
+
+SchematicLayout schematic_layout(const Network& network,
+                                 const SchematicOptions& options) {
+  check_layout_input(network, options);
+  SchematicLayout out;
+  out.far_end = network.far_end;
+  Builder b(network, out);
+  PlacedSymbol vs = source_symbol(network);
+  const std::vector<Column> columns = sized_columns(network, b, vs);
+  const std::vector<std::vector<std::size_t>> rows =
+      wrapped_rows(columns, options.max_row_width);
+  out.rows = static_cast<int>(rows.size());
+  out.title_y = kTitleBaseline;
+  Placement placement(network, out, b, std::move(vs));
+  placement.place_rows(columns, rows);
+  placement.add_dc_paths();
   return out;
 }
 
