@@ -241,19 +241,13 @@ const char* open_end_words(FarEnd end) {
   return end == FarEnd::kShort ? "far end shorted" : "far end open";
 }
 
-// The time and delay figures. Anything asked of them must succeed; the
-// delay figures shown beside every design are left out, with a warning,
-// when the analysis cannot give them.
+// The time and delay figures, when a time or equalizer option asks for
+// them (nothing shows them otherwise, and their root search would cost as
+// much as the rest of a fifth-order design). Anything asked must succeed.
 std::optional<TimeDelayReport> time_report(const Network& net, DesignOutput& d,
                                            const TimeDelayRequest& r) {
-  if (r.time_asked() || r.equalize || r.equalize_auto) return analyze_time_delay(net, d.masks, r);
-  try {
-    return analyze_time_delay(net, d.masks, r);
-  } catch (const Failure& f) {
-    d.warnings.push_back(std::string("delay figures not computed: ") + f.what());
-    d.synthesis.notes.push_back(d.warnings.back());
-    return std::nullopt;
-  }
+  if (!(r.time_asked() || r.equalize || r.equalize_auto)) return std::nullopt;
+  return analyze_time_delay(net, d.masks, r);
 }
 
 // The responses and the notes beside the ladder, and the refusal of a

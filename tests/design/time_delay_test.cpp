@@ -40,12 +40,16 @@ std::string table_named(const DesignResult& d, const std::string& which) {
   return files.empty() ? std::string() : files.front().text;
 }
 
-TEST(TimeDelay, DelayFiguresForEveryDesignTimeFiguresWhenAsked) {
-  const DesignResult plain = design_filter(lowpass());
-  ASSERT_TRUE(plain.time);
-  EXPECT_FALSE(plain.time->time);
-  EXPECT_GT(plain.time->delay.ripple_s(), 0);
-  EXPECT_NEAR(plain.time->delay.max_hz, 1000, 50);  // the delay peaks at the edge
+TEST(TimeDelay, DelayAndTimeFiguresWhenAsked) {
+  // A design that asks for neither costs no time analysis.
+  EXPECT_FALSE(design_filter(lowpass()).time);
+
+  DesignRequest f = lowpass();
+  f.ladder.time.time_figures = true;
+  const DesignResult figures = design_filter(f);
+  ASSERT_TRUE(figures.time);
+  EXPECT_GT(figures.time->delay.ripple_s(), 0);
+  EXPECT_NEAR(figures.time->delay.max_hz, 1000, 50);  // the delay peaks at the edge
 
   DesignRequest r = lowpass();
   r.ladder.time.step_csv = true;
