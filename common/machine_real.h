@@ -353,17 +353,18 @@ class BasicReal<56, -128, 126> {
     return round(x_neg, add ? xs : xs - 1, x.exp_ - 58, true);
   }
 
-  // A whole number of the value's order: zero 0, a positive value
-  // (exp + 129) * 2^55 + (sig - 2^55), below 2^63, negated for a negative.
+  // A whole number of the value's order: (exp + 129) * 2^55 + sig - 2^55
+  // for a positive value, below 2^63, negated for a negative; 0 for zero,
+  // whose exp is kZeroExp.
   std::int64_t key() const {
-    if (sig_ == 0) return 0;
     const std::int64_t k = static_cast<std::int64_t>(
-        (static_cast<u64>(exp_ + 129) << 55) | (sig_ - kTop));
+        (static_cast<u64>(exp_ + 129) << 55) | (sig_ & (kTop - 1)));
     return neg_ ? -k : k;
   }
 
+  static constexpr std::int32_t kZeroExp = -129;
   u64 sig_ = 0;
-  std::int32_t exp_ = 0;
+  std::int32_t exp_ = kZeroExp;
   bool neg_ = false;
 };
 
