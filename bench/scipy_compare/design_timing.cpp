@@ -1,7 +1,8 @@
 // Times design_filter from requirements to the checked ladder, in process:
 // the low-pass of ripple R dB, edge 1, stop-band edge WS and least loss A dB
-// at the precision asked for. Usage:
-//   scipy_compare_design RIPPLE WS LOSS PRECISION(auto|56|113) SECONDS
+// at the precision asked for, elliptic or (RESPONSE chebyshev) Chebyshev.
+// Usage:
+//   scipy_compare_design RIPPLE WS LOSS PRECISION(auto|56|113) SECONDS [RESPONSE]
 // prints one line: order=N precision=BITS runs=K us_per_run=T
 #include <chrono>
 #include <cstdio>
@@ -23,13 +24,17 @@ zl::PrecisionChoice precision_of(const std::string& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 6) {
+  if (argc != 6 && argc != 7) {
     std::fprintf(stderr,
-                 "usage: %s RIPPLE WS LOSS auto|56|113 SECONDS\n", argv[0]);
+                 "usage: %s RIPPLE WS LOSS auto|56|113 SECONDS [elliptic|chebyshev]\n",
+                 argv[0]);
     return 2;
   }
   zl::DesignRequest req;
   req.type = zl::FilterType::kLowPass;
+  if (argc == 7 && std::string(argv[6]) == "chebyshev") {
+    req.response = zl::ResponseKind::kChebyshev;
+  }
   try {
     req.approx.ripple_db = zl::requirement_number(argv[1], "Ripple");
     req.approx.edge = zl::Real113(1);
