@@ -127,6 +127,16 @@ class Tally {
   std::string samples_;
 };
 
+// sign * mant * 2^exp2 as decompose gives it.
+template <class T>
+std::string decomposed(const T& x) {
+  bool n;
+  mp::cpp_int m;
+  int e;
+  x.decompose(n, m, e);
+  return std::string(n ? "-" : "+") + m.str() + "*2^" + std::to_string(e);
+}
+
 // Every binary operation and comparison, the square root, negation, abs,
 // the conversions to double, long double, the 113-bit Real and the
 // decomposition of a and b.
@@ -158,21 +168,8 @@ void check_pair(Tally& t, const Operand& oa, const Operand& ob) {
           [&] { return Wide(ba).convert_to<long double>(); });
   t.check("to 113 bits", describe(oa), [&] { return Real113::rounded_from(a); },
           [&] { return Real113::rounded_from(ra); });
-  t.check("decompose", describe(oa),
-          [&] {
-            bool n;
-            mp::cpp_int m;
-            int e;
-            a.decompose(n, m, e);
-            return std::string(n ? "-" : "+") + m.str() + "*2^" + std::to_string(e);
-          },
-          [&] {
-            bool n;
-            mp::cpp_int m;
-            int e;
-            ra.decompose(n, m, e);
-            return std::string(n ? "-" : "+") + m.str() + "*2^" + std::to_string(e);
-          });
+  t.check("decompose", describe(oa), [&] { return decomposed(a); },
+          [&] { return decomposed(ra); });
 }
 
 void check_ldexp(Tally& t, const Operand& oa, int e) {
