@@ -564,21 +564,24 @@ ExploreResult explore(const ExploreRequest& request) {
   threads = static_cast<unsigned>(std::min<std::size_t>(threads, orders.size()));
 
   // The orders are run in the processing sequence, k-th the order seq[k].
-  // The work of the orders done is summed over the threads; once it passes
-  // the bound, no order is begun. The orders kept are those of the longest
-  // start of the sequence whose charges stay within the bound: the same for
-  // any number of threads, and every one of them was run (an order k is
-  // left out only when orders before it, all handed out earlier, had
-  // passed the bound already).
+  // The orders kept are those of the longest start of the sequence whose
+  // charges stay within the bound: the same for any number of threads. An
+  // order k is left out unrun only when the orders before it that are done
+  // already passed the bound, so that k cannot be kept, whatever the
+  // timing: the orders after k a thread may have finished first (k handed
+  // out, its thread preempted) never count. The charges are nonnegative and
+  // summed in index order here and below, so the rounded sum of a part of
+  // them is never above that of the whole start.
   const std::vector<std::size_t> seq = processing_sequence(orders.size());
   std::vector<OrderOutcome> outcomes(orders.size());  // by k
-  std::vector<double> charged(orders.size(), 0);
+  std::vector<double> charged(orders.size(), 0);  // under spent_mutex; 0 until done
   std::mutex spent_mutex;
-  double spent = 0;  // under spent_mutex
   const std::size_t refused = run_until_refused(orders.size(), threads, [&](std::size_t k) {
     {
       std::lock_guard<std::mutex> lock(spent_mutex);
-      if (spent > request.work_bound_ns) return false;
+      double before = 0;
+      for (std::size_t j = 0; j < k; ++j) before += charged[j];
+      if (before > request.work_bound_ns) return false;
     }
     OrderOutcome& o = outcomes[k];
     try {
@@ -588,9 +591,9 @@ ExploreResult explore(const ExploreRequest& request) {
       o.kind = FailureKind::kBadInput;
       o.line = e.what();
     }
-    charged[k] = charge.of(o);
+    const double mine = charge.of(o);
     std::lock_guard<std::mutex> lock(spent_mutex);
-    spent += charged[k];
+    charged[k] = mine;
     return o.refused;
   });
   std::size_t kept = 0;
