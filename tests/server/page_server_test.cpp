@@ -690,35 +690,77 @@ TEST(PageServer, TricklesAreRefusedAfterTheGrace) {
 }
 
 // Connections beyond the cap from one address are answered 503 at once and
-// closed; a client that does not read its answer is dropped after the
-// write deadline, and the server serves the others meanwhile.
+// closed, and a closed connection gives its slot back; a client that does
+// not read its answer is dropped after the write deadline, and the server
+// serves the others meanwhile. Each step waits for the server's state (a
+// connection answered is one it holds), never for a guessed time, so that
+// a loaded machine only makes it slower.
 TEST(PageServer, ExcessConnectionsAndSlowReadersAreCut) {
-  ServerLimits limits;
-  limits.max_connections_per_peer = 3;
-  limits.write_timeout_ms = 300;
-  limits.min_write_rate_bytes_per_s = 100 * 1024 * 1024;
-  RunningServer s(limits);
+  const std::string get = "GET / HTTP/1.1\r\nHost: localhost\r\n\r\n";
+  // Whether a fresh connection's request is answered 200: the server took
+  // the connection (one refused is answered 503, or reset).
+  auto taken = [&get](Connection& c) {
+    c.send(get);
+    return parse_answer(c.receive_all(std::chrono::seconds(60))).status == 200;
+  };
   {
+    ServerLimits limits;
+    limits.max_connections_per_peer = 3;
+    limits.keep_alive_timeout_s = 600;  // the three stay held however slow the machine
+    RunningServer s(limits);
     std::vector<std::unique_ptr<Connection>> held;
-    for (int k = 0; k < 3; ++k) held.push_back(std::make_unique<Connection>(s.port()));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int k = 0; k < 3; ++k) {
+      held.push_back(std::make_unique<Connection>(s.port()));
+      ASSERT_TRUE(taken(*held.back())) << k;
+    }
     Connection excess(s.port());
     const auto t0 = Clock::now();
-    const Answer a = parse_answer(excess.receive_all(std::chrono::seconds(3)));
+    const Answer a = parse_answer(excess.receive_all(std::chrono::seconds(30)));
     EXPECT_EQ(a.status, 503) << a.headers;
     EXPECT_NE(error_of(a).find("too many connections"), std::string::npos) << a.body;
-    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(500));
+    // Without a byte of a request, and long before the request deadline
+    // (10 s) a connection taken would wait for.
+    EXPECT_LT(Clock::now() - t0, std::chrono::seconds(5));
+    held.clear();
+    // Once the server sees them closed, three connections are taken again.
+    bool freed = false;
+    for (const auto end = Clock::now() + std::chrono::seconds(120); !freed && Clock::now() < end;) {
+      std::vector<std::unique_ptr<Connection>> again;
+      freed = true;
+      for (int k = 0; k < 3 && freed; ++k) {
+        again.push_back(std::make_unique<Connection>(s.port()));
+        freed = taken(*again.back());
+      }
+      if (!freed) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(freed) << "the closed connections kept their slots";
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the three closed
-  // Some 8 MB of tables that the client leaves unread.
+  // Some 8 MB of tables that the client leaves unread. Two connections at
+  // most: while the slow reader and a kept-alive one are held, a third is
+  // refused, and taken once the server has dropped the slow reader.
+  ServerLimits limits;
+  limits.max_connections = 2;
+  limits.write_timeout_ms = 300;
+  limits.min_write_rate_bytes_per_s = 100 * 1024 * 1024;
+  limits.keep_alive_timeout_s = 600;
+  RunningServer s(limits);
   const std::string big =
       R"({"ripple": 0.5, "edge": "1MHz", "stopband": "2MHz", "loss": 60, "points": 20000,
           "outputs": ["csv", "touchstone", "response"]})";
   Connection idle(s.port());
   idle.send("POST /api/design HTTP/1.1\r\nContent-Length: " + std::to_string(big.size()) +
             "\r\n\r\n" + big);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  EXPECT_EQ(request(s.port(), "POST", "/api/design", kDesignBody).status, 200);
+  Connection other(s.port());
+  other.send("POST /api/design HTTP/1.1\r\nContent-Length: " +
+             std::to_string(std::string(kDesignBody).size()) + "\r\n\r\n" + kDesignBody);
+  EXPECT_EQ(parse_answer(other.receive_all(std::chrono::seconds(60))).status, 200);
+  bool dropped = false;
+  for (const auto end = Clock::now() + std::chrono::seconds(120); !dropped && Clock::now() < end;) {
+    Connection probe(s.port());
+    dropped = taken(probe);
+    if (!dropped) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(dropped) << "the slow reader was never dropped";
   const std::string got = idle.receive_all(std::chrono::seconds(60));
   EXPECT_EQ(got.compare(0, 12, "HTTP/1.1 200"), 0) << got.substr(0, 100);
   EXPECT_FALSE(Connection::complete(got)) << got.size() << " bytes: the whole answer came";
