@@ -796,6 +796,10 @@ ExploreRun explore_run(const ApproxArgs& a, const SynthArgs& sa, const ResponseA
     if (!value.empty()) raise_bad_input(std::string("explore writes no files: ") + option + " is for design");
   }
   if (!sa.removal.empty()) raise_bad_input("explore realizes every removal order: --removal is for design");
+  if (resp.time_asked()) {
+    raise_bad_input("explore compares ideal ladders: the time responses and the equalizer "
+                    "are for design and synth");
+  }
   ExploreRequest e;
   e.rank = parse_explore_rank(sa.rank.value_or("spread"));
   const std::size_t top = count_option(quantity("top"), x.top, 1000000);
