@@ -38,6 +38,15 @@ phase() {
   echo "== phase $name: $dt s" >&2
 }
 
+# The three builds take about 6 GB; a machine short of disk fails in the
+# linker with "No space left on device" deep in the log, so the free space
+# is said first, and a warning given below 8 GB.
+free_kb=$(df -Pk "$root" | awk 'NR == 2 { print $4 }')
+echo "== free disk at $root: $((free_kb / 1024 / 1024)) GB" >&2
+if [ "$free_kb" -lt $((8 * 1024 * 1024)) ]; then
+  echo "test.sh: warning: less than 8 GB free; the builds may run out of disk" >&2
+fi
+
 # Every build of the CI treats a compiler warning as an error.
 export ZLADDER_WERROR=ON
 
