@@ -22,6 +22,8 @@
 #include <boost/numeric/ublas/matrix.hpp>
 #include <boost/numeric/ublas/vector.hpp>
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,15 +101,15 @@ std::vector<F> newton_step(const std::vector<F>& zeros,
 }
 
 // True when the step d moves no zero by more than tol (1 - z_i), or by more
-// than 8 units of 2^-113 where that is less: close to z = 1 only the
-// distance to 1 tells the frequency, 1/sqrt(1 - z^2), and the floor is what
-// a 113-bit z can resolve there.
+// than 8 units in the last place of a z near 1 (2^-110 at 113 bits) where
+// that is less: close to z = 1 only the distance to 1 tells the frequency,
+// 1/sqrt(1 - z^2), and the floor is what a z of F can resolve there.
 template <class F>
 bool step_within_tolerance(const std::vector<F>& zeros, const std::vector<F>& d,
                            const F& lambda, const F& tol) {
   using std::abs;
   using std::ldexp;
-  const F floor = ldexp(F(1), -110);
+  const F floor = ldexp(F(1), 3 - std::numeric_limits<F>::digits);
   for (std::size_t i = 0; i < zeros.size(); ++i) {
     if (abs(lambda * d[i]) > std::max(F(tol * (1 - zeros[i])), floor)) {
       return false;
@@ -141,9 +143,12 @@ F bounded_fraction(const std::vector<F>& zeros, const std::vector<F>& d,
 // by more than tol (1 - z) (see step_within_tolerance); the minima are
 // located to the absolute tolerance tol. Raises kNoConvergence after
 // `max_iterations` Newton steps, or when a step cannot lower the residual.
+// `guesses` (may be empty, else one per segment of the band: the minima's
+// points of a nearby solution) start the first searches of the minima.
 template <class F>
 EqualMinima<F> solve_equal_minima(std::vector<F> start, int M, const F& z_s,
-                                  const F& tol, int max_iterations) {
+                                  const F& tol, int max_iterations,
+                                  const std::vector<F>& guesses = {}) {
   namespace detail = equal_minima_detail;
   for (std::size_t i = 0; i < start.size(); ++i) {
     const F& lower = i == 0 ? z_s : start[i - 1];
@@ -155,7 +160,7 @@ EqualMinima<F> solve_equal_minima(std::vector<F> start, int M, const F& z_s,
   }
   EqualMinima<F> out;
   out.zeros = std::move(start);
-  out.minima = stopband_minima(out.zeros, M, z_s, {}, tol, kMinimumSteps);
+  out.minima = stopband_minima(out.zeros, M, z_s, guesses, tol, kMinimumSteps);
   if (out.zeros.empty()) return out;
   std::vector<F> r = detail::residuals(out.minima);
   for (int step = 1; step <= max_iterations; ++step) {
@@ -190,19 +195,70 @@ EqualMinima<F> solve_equal_minima(std::vector<F> start, int M, const F& z_s,
                     std::to_string(max_iterations) + " steps");
 }
 
+// The equal-minima zeros in double precision, from the closed-form zeros of
+// M = 1, as the start of the search at the precision of F: the zeros and
+// the points of their minima, or none when the double search does not
+// converge or its zeros, rounded to F, are not strictly inside (z_s, 1) in
+// ascending order (a band so narrow or so wide that double cannot tell
+// them apart there). Its tolerance 2^-40 (1 - z) leaves the double zeros
+// at the rounding of double after the last step (Newton's error squares),
+// so the search at 113 bits needs two steps from them.
+template <class F>
+std::optional<EqualMinima<F>> double_start(int NZ, int M, const F& k, const F& z_s,
+                                           int max_iterations) {
+  constexpr int kDoubleToleranceExponent = -40;
+  EqualMinima<double> d;
+  try {
+    const double kd = static_cast<double>(k);
+    d = solve_equal_minima(elliptic_zero_images(2 * NZ + 1, kd), M, image_of_modulus(kd),
+                           std::ldexp(1.0, kDoubleToleranceExponent), max_iterations);
+  } catch (const Failure&) {
+    return std::nullopt;
+  } catch (const std::exception&) {  // a Boost.Math domain or evaluation error
+    return std::nullopt;
+  }
+  EqualMinima<F> start;
+  for (const double z : d.zeros) {
+    const F zf(z);
+    const F& lower = start.zeros.empty() ? z_s : start.zeros.back();
+    if (!(zf > lower && zf < F(1))) return std::nullopt;
+    start.zeros.push_back(zf);
+  }
+  for (const auto& m : d.minima) start.minima.push_back({F(m.point), F(m.value)});
+  return start;
+}
+
 // The zeros for NZ finite zeros and M zeros at infinity with the stop-band
 // edge z_s = sqrt(1 - k^2). M = 1 is the elliptic function of order
-// 2 NZ + 1 in closed form. Any other M starts Newton's method from those
-// zeros: over every shape the approximation allows (NZ 1 to 9, 2 NZ + M up
-// to 25, WS/WP from 1.000001 to 10^6) it converges, in a dozen steps or
+// 2 NZ + 1 in closed form. Any other M starts Newton's method at F from
+// the solution in double precision (double_start), which leaves it two
+// steps to go, with the double minima's points as the first guesses of
+// its minima; where double cannot find it, from the closed-form zeros of
+// M = 1 at F (also should the steps from the double start not converge).
+// Both converge to the same zeros within the tolerance: over
+// every shape the approximation allows (NZ 1 to 9, 2 NZ + M up to 25,
+// WS/WP from 1.000001 to 10^6) from the M = 1 zeros in a dozen steps or
 // fewer.
 // Raises kNoConvergence when it does not.
 template <class F>
 EqualMinima<F> equal_minima_zeros(int NZ, int M, const F& k, const F& tol,
                                   int max_iterations) {
   const F z_s = image_of_modulus(k);
+  if (M != 1) {
+    if (std::optional<EqualMinima<F>> near = double_start(NZ, M, k, z_s, max_iterations)) {
+      std::vector<F> guesses;
+      for (const auto& m : near->minima) guesses.push_back(m.point);
+      try {
+        return solve_equal_minima(std::move(near->zeros), M, z_s, tol, max_iterations,
+                                  guesses);
+      } catch (const Failure& f) {
+        if (f.kind() != FailureKind::kNoConvergence) throw;
+      }
+    }
+    return solve_equal_minima(elliptic_zero_images(2 * NZ + 1, k), M, z_s, tol,
+                              max_iterations);
+  }
   std::vector<F> start = elliptic_zero_images(2 * NZ + 1, k);
-  if (M != 1) return solve_equal_minima(start, M, z_s, tol, max_iterations);
   EqualMinima<F> closed;
   closed.minima = stopband_minima(start, 1, z_s, {}, tol, kMinimumSteps);
   closed.zeros = std::move(start);

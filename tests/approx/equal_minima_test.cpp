@@ -132,6 +132,41 @@ TEST(EqualMinimaTest, ConvergesForEveryAllowedShape) {
   }
 }
 
+// The search started from its double-precision solution (what
+// equal_minima_zeros does for M other than 1) finds the zeros of the
+// search from the closed-form M = 1 zeros at 113 bits, over every shape at
+// the narrowest, middle and widest transitions and between: each zero
+// within the tolerance 2^-100 (1 - z) of the convergence test (they differ
+// by up to some 1400 units of 2^-113 (1 - z): below the tolerance, the last
+// bits of either are its own path's rounding), the least minimum to 100
+// units of 2^-113 (30 measured). Unoptimized, every third M and the largest.
+TEST(EqualMinimaTest, DoubleStartFindsTheZerosOfTheClosedFormStart) {
+  const Quad ulp = ldexp(Quad(1), -113);
+  for (const char* ws : {"1.000001", "1.01", "1.2", "1.5", "3", "100", "1e6"}) {
+    const Quad k = Quad(1) / Quad(ws);
+    const Quad z_s = image_of_modulus(k);
+    for (int NZ = 1; NZ <= 9; ++NZ) {
+      const int most_M = 25 - 2 * NZ;
+      const int step = test::sample_size(1, 3);
+      for (int M = 0; M <= most_M; ++M) {
+        if (M == 1 || (M % step != 0 && M != most_M)) continue;
+        const std::string what = "NZ " + std::to_string(NZ) + " M " +
+                                 std::to_string(M) + " WS " + ws;
+        const auto got = equal_minima_zeros(NZ, M, k, kTol, kNewton);
+        const auto want =
+            solve_equal_minima(elliptic_zero_images(2 * NZ + 1, k), M, z_s, kTol, kNewton);
+        ASSERT_EQ(got.zeros.size(), want.zeros.size()) << what;
+        for (std::size_t i = 0; i < want.zeros.size(); ++i) {
+          EXPECT_LE(abs(got.zeros[i] - want.zeros[i]), kTol * (1 - want.zeros[i]))
+              << what << " zero " << i;
+        }
+        const Quad least = least_of(want.minima).value;
+        EXPECT_LE(abs(least_of(got.minima).value - least), 100 * ulp * least) << what;
+      }
+    }
+  }
+}
+
 // A start outside the band, or out of order, is refused before any step.
 TEST(EqualMinimaTest, StartOutsideTheBandIsRefused) {
   const Quad z_s = image_of_modulus(Quad("0.5"));
