@@ -194,7 +194,7 @@ TransformedDesign transformed_design(const ApproxRequirements& q0, int n) {
 ResponseDesign equal_termination_design(const ResponseRequirements& req) {
   const ApproxRequirements& q = req.approx;
   if (!q.zeros.empty()) {
-    raise_bad_input(quantity("terminations") +
+    throw EqualTerminationsUnavailable(quantity("terminations") +
                     " equal transforms the approximation's function; "
                     "typed " +
                     quantity("zeros") + " fix their own");
@@ -212,7 +212,7 @@ ResponseDesign equal_termination_design(const ResponseRequirements& req) {
   if (q.order) {
     check_order(*q.order);
     if (*q.order % 2 != 0) {
-      raise_bad_input(quantity("terminations") + " equal is for an even order: order " +
+      throw EqualTerminationsUnavailable(quantity("terminations") + " equal is for an even order: order " +
                       std::to_string(*q.order) + " has equal terminations without it");
     }
     check_classical_order(*q.order, req.kind);
@@ -251,10 +251,11 @@ ResponseDesign equal_termination_design(const ResponseRequirements& req) {
       best_order = n;
     }
   }
-  if (!best)
-    raise_bad_input("No order up to " + std::to_string(kMaxClassicalOrder) + " fits " +
-                    quantity("infinity"));
-  raise_bad_input("No order up to " + std::to_string(kMaxClassicalOrder) +
+  if (!best) {
+    throw EqualTerminationsUnavailable("No order up to " + std::to_string(kMaxClassicalOrder) +
+                                       " fits " + quantity("infinity"));
+  }
+  throw EqualTerminationsUnavailable("No order up to " + std::to_string(kMaxClassicalOrder) +
                   " with equal terminations reaches the least stop-band loss " +
                   figure_text(*q.loss_db) +
                   " dB: the best, order " + std::to_string(best_order) + ", reaches " +

@@ -11,6 +11,7 @@
 
 #include "approx/approximation.h"
 #include "approx/response_polynomials.h"
+#include "common/failure.h"
 #include "common/real.h"
 
 namespace zl {
@@ -46,6 +47,19 @@ struct ResponseDesign {
   std::vector<std::string> notes;
 };
 
+// The refusal that means equal terminations cannot be had for these
+// requirements: an odd fixed order, zeros at infinity that no even order
+// takes, no order that reaches the least stop-band loss with the
+// transformation, or an option that only the untransformed function's
+// synthesis takes. A design that has equal terminations only by default
+// takes the untransformed function instead; every other refusal raised on
+// the way is the design's own.
+class EqualTerminationsUnavailable : public Failure {
+ public:
+  explicit EqualTerminationsUnavailable(std::string message)
+      : Failure(FailureKind::kBadInput, std::move(message)) {}
+};
+
 // The design: the responses' polynomials at the given order or the lowest
 // order (up to kMaxClassicalOrder, or the approximation's for the
 // equal-ripple kinds) whose least loss from the stop-band edge reaches
@@ -53,7 +67,8 @@ struct ResponseDesign {
 // response: the ripple of a flat response, the edge loss of an equal-ripple
 // one, typed zeros or M beside a response without them, equal terminations
 // of a flat response or an odd order, an order or stop band that no order
-// meets.
+// meets; with equal terminations, the refusals that mean they cannot be
+// had are EqualTerminationsUnavailable.
 ResponseDesign design_response(const ResponseRequirements& req);
 
 }  // namespace zl

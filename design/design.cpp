@@ -10,6 +10,7 @@
 #include "analysis/band_transform.h"
 #include "analysis/frequency_grid.h"
 #include "approx/data_fil.h"
+#include "approx/response_design.h"
 #include "common/data_file.h"
 #include "common/failure.h"
 #include "common/quantity_name.h"
@@ -427,21 +428,27 @@ ResponseRequirements response_requirements(const DesignRequest& request,
   return r;
 }
 
-// What the general path does not take.
+// What the general path does not take. An equal-ripple function there has
+// equal terminations, which these options then exclude: the refusal says
+// they cannot be had.
 void check_general_request(const DesignRequest& request) {
   const std::string kind = response_name(request.response);
+  auto refuse = [&](std::string why) {
+    if (request.equal_terminations) throw EqualTerminationsUnavailable(std::move(why));
+    raise_bad_input(std::move(why));
+  };
   if (request.data_fil) {
-    raise_bad_input(quantity("output") +
-                    ": a DATA.FIL holds the equal-ripple functions of the interactive programs, "
-                    "not this " + kind + " design");
+    refuse(quantity("output") +
+           ": a DATA.FIL holds the equal-ripple functions of the interactive programs, "
+           "not this " + kind + " design");
   }
   if (request.ladder.precision == PrecisionChoice::k56) {
-    raise_bad_input(quantity("precision") + " 56: the " + kind +
-                    " ladder comes from the general synthesis, at 113 bits only");
+    refuse(quantity("precision") + " 56: the " + kind +
+           " ladder comes from the general synthesis, at 113 bits only");
   }
   if (!request.ladder.structure.empty()) {
-    raise_bad_input(quantity("structure") + ": the " + kind +
-                    " ladder takes the general synthesis' own sections");
+    refuse(quantity("structure") + ": the " + kind +
+           " ladder takes the general synthesis' own sections");
   }
 }
 
@@ -689,15 +696,21 @@ DesignResult design_by_default_terminations(const DesignRequest& request) {
   // The transformation of an even order, counted by the order search (an
   // odd order has equal terminations as it is); where it cannot be had (a
   // fixed order or M it cannot take, an option of the z-domain path only,
-  // no order that reaches the loss with it), the untransformed function,
-  // whose note says why.
+  // no order that reaches the loss with it, no ladder of the transformed
+  // function in the removal order or form asked), the untransformed
+  // function, whose note says why. Any other refusal of the attempt (a
+  // response, time or equalizer option its ladder fails, a numeric step)
+  // is the design's own: retried on the other function it would be
+  // reported with that ladder's numbers, or not at all.
   DesignRequest equal = request;
   equal.equal_terminations = true;
   equal.equal_by_default = true;
   std::string why;
   try {
     return design_searched(equal);
-  } catch (const Failure& f) {
+  } catch (const EqualTerminationsUnavailable& f) {
+    why = f.marked_line();
+  } catch (const NoPositiveLadder& f) {
     why = f.marked_line();
   }
   DesignRequest unequal = request;
