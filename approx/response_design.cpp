@@ -215,7 +215,12 @@ ResponseDesign equal_termination_design(const ResponseRequirements& req) {
       throw EqualTerminationsUnavailable(quantity("terminations") + " equal is for an even order: order " +
                       std::to_string(*q.order) + " has equal terminations without it");
     }
-    check_classical_order(*q.order, req.kind);
+    // An order the transformation's synthesis does not reach.
+    try {
+      check_classical_order(*q.order, req.kind);
+    } catch (const Failure& f) {
+      throw EqualTerminationsUnavailable(f.marked_line());
+    }
     return finish(transformed_design(q, *q.order));
   }
   // The lowest order: an odd one as the approximation makes it, an even one

@@ -48,7 +48,8 @@ struct ResponseDesign {
 };
 
 // The refusal that means equal terminations cannot be had for these
-// requirements: an odd fixed order, zeros at infinity that no even order
+// requirements: an odd fixed order or one above the orders its synthesis
+// reaches, zeros at infinity that no even order
 // takes, no order that reaches the least stop-band loss with the
 // transformation, or an option that only the untransformed function's
 // synthesis takes. A design that has equal terminations only by default
