@@ -18,6 +18,7 @@
 #include "api/spelled_json.h"
 #include "approx/approximation.h"
 #include "approx/data_fil.h"
+#include "api/ladder_json.h"
 #include "cli/design_output.h"
 #include "cli/option_spelling.h"
 #include "design/ladder_check.h"

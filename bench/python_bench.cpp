@@ -1,7 +1,7 @@
 // The C++ side of bench/python_bench.py: an order-11 elliptic design as the
-// library call (design_filter on a request built in place), as the keyword
-// run that the Python module and the server make (options parsed by the
-// command's table, the --json object built), and the responses of the
+// library call (design_filter on a request built in place), as the script
+// run that the Python module and the server make (the keys read by api/
+// and the --json object built), and the responses of the
 // result at 10^5 frequencies (its ladder rebuilt from the object, then the
 // chain analysis and the S-parameters). The script runs this program and
 // prints its figures beside the module's.
@@ -11,8 +11,8 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "cli/keyword_command.h"
-#include "cli/result_network.h"
+#include "api/script_run.h"
+#include "api/result_network.h"
 #include "design/design.h"
 #include "design/option_values.h"
 
@@ -40,14 +40,14 @@ BENCHMARK(BM_DesignLibraryCall)->Unit(benchmark::kMicrosecond);
 void BM_DesignKeywordRun(benchmark::State& state) {
   const nlohmann::json o = order11();
   for (auto _ : state) {
-    zl::KeywordResult k = zl::run_keyword_command("design", o);
+    zl::ScriptResult k = zl::run_script("design", o);
     benchmark::DoNotOptimize(k.json.size());
   }
 }
 BENCHMARK(BM_DesignKeywordRun)->Unit(benchmark::kMicrosecond);
 
 void BM_Response100k(benchmark::State& state) {
-  const zl::KeywordResult k = zl::run_keyword_command("design", order11());
+  const zl::ScriptResult k = zl::run_script("design", order11());
   std::vector<double> f(100000);
   for (std::size_t i = 0; i < f.size(); ++i) {
     f[i] = 1e5 * std::pow(100.0, static_cast<double>(i) / (f.size() - 1));

@@ -1,5 +1,5 @@
 // The Python module `zladder`: the subcommands of the command as functions
-// of keyword arguments (cli/keyword_command.h), their results as the
+// of keyword arguments (api/script_run.h), their results as the
 // dicts, lists, floats and None of the object that --json prints, and the
 // responses of a result as numpy arrays. It parses, calls the core and
 // converts; every refusal is zladder.Error (a ValueError) with the
@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/keyword_command.h"
-#include "cli/result_network.h"
-#include "cli/zladder_app.h"
+#include "api/requests.h"
+#include "api/result_network.h"
+#include "api/script_run.h"
 #include "common/failure.h"
 #include "common/file_writer.h"
 
@@ -25,8 +25,8 @@ namespace py = pybind11;
 
 namespace {
 
-using zl::KeywordRefusal;
-using zl::raise_keyword_refusal;
+using zl::raise_script_refusal;
+using zl::ScriptRefusal;
 
 // Nesting accepted in an argument: far more than any option or result
 // holds, far less than the C stack.
@@ -43,7 +43,7 @@ std::string utf8(py::handle h, const std::string& what) {
   const char* data = PyUnicode_AsUTF8AndSize(h.ptr(), &size);
   if (data == nullptr) {
     PyErr_Clear();
-    raise_keyword_refusal(what + ": a string that is not valid Unicode");
+    raise_script_refusal(what + ": a string that is not valid Unicode");
   }
   return std::string(data, static_cast<std::size_t>(size));
 }
@@ -53,7 +53,7 @@ std::string utf8(py::handle h, const std::string& what) {
 // tuple (or a numpy array, as its list), and with `mappings` a dict with
 // str keys. Anything else is refused, naming `what` (the key).
 nlohmann::json to_json(py::handle h, const std::string& what, bool mappings, int depth = 0) {
-  if (depth > kMaxDepth) raise_keyword_refusal(what + ": nested too deep");
+  if (depth > kMaxDepth) raise_script_refusal(what + ": nested too deep");
   if (h.is_none()) return nullptr;
   if (PyBool_Check(h.ptr())) return h.ptr() == Py_True;
   if (PyFloat_Check(h.ptr())) return PyFloat_AsDouble(h.ptr());
@@ -63,7 +63,7 @@ nlohmann::json to_json(py::handle h, const std::string& what, bool mappings, int
     py::int_ i = py::reinterpret_steal<py::int_>(PyNumber_Index(h.ptr()));
     if (!i) {
       PyErr_Clear();
-      raise_keyword_refusal(what + ": " + type_name(h) + " is not a whole number");
+      raise_script_refusal(what + ": " + type_name(h) + " is not a whole number");
     }
     int overflow = 0;
     const long long v = PyLong_AsLongLongAndOverflow(i.ptr(), &overflow);
@@ -88,12 +88,12 @@ nlohmann::json to_json(py::handle h, const std::string& what, bool mappings, int
   if (mappings && PyDict_Check(h.ptr())) {
     nlohmann::json o = nlohmann::json::object();
     for (auto [k, v] : py::reinterpret_borrow<py::dict>(h)) {
-      if (!PyUnicode_Check(k.ptr())) raise_keyword_refusal(what + ": a key that is not a string");
+      if (!PyUnicode_Check(k.ptr())) raise_script_refusal(what + ": a key that is not a string");
       o[utf8(k, what)] = to_json(v, what, mappings, depth + 1);
     }
     return o;
   }
-  raise_keyword_refusal(what + ": " + type_name(h) + " is not a number, string, list or bool");
+  raise_script_refusal(what + ": " + type_name(h) + " is not a number, string, list or bool");
 }
 
 // The JSON object as Python values, as json.loads gives the printed text:
@@ -172,31 +172,40 @@ void write_named(const std::vector<zl::FileText>& files) {
   try {
     zl::write_whole_files(files);
   } catch (const zl::Failure& f) {
-    raise_keyword_refusal(f.line());
+    raise_script_refusal(f.line());
   }
 }
 
 // A subcommand run: the object as a dict, the files given a name written,
 // those asked for with True under "files" (by key).
 py::dict run(const std::string& command, nlohmann::json options) {
-  zl::KeywordResult r;
+  zl::ScriptResult r;
   std::vector<zl::FileText> named;
   {
     py::gil_scoped_release unlocked;
-    r = zl::run_keyword_command(command, options);
-    for (const zl::KeywordFile& f : r.files) {
+    r = zl::run_script(command, options);
+    for (const zl::ScriptFile& f : r.files) {
       if (f.named) named.push_back({f.path, f.text});
     }
     write_named(named);
   }
   py::dict d = to_python(r.json);
   py::dict texts;
-  for (const zl::KeywordFile& f : r.files) {
+  for (const zl::ScriptFile& f : r.files) {
     const bool wanted = options.contains(f.key) && options[f.key].is_boolean();
     if (!f.named && wanted) texts[py::str(f.key)] = py::str(f.text);
   }
   if (py::len(texts) > 0) d["files"] = texts;
   return d;
+}
+
+// The text of the DATA.FIL at `path`, as the command reads its FILE.
+std::string read_specification(const std::string& path) {
+  try {
+    return zl::specification_text(zl::SpecificationSource{path, std::nullopt});
+  } catch (const zl::Failure& f) {
+    raise_script_refusal(f.line());
+  }
 }
 
 // The DATA.FIL of synth: the text itself (it holds a line end), else the
@@ -206,15 +215,15 @@ std::string specification_text(py::handle data_fil) {
     const std::string s = utf8(data_fil, "data_fil");
     if (s.find('\n') != std::string::npos || s.find('\r') != std::string::npos) return s;
     py::gil_scoped_release unlocked;
-    return zl::read_specification_file(s);
+    return read_specification(s);
   }
   if (py::isinstance(data_fil, py::module_::import("os").attr("PathLike"))) {
     const std::string path =
         py::module_::import("os").attr("fsdecode")(data_fil).cast<std::string>();
     py::gil_scoped_release unlocked;
-    return zl::read_specification_file(path);
+    return read_specification(path);
   }
-  raise_keyword_refusal("data_fil: " + type_name(data_fil) +
+  raise_script_refusal("data_fil: " + type_name(data_fil) +
                         " is neither the text of a DATA.FIL nor a path");
 }
 
@@ -227,21 +236,21 @@ py::array_t<T> array_of(const std::vector<T>& v) {
 
 py::dict response(py::handle result, py::handle frequencies, py::handle touchstone) {
   if (!PyDict_Check(result.ptr())) {
-    raise_keyword_refusal("result: " + type_name(result) +
+    raise_script_refusal("result: " + type_name(result) +
                           " is not the dict of zladder.design or zladder.synth");
   }
   const nlohmann::json j = to_json(result, "result", /*mappings=*/true);
   auto f = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(frequencies);
   if (!f) {
     PyErr_Clear();
-    raise_keyword_refusal("frequencies: " + type_name(frequencies) +
+    raise_script_refusal("frequencies: " + type_name(frequencies) +
                           " is not an array of numbers");
   }
   // A scalar gives scalars back, as numpy's functions do; a list or a
   // one-dimensional array gives arrays.
   const bool scalar = f.ndim() == 0;
   if (!scalar && f.ndim() != 1) {
-    raise_keyword_refusal("frequencies: not a number or a one-dimensional array");
+    raise_script_refusal("frequencies: not a number or a one-dimensional array");
   }
   std::vector<double> hz(f.data(), f.data() + f.size());
   std::string touchstone_path;
@@ -252,10 +261,10 @@ py::dict response(py::handle result, py::handle frequencies, py::handle touchsto
       touchstone_path =
           py::module_::import("os").attr("fsdecode")(touchstone).cast<std::string>();
     } else {
-      raise_keyword_refusal("touchstone: " + type_name(touchstone) + " is not a file name");
+      raise_script_refusal("touchstone: " + type_name(touchstone) + " is not a file name");
     }
     if (touchstone_path.empty() || touchstone_path == zl::kStandardOutputName) {
-      raise_keyword_refusal("touchstone: give a file name");
+      raise_script_refusal("touchstone: give a file name");
     }
   }
   zl::ResponseArrays r;
@@ -268,7 +277,7 @@ py::dict response(py::handle result, py::handle frequencies, py::handle touchsto
         zl::write_whole_file(touchstone_path, zl::result_touchstone_text(j, net, hz));
       }
     } catch (const zl::Failure& e) {
-      raise_keyword_refusal(e.line());
+      raise_script_refusal(e.line());
     }
   }
   py::dict d;
@@ -303,11 +312,11 @@ PYBIND11_MODULE(zladder, m) {
       "--json prints. A file option given a name writes that file (all or none);\n"
       "given True, its text comes back under result['files']. Every refusal\n"
       "raises zladder.Error (a ValueError) with the command's one-line message.";
-  static py::exception<KeywordRefusal> error(m, "Error", PyExc_ValueError);
+  static py::exception<ScriptRefusal> error(m, "Error", PyExc_ValueError);
   py::register_exception_translator([](std::exception_ptr p) {
     try {
       if (p) std::rethrow_exception(p);
-    } catch (const KeywordRefusal& e) {
+    } catch (const ScriptRefusal& e) {
       PyErr_SetString(error.ptr(), e.what());
     } catch (const zl::Failure& e) {
       PyErr_SetString(error.ptr(), e.line().c_str());
@@ -320,7 +329,7 @@ PYBIND11_MODULE(zladder, m) {
       "synth",
       [](py::object data_fil, py::kwargs kw) {
         nlohmann::json o = options_of(kw);
-        if (o.contains("data_fil")) raise_keyword_refusal("data_fil is given twice");
+        if (o.contains("data_fil")) raise_script_refusal("data_fil is given twice");
         o["data_fil"] = specification_text(data_fil);
         return run("synth", o);
       },
@@ -329,10 +338,8 @@ PYBIND11_MODULE(zladder, m) {
   m.def("approx", [](py::kwargs kw) { return run("approx", options_of(kw)); },
         "Lowest order and best zeros: zladder approx as a dict (output=PATH writes the "
         "DATA.FIL, output=True returns its text).");
-  if (zl::zladder_options("explore") != nullptr) {
-    m.def("explore", [](py::kwargs kw) { return run("explore", options_of(kw)); },
-          "Every removal order in both forms, realized, checked and ranked.");
-  }
+  m.def("explore", [](py::kwargs kw) { return run("explore", options_of(kw)); },
+        "Every removal order in both forms, realized, checked and ranked.");
   m.def("response", &response, py::arg("result"), py::arg("frequencies"),
         py::arg("touchstone") = py::none(),
         "The responses of a design or synth result at the frequencies in Hz (a\n"

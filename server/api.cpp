@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "cli/keyword_command.h"
-#include "cli/zladder_app.h"
+#include "api/key_table.h"
+#include "api/script_run.h"
 #include "server/integer_literals.h"
 
 namespace zl {
@@ -52,26 +52,23 @@ const OutputName* output_named(const std::string& name) {
   return nullptr;
 }
 
-std::string option_of(const std::string& key) {
-  std::string o = "--" + key;
-  for (std::size_t i = 2; i < o.size(); ++i) {
-    if (o[i] == '_') o[i] = '-';
+// The kind of `key` in `command` (a key typed with '-' as the command
+// spells it too); none when it has none.
+std::optional<KeyKind> option_kind(const std::string& command, const std::string& key) {
+  const std::optional<Command> c = command_named(command);
+  if (!c) return std::nullopt;
+  std::string k = key;
+  for (char& ch : k) {
+    if (ch == '-') ch = '_';
   }
-  return o;
-}
-
-// The kind of the option of `key` in `command`; none when it has none.
-std::optional<OptionKind> option_kind(const std::string& command, const std::string& key) {
-  const std::map<std::string, OptionKind>* options = zladder_options(command);
-  if (!options) return std::nullopt;
-  const auto it = options->find(option_of(key));
-  if (it == options->end()) return std::nullopt;
-  return it->second;
+  const KeySpec* spec = key_spec(*c, k);
+  if (!spec) return std::nullopt;
+  return spec->kind;
 }
 
 bool offers_file(const std::string& command, const std::string& key) {
-  const std::optional<OptionKind> kind = option_kind(command, key);
-  return kind && *kind == OptionKind::kFile;
+  const std::optional<KeyKind> kind = option_kind(command, key);
+  return kind && *kind == KeyKind::kFile;
 }
 
 // The nesting of the body's arrays and objects, counted on its bytes
@@ -111,9 +108,10 @@ Json parse_body(const std::string& body) {
 // text of the double the parser made of it.
 void keep_integer_texts(const std::string& command, const std::string& body, Json& options) {
   for (const IntegerLiteral& l : wide_integer_literals(body)) {
-    const std::optional<OptionKind> kind = option_kind(command, l.key);
-    if (!kind || (*kind != OptionKind::kValue && *kind != OptionKind::kFrequency)) continue;
-    const std::string text = l.text + (*kind == OptionKind::kFrequency ? "Hz" : "");
+    const std::optional<KeyKind> kind = option_kind(command, l.key);
+    if (!kind || *kind == KeyKind::kFlag || *kind == KeyKind::kFile) continue;
+    const bool frequency = *kind == KeyKind::kFrequency || *kind == KeyKind::kFrequencyList;
+    const std::string text = l.text + (frequency ? "Hz" : "");
     Json& v = options[l.key];
     if (!l.index) {
       v = text;
@@ -159,8 +157,8 @@ ApiRequest read_request(const std::string& command, const std::string& body) {
   return r;
 }
 
-const KeywordFile* file_of(const KeywordResult& result, const std::string& key) {
-  for (const KeywordFile& f : result.files) {
+const ScriptFile* file_of(const ScriptResult& result, const std::string& key) {
+  for (const ScriptFile& f : result.files) {
     if (f.key == key) return &f;
   }
   return nullptr;
@@ -223,30 +221,30 @@ ApiAnswer run_command(const std::string& command, const std::string& body) {
   ApiRequest r = read_request(command, body);
   Json options = r.options;
   for (const std::string& name : r.outputs) options[output_named(name)->key] = true;
-  KeywordResult result;
+  ScriptResult result;
   try {
-    result = run_keyword_command(command, options);
-  } catch (const KeywordRefusal& e) {
+    result = run_script(command, options);
+  } catch (const ScriptRefusal& e) {
     refuse(e.what());
   }
   OrderedJson answer = std::move(result.json);
   if (!r.outputs.empty()) {
     OrderedJson outputs = OrderedJson::object();
     for (const std::string& name : r.outputs) {
-      const KeywordFile* f = file_of(result, output_named(name)->key);
+      const ScriptFile* f = file_of(result, output_named(name)->key);
       if (!f) refuse("the command made no " + name, 500);
       if (name == "response") {
         OrderedJson arrays = response_arrays(f->text);
         const bool q = has_any(r.options, {"q_inductor", "q_capacitor"});
         const bool series = has_any(r.options, {"eseries"});
         const auto beside = [&](const char* member, const Json& options) {
-          KeywordResult other;
+          ScriptResult other;
           try {
-            other = run_keyword_command(command, options);
-          } catch (const KeywordRefusal& e) {
+            other = run_script(command, options);
+          } catch (const ScriptRefusal& e) {
             refuse(e.what());
           }
-          const KeywordFile* csv = file_of(other, "csv");
+          const ScriptFile* csv = file_of(other, "csv");
           if (!csv) refuse(std::string("the command made no response for ") + member, 500);
           arrays[member] = response_arrays(csv->text);
         };
@@ -265,10 +263,10 @@ ApiAnswer run_command(const std::string& command, const std::string& body) {
   return {200, text_of(answer)};
 }
 
-const char* kind_name(OptionKind k) {
+const char* kind_name(KeyKind k) {
   switch (k) {
-    case OptionKind::kFlag: return "flag";
-    case OptionKind::kFile: return "file";
+    case KeyKind::kFlag: return "flag";
+    case KeyKind::kFile: return "file";
     default: return "value";
   }
 }
@@ -286,8 +284,7 @@ ApiAnswer option_kinds(const std::string& body) {
   const auto command = j.find("command");
   if (command == j.end() || !command->is_string()) refuse("command: not a name");
   const std::string name = command->get<std::string>();
-  if (name != "design" && name != "synth" && name != "approx" &&
-      !(name == "explore" && zladder_options(name))) {
+  if (!command_named(name)) {
     refuse("command: \"" + name + "\" is none of design, synth, approx, explore");
   }
   const auto keys = j.find("keys");
@@ -296,7 +293,7 @@ ApiAnswer option_kinds(const std::string& body) {
   for (const Json& k : *keys) {
     if (!k.is_string()) refuse("keys: an item is not a name");
     const std::string key = k.get<std::string>();
-    const std::optional<OptionKind> kind = option_kind(name, key);
+    const std::optional<KeyKind> kind = option_kind(name, key);
     kinds[key] = kind ? OrderedJson(kind_name(*kind)) : OrderedJson(nullptr);
   }
   OrderedJson answer;
@@ -311,13 +308,12 @@ bool is_api_path(const std::string& path) {
       path == "/api/options") {
     return true;
   }
-  // explore, in a program whose command has it.
-  return path == "/api/explore" && zladder_options("explore") != nullptr;
+  return path == "/api/explore";
 }
 
 std::string api_error_body(const std::string& line) {
   OrderedJson j;
-  j["error"] = keyword_refusal_text(line);
+  j["error"] = refusal_text(line);
   return text_of(j);
 }
 

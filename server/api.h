@@ -1,6 +1,6 @@
 // The JSON API of the design page: POST /api/design, /api/approx,
-// /api/synth and (where the command has it) /api/explore, each over the
-// keyword form of the command (cli/keyword_command.h).
+// /api/synth and /api/explore, each over the script entry of the core's API
+// (api/script_run.h).
 //
 // The body is one JSON object: the command's long options with '_' for '-'
 // ({"ripple": 0.5, "edge": "1MHz", "stopband": "2MHz", "loss": 60}), for

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/frequency_unit.h"
+#include "api/frequency_unit.h"
 #include "tests/cli/zladder_harness.h"
 
 namespace zl::test {

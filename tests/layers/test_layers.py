@@ -48,3 +48,21 @@ def test_a_graph_that_is_no_layering_is_refused(block, says):
     with pytest.raises(ValueError) as e:
         layers.parse_graph("```layers\n" + block + "```\n")
     assert str(e.value) == says
+
+
+@pytest.mark.parametrize("path, include, finding", [
+    ("server/planted.cpp", "cli/option_table.h", "server may not include cli"),
+    ("python/planted.cpp", "cli/zladder_app.h", "python may not include cli"),
+    ("api/planted.cpp", "cli/option_spelling.h", "api may not include cli"),
+    ("api/planted.h", "server/api.h", "api may not include server"),
+])
+def test_the_front_ends_below_the_command_may_not_include_it(tmp_path, path, include, finding):
+    """The tree's own graph: python/, server/ and api/ reach the core through
+    api/ alone; an include of cli/ (or of server/ from api/) is a finding."""
+    (tmp_path / "ARCHITECTURE.md").write_text(
+        open(os.path.join(layers.SOURCE_ROOT, "ARCHITECTURE.md")).read())
+    for part in ("api", "cli", "python", "server"):
+        (tmp_path / part).mkdir()
+        (tmp_path / part / "x.h").write_text("\n")
+    (tmp_path / path).write_text('#include "%s"\n' % include)
+    assert layers.check(str(tmp_path)) == ['%s:1: includes "%s": %s' % (path, include, finding)]

@@ -1,4 +1,4 @@
-#include "cli/frequency_unit.h"
+#include "api/frequency_unit.h"
 
 #include <gtest/gtest.h>
 

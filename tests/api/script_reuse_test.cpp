@@ -1,14 +1,14 @@
-// Keyword runs one after the other on one thread, whose option table is set
-// up once and reused, against the same runs each on a new thread (a table
-// set up for it alone): every value an earlier run gave (a Q, a series, a
-// flag, a file, a refused run's values) must be gone in the next one.
+// Script runs one after the other on one thread against the same runs each
+// on a new thread: every value an earlier run gave (a Q, a series, a flag,
+// a file, a refused run's values) must be gone in the next one, whatever
+// the core keeps per thread.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "cli/keyword_command.h"
+#include "api/script_run.h"
 
 namespace zl {
 namespace {
@@ -18,13 +18,13 @@ using nlohmann::json;
 // What a run gives, as text: the object and the files, or the refusal.
 std::string outcome(const std::string& command, const json& options) {
   try {
-    const KeywordResult r = run_keyword_command(command, options);
+    const ScriptResult r = run_script(command, options);
     std::string text = r.json.dump();
-    for (const KeywordFile& f : r.files) {
+    for (const ScriptFile& f : r.files) {
       text += "\n--- " + f.key + " " + f.path + (f.named ? " named\n" : "\n") + f.text;
     }
     return text;
-  } catch (const KeywordRefusal& e) {
+  } catch (const ScriptRefusal& e) {
     return std::string("refused: ") + e.what();
   }
 }
@@ -36,7 +36,7 @@ std::string outcome_on_new_thread(const std::string& command, const json& option
   return text;
 }
 
-struct KeywordRun {
+struct ScriptRun {
   const char* command;
   const char* options;  // JSON; "DATA" in data_fil stands for approx's file
   bool refused;
@@ -44,7 +44,7 @@ struct KeywordRun {
 
 // Each run leaves out what the one before gave; the refused ones fail after
 // some options were read (no --edge, a bad Q, a bad structure).
-const KeywordRun kRuns[] = {
+const ScriptRun kRuns[] = {
     {"design", R"({"ripple": 0.5, "edge": "1MHz", "stopband": 2e6, "loss": 40,
                    "q_inductor": 60, "q_capacitor": 400, "q_at": "1MHz", "eseries": "E24",
                    "form": "tee", "impedance": 75, "termination": "single",
@@ -65,14 +65,14 @@ const KeywordRun kRuns[] = {
     {"synth", R"({"data_fil": "DATA"})", false},
 };
 
-TEST(KeywordReuse, EachRunAsOnATableOfItsOwn) {
+TEST(ScriptReuse, EachRunAsOnATableOfItsOwn) {
   const std::string data_fil =
-      run_keyword_command("approx", json::parse(R"({"ripple": 0.5, "edge": 1,
+      run_script("approx", json::parse(R"({"ripple": 0.5, "edge": 1,
                                                     "stopband": 2, "loss": 60})"))
           .files.at(0)
           .text;
   for (int pass = 0; pass < 2; ++pass) {  // the second pass starts on used tables
-    for (const KeywordRun& run : kRuns) {
+    for (const ScriptRun& run : kRuns) {
       SCOPED_TRACE(run.options);
       json options = json::parse(run.options);
       if (options.contains("data_fil")) options["data_fil"] = data_fil;

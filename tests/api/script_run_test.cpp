@@ -1,7 +1,7 @@
-// Keyword runs against the command: the same object and the same file texts
+// Script runs against the command: the same object and the same file texts
 // as `zladder ... --json` with the same digits, nothing written, and every
 // refusal one line that names the key.
-#include "cli/keyword_command.h"
+#include "api/script_run.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <limits>
 #include <sstream>
 
+#include "api/key_texts.h"
 #include "cli/zladder_app.h"
 #include "tests/support/json_compare.h"
 #include "tests/support/key_spelling.h"
@@ -69,26 +70,51 @@ std::size_t entries(const std::filesystem::path& dir) {
 struct Case {
   const char* command;
   const char* options;  // JSON
+  std::vector<std::string> args;  // the command typed with the same digits
 };
 
+// Design runs also ask for the netlist "f.cir" and the CSV text.
 const Case kCases[] = {
     {"design", R"({"ripple": 0.5, "edge": "1MHz", "stopband": 2e6, "loss": 60,
-                   "impedance": 50})"},
+                   "impedance": 50})",
+     {"--ripple", "0.5", "--edge", "1MHz", "--stopband", "2e+06Hz", "--loss", "60",
+      "--impedance", "50"}},
     {"design", R"({"ripple": 0.1, "edge": 1000, "order": 6, "infinity": 2,
-                   "zeros": [2500, 4000]})"},
+                   "zeros": [2500, 4000]})",
+     {"--ripple", "0.1", "--edge", "1000Hz", "--order", "6", "--infinity", "2", "--zeros",
+      "2500Hz,4000Hz"}},
     {"design", R"({"type": "bandpass", "edge": ["1.8GHz", "2.2GHz"],
                    "stopband": "1.6GHz,2.5GHz", "ripple": 0.1, "loss": 40,
-                   "q_inductor": 80, "eseries": "E24"})"},
+                   "q_inductor": 80, "eseries": "E24"})",
+     {"--type", "bandpass", "--edge", "1.8GHz,2.2GHz", "--stopband", "1.6GHz,2.5GHz",
+      "--ripple", "0.1", "--loss", "40", "--q-inductor", "80", "--eseries", "E24"}},
     {"design", R"({"type": "highpass", "edge": 1e6, "stopband": 5e5, "loss": 40,
-                   "ripple": 0.25, "termination": "single", "chebyshev": false})"},
+                   "ripple": 0.25, "termination": "single", "chebyshev": false})",
+     {"--type", "highpass", "--edge", "1MHz", "--stopband", "500kHz", "--loss", "40",
+      "--ripple", "0.25", "--termination", "single"}},
     {"design", R"({"type": "bandstop", "edge": [1e6, 3e6], "stopband": [1.6e6, 1.9e6],
-                   "ripple": 0.5, "loss": 30, "tolerance": 2, "trials": 50})"},
+                   "ripple": 0.5, "loss": 30, "tolerance": 2, "trials": 50})",
+     {"--type", "bandstop", "--edge", "1e6Hz,3e6Hz", "--stopband", "1.6e6Hz,1.9e6Hz",
+      "--ripple", "0.5", "--loss", "30", "--tolerance", "2", "--trials", "50"}},
     {"design", R"({"ripple": 1, "edge": 1e3, "stopband": 3e3, "loss": 40,
-                   "chebyshev": true, "precision": 113, "unit": "kHz"})"},
-    {"approx", R"({"ripple": 0.5, "edge": 1, "stopband": 2, "loss": 60})"},
+                   "chebyshev": true, "precision": 113, "unit": "kHz"})",
+     {"--ripple", "1", "--edge", "1kHz", "--stopband", "3kHz", "--loss", "40", "--chebyshev",
+      "--precision", "113", "--unit", "kHz"}},
+    {"approx", R"({"ripple": 0.5, "edge": 1, "stopband": 2, "loss": 60})",
+     {"--ripple", "0.5", "--edge", "1Hz", "--stopband", "2Hz", "--loss", "60"}},
 };
 
-TEST(KeywordCommand, SameObjectAndFilesAsTheCommand) {
+// "zladder COMMAND ARGS..." with the file options of a design run.
+std::vector<std::string> command_args(const Case& c) {
+  std::vector<std::string> a = {"zladder", c.command};
+  a.insert(a.end(), c.args.begin(), c.args.end());
+  if (std::string(c.command) == "design") {
+    a.insert(a.end(), {"--netlist", "f.cir", "--csv", "zladder.csv"});
+  }
+  return a;
+}
+
+TEST(ScriptRun, SameObjectAndFilesAsTheCommand) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.options);
     json options = json::parse(c.options);
@@ -97,16 +123,15 @@ TEST(KeywordCommand, SameObjectAndFilesAsTheCommand) {
       options["csv"] = true;
     }
     WorkFolder keyword_dir, command_dir;
-    const KeywordResult r = [&] {
+    const ScriptResult r = [&] {
       InFolder in(keyword_dir.path());
-      return run_keyword_command(c.command, options);
+      return run_script(c.command, options);
     }();
-    EXPECT_EQ(entries(keyword_dir.path()), 0u) << "a keyword run wrote a file";
+    EXPECT_EQ(entries(keyword_dir.path()), 0u) << "a script run wrote a file";
 
-    const std::vector<std::string> args = keyword_arguments(c.command, options);
-    EXPECT_TRUE(test::same_json(command_json(args, command_dir.path()), r.json));
+    EXPECT_TRUE(test::same_json(command_json(command_args(c), command_dir.path()), r.json));
     ASSERT_FALSE(r.files.empty());
-    for (const KeywordFile& f : r.files) {
+    for (const ScriptFile& f : r.files) {
       SCOPED_TRACE(f.key);
       ASSERT_TRUE(command_dir.exists(f.path));
       // The deck names the command line that made it, --json there too.
@@ -116,24 +141,25 @@ TEST(KeywordCommand, SameObjectAndFilesAsTheCommand) {
   }
 }
 
-TEST(KeywordCommand, SynthOfAText) {
+TEST(ScriptRun, SynthOfAText) {
   WorkFolder dir;
-  const KeywordResult a =
-      run_keyword_command("approx", json::parse(R"({"ripple": 0.5, "edge": 1,
+  const ScriptResult a =
+      run_script("approx", json::parse(R"({"ripple": 0.5, "edge": 1,
                                                     "stopband": 2, "loss": 60})"));
   ASSERT_EQ(a.files.size(), 1u);
   EXPECT_EQ(a.files[0].key, "output");
   EXPECT_FALSE(a.files[0].named);
   dir.write("DATA.FIL", a.files[0].text);
   json options = {{"removal", {2, 1}}, {"structure", "1,1,2"}, {"impedance", 50}};
-  std::vector<std::string> args = keyword_arguments("synth", options);
-  args.push_back("DATA.FIL");
+  const std::vector<std::string> args = {"zladder",     "synth", "--removal",   "2,1",
+                                         "--structure", "1,1,2", "--impedance", "50",
+                                         "DATA.FIL"};
   options["data_fil"] = a.files[0].text;
   EXPECT_TRUE(test::same_json(command_json(args, dir.path()),
-                              run_keyword_command("synth", options).json));
+                              run_script("synth", options).json));
 }
 
-TEST(KeywordCommand, NumbersKeepTheirShortestDigits) {
+TEST(ScriptRun, NumbersKeepTheirShortestDigits) {
   EXPECT_EQ(shortest_number_text(0.5), "0.5");
   EXPECT_EQ(shortest_number_text(0.1), "0.1");
   EXPECT_EQ(shortest_number_text(50.0), "50");
@@ -143,19 +169,9 @@ TEST(KeywordCommand, NumbersKeepTheirShortestDigits) {
   for (double x : {0.1 + 0.2, 1.0 / 3, 6.02214076e23, 5e-324, 1.7976931348623157e308}) {
     EXPECT_EQ(std::strtod(shortest_number_text(x).c_str(), nullptr), x);
   }
-  // The same ladder as the command typed with the digits; a number for a
-  // frequency is in hertz.
-  const json o = {{"ripple", 0.5}, {"edge", 1e6}, {"stopband", 2e6}, {"loss", 60},
-                  {"impedance", 75.5}, {"zeros", {2.5e6, 4e6}}, {"q_at", 1e6}};
-  const std::vector<std::string> args = keyword_arguments("design", o);
-  const std::vector<std::string> expected = {
-      "zladder", "design", "--edge", "1e+06Hz", "--impedance", "75.5", "--loss", "60",
-      "--q-at", "1e+06Hz", "--ripple", "0.5", "--stopband", "2e+06Hz",
-      "--zeros", "2500000Hz,4e+06Hz"};
-  EXPECT_EQ(args, expected);
 }
 
-TEST(KeywordCommand, NumbersForFrequenciesAreHertzWhateverTheEdgesUnit) {
+TEST(ScriptRun, NumbersForFrequenciesAreHertzWhateverTheEdgesUnit) {
   // A script's numbers are hertz beside an edge typed in MHz, and beside
   // --unit; strings keep the command's reading.
   WorkFolder dir;
@@ -175,15 +191,15 @@ TEST(KeywordCommand, NumbersForFrequenciesAreHertzWhateverTheEdgesUnit) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options.dump());
-    const KeywordResult r = [&] {
+    const ScriptResult r = [&] {
       InFolder in(dir.path());
-      return run_keyword_command("design", c.options);
+      return run_script("design", c.options);
     }();
     EXPECT_TRUE(test::same_json(command_json(c.command, dir.path()), r.json));
   }
 }
 
-TEST(KeywordCommand, RefusalsNameTheKey) {
+TEST(ScriptRun, RefusalsNameTheKey) {
   const struct {
     const char* command;
     json options;
@@ -205,7 +221,8 @@ TEST(KeywordCommand, RefusalsNameTheKey) {
        "same file"},
       {"design", {{"ripple", 0.5}, {"edge", 1e6}, {"order", 5}, {"json", true}}, "json"},
       {"design", {{"ripple", 0.5}, {"edge", 1e6}, {"order", 5}, {"help", true}}, "help"},
-      {"design", {{"ripple", 0.5}, {"order", 5}}, "--edge"},
+      {"design", {{"ripple", 0.5}, {"order", 5}}, "edge is required"},
+      {"approx", {{"ripple", 0.5}, {"order", 5}}, "edge is required"},
       {"design", json::array({1, 2}), "mapping"},
       {"synth", {{"impedance", 50}}, "data_fil"},
       {"synth", {{"data_fil", "3\r\n"}}, "DATA.FIL"},
@@ -219,11 +236,13 @@ TEST(KeywordCommand, RefusalsNameTheKey) {
     std::string line;
     try {
       InFolder in(dir.path());
-      run_keyword_command(c.command, c.options);
-    } catch (const KeywordRefusal& e) {
+      run_script(c.command, c.options);
+    } catch (const ScriptRefusal& e) {
       line = e.what();
     }
     EXPECT_NE(line.find(c.part), std::string::npos) << line;
+    // A script names the keys, never the command's options.
+    EXPECT_EQ(line.find("--"), std::string::npos) << line;
     EXPECT_EQ(line.find('\n'), std::string::npos);
     EXPECT_LE(line.size(), 160u);
     EXPECT_EQ(entries(dir.path()), 0u);

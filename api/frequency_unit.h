@@ -1,8 +1,8 @@
 // The units of frequencies on the command line: the --unit option, and the
 // values that name their own unit ("2.4GHz", "30MHz,45MHz"), read by
 // common/frequency_text.h with one-line refusals that name the option.
-#ifndef ZLADDER_CLI_FREQUENCY_UNIT_H_
-#define ZLADDER_CLI_FREQUENCY_UNIT_H_
+#ifndef ZLADDER_API_FREQUENCY_UNIT_H_
+#define ZLADDER_API_FREQUENCY_UNIT_H_
 
 #include <optional>
 #include <string>
@@ -64,4 +64,4 @@ std::vector<double> frequencies_hz(const std::string& option,
 
 }  // namespace zl
 
-#endif  // ZLADDER_CLI_FREQUENCY_UNIT_H_
+#endif  // ZLADDER_API_FREQUENCY_UNIT_H_

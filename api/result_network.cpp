@@ -1,4 +1,4 @@
-#include "cli/result_network.h"
+#include "api/result_network.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // The ladder of a `synth` or `design` result, rebuilt from the object that
 // --json prints, so that a front end holding only that object (a Python
 // dict, a page's JSON) gets the responses of the very circuit it shows.
-#ifndef ZLADDER_CLI_RESULT_NETWORK_H_
-#define ZLADDER_CLI_RESULT_NETWORK_H_
+#ifndef ZLADDER_API_RESULT_NETWORK_H_
+#define ZLADDER_API_RESULT_NETWORK_H_
 
 #include <complex>
 #include <nlohmann/json.hpp>
@@ -48,4 +48,4 @@ std::string result_touchstone_text(const nlohmann::json& result, const Network& 
 
 }  // namespace zl
 
-#endif  // ZLADDER_CLI_RESULT_NETWORK_H_
+#endif  // ZLADDER_API_RESULT_NETWORK_H_

@@ -1,0 +1,136 @@
+#include "api/response_request.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+#include "api/frequency_unit.h"
+#include "common/quantity_name.h"
+#include "design/option_values.h"
+
+namespace zl {
+
+namespace {
+
+// Up to 18 digits: a whole number that a long holds.
+long whole_option(const std::string& option, const std::string& text) {
+  if (text.empty() || text.size() > 18 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
+    raise_bad_input(option + ": \"" + text + "\" is not a whole number");
+  }
+  return std::stol(text);
+}
+
+double double_option(const std::string& option, const std::string& text) {
+  return real_option<Real113>(option, text).to_double();
+}
+
+std::optional<double> q_option(const std::string& option, const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  return double_option(option, text);
+}
+
+std::uint64_t seed_option(const std::string& text) {
+  if (text.empty() || text.size() > 19 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
+    raise_bad_input(quantity("seed") + ": \"" + text + "\" is not a whole number");
+  }
+  return std::stoull(text);
+}
+
+// A duration: a number of seconds, or one with s, ms, us or ns after it.
+double seconds_option(const std::string& key, const std::string& text) {
+  static const std::pair<const char*, double> kUnits[] = {
+      {"ns", 1e-9}, {"us", 1e-6}, {"ms", 1e-3}, {"s", 1}};
+  for (const auto& [unit, scale] : kUnits) {
+    const std::string u = unit;
+    if (text.size() > u.size() && text.compare(text.size() - u.size(), u.size(), u) == 0) {
+      return double_option(quantity(key), text.substr(0, text.size() - u.size())) * scale;
+    }
+  }
+  return double_option(quantity(key), text);
+}
+
+}  // namespace
+
+ResponseRequest response_request(const KeyTexts& k, FrequencyUnit unit) {
+  ResponseRequest r;
+  r.plot = !k.text("plot").empty();
+  r.csv = !k.text("csv").empty();
+  r.q_inductor = q_option(quantity("q_inductor"), k.text("q_inductor"));
+  r.q_capacitor = q_option(quantity("q_capacitor"), k.text("q_capacitor"));
+  if (!k.text("q_at").empty()) {
+    // In --unit unless the value names its own ("2.4GHz"), as --frequencies.
+    r.q_at_hz = frequencies_hz(quantity("q_at"), {frequency_option(quantity("q_at"), k.text("q_at"))}, unit)
+                    .front();
+  }
+  if (!k.text("l_range").empty()) {
+    std::tie(r.range.l_min_h, r.range.l_max_h) = parse_value_range("l_range", k.text("l_range"), 'H');
+  }
+  if (!k.text("c_range").empty()) {
+    std::tie(r.range.c_min_f, r.range.c_max_f) = parse_value_range("c_range", k.text("c_range"), 'F');
+  }
+  if (!k.text("eseries").empty()) r.eseries = parse_eseries(k.text("eseries"));
+  if (!k.text("tolerance").empty()) r.tolerance_percent = double_option(quantity("tolerance"), k.text("tolerance"));
+  r.trials = whole_option(quantity("trials"), k.text("trials"));
+  r.seed = seed_option(k.text("seed"));
+  r.points = whole_option(quantity("points"), k.text("points"));
+  if (!k.text("frequencies").empty()) {
+    for (double hz : frequencies_hz(quantity("frequencies"),
+                                    frequency_list(quantity("frequencies"), k.text("frequencies")), unit)) {
+      r.frequencies.push_back(hz);
+    }
+  }
+  if (!k.text("sweep").empty()) {
+    const std::vector<double> ends =
+        frequencies_hz(quantity("sweep"), frequency_list(quantity("sweep"), k.text("sweep")), unit);
+    if (ends.size() != 2) {
+      raise_bad_input(quantity("sweep") + ": " + quoted_text(k.text("sweep")) +
+                      " is not two frequencies START,STOP");
+    }
+    r.sweep_hz = {ends[0], ends[1]};
+  }
+  if (!k.text("sweep_scale").empty()) {
+    if (k.text("sweep_scale") != "log" && k.text("sweep_scale") != "lin") {
+      raise_bad_input(quantity("sweep_scale") + ": " + quoted_text(k.text("sweep_scale")) +
+                      " is neither log nor lin");
+    }
+    r.sweep_scale = k.text("sweep_scale") == "lin" ? SweepScale::kLinear : SweepScale::kLog;
+  }
+  r.ripple_margin_db = double_option(quantity("ripple_margin"), k.text("ripple_margin"));
+  if (!k.text("max_loss").empty()) {
+    r.max_loss_db = double_option(quantity("max_loss"), k.text("max_loss"));
+    if (!std::isfinite(*r.max_loss_db)) {
+      raise_bad_input(quantity("max_loss") + ": \"" + k.text("max_loss") +
+                      "\" is beyond the range of a double");
+    }
+  }
+  check_response_request(r);
+  return r;
+}
+
+
+TimeDelayRequest time_delay_request(const KeyTexts& k) {
+  TimeDelayRequest r;
+  r.points = whole_option(quantity("points"), k.text("points"));
+  r.envelope = k.flag("envelope");
+  r.time_figures = k.flag("time_figures");
+  if (!k.text("time").empty()) r.span_s = seconds_option("time", k.text("time"));
+  if (k.text("equalize") == "auto") {
+    r.equalize_auto = true;
+  } else if (!k.text("equalize").empty()) {
+    const long n = whole_option(quantity("equalize"), k.text("equalize"));
+    r.equalize = static_cast<int>(std::min<long>(n, 1000000));
+  }
+  if (!k.text("delay_ripple").empty()) r.delay_ripple_s = seconds_option("delay_ripple", k.text("delay_ripple"));
+  check_time_delay_request(r);
+  return r;
+}
+
+bool time_asked(const KeyTexts& k) {
+  return !k.text("step").empty() || !k.text("impulse").empty() || !k.text("time").empty() ||
+         !k.text("equalize").empty() || !k.text("delay_ripple").empty() || k.flag("envelope") ||
+         k.flag("time_figures");
+}
+
+}  // namespace zl
