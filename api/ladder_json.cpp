@@ -275,7 +275,7 @@ void add_time_delay_json(const TimeDelayReport& r, nlohmann::ordered_json& j) {
 nlohmann::ordered_json result_json(const DesignResult& result) {
   nlohmann::ordered_json j = json_value(result.output);
   add_extras_json(result.extras, j);
-  if (result.time && result.time->request_shown()) add_time_delay_json(*result.time, j);
+  if (result.time) add_time_delay_json(*result.time, j);
   // The design's warnings, then those of the responses.
   std::vector<std::string> warnings = result.output.warnings;
   warnings.insert(warnings.end(), result.extras.warnings.begin(),

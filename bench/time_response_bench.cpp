@@ -4,6 +4,7 @@
 // all-pass sections to an order-9 elliptic low-pass on two threads.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "analysis/response.h"
@@ -51,6 +52,31 @@ void BM_StepFiguresOrder21(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(time_figures(s));
 }
 BENCHMARK(BM_StepFiguresOrder21)->Unit(benchmark::kMillisecond);
+
+// The delay figures every design shows (transient/delay_figures.h: the
+// rational H's delay at the band's samples and Brent's refinement of the
+// extremes), against the chain evaluated at the 201 samples the figures
+// took before, without their refinement (a lower bound of the former cost).
+void BM_DelayFigures(benchmark::State& state) {
+  const int order = static_cast<int>(state.range(0));
+  const Network net = elliptic(order, order < 9 ? 1050 : 1010, order % 2);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(delay_figures(net, {}, {{0, 1000}}, 100, 1e5));
+  }
+}
+BENCHMARK(BM_DelayFigures)->Arg(5)->Arg(19)->ArgName("order")->Unit(benchmark::kMicrosecond);
+
+void BM_DelayChainAt201Samples(benchmark::State& state) {
+  const int order = static_cast<int>(state.range(0));
+  const Network net = elliptic(order, order < 9 ? 1050 : 1010, order % 2);
+  const std::vector<double> f = crowded_samples(0, 1000, 201);
+  for (auto _ : state) {
+    double top = 0;
+    for (const double hz : f) top = std::max(top, group_delay(net, kTwoPi * hz));
+    benchmark::DoNotOptimize(top);
+  }
+}
+BENCHMARK(BM_DelayChainAt201Samples)->Arg(5)->Arg(19)->ArgName("order")->Unit(benchmark::kMicrosecond);
 
 void BM_Equalizer6SectionsOrder9(benchmark::State& state) {
   const Network net = elliptic(9, 1500, 1);

@@ -36,8 +36,7 @@ void show_result(const DesignResult& result, const KeyTexts& k, const std::strin
       out << json_text(shown(result_json(result)));
     } else {
       out << shown(table_text(result.output) + extras_text(result.extras) +
-                   (result.time && result.time->request_shown() ? time_delay_text(*result.time)
-                                                                : std::string()));
+                   (result.time ? time_delay_text(*result.time) : std::string()));
     }
   }
   if (!result.refusal.empty()) raise_bad_input(result.refusal);

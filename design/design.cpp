@@ -242,13 +242,21 @@ const char* open_end_words(FarEnd end) {
   return end == FarEnd::kShort ? "far end shorted" : "far end open";
 }
 
-// The time and delay figures, when a time or equalizer option asks for
-// them (nothing shows them otherwise, and their root search would cost as
-// much as the rest of a fifth-order design). Anything asked must succeed.
+// The delay figures of every design (the rational H's group delay at some
+// tens of points: a few microseconds), and the time responses and the
+// equalizer when asked for. Anything asked must succeed; the delay figures
+// that nothing asked for are left out, with a note, when the analysis
+// cannot give them.
 std::optional<TimeDelayReport> time_report(const Network& net, DesignOutput& d,
                                            const TimeDelayRequest& r) {
-  if (!(r.time_asked() || r.equalize || r.equalize_auto)) return std::nullopt;
-  return analyze_time_delay(net, d.masks, r);
+  if (r.time_asked() || r.equalize || r.equalize_auto) return analyze_time_delay(net, d.masks, r);
+  try {
+    return analyze_time_delay(net, d.masks, r);
+  } catch (const Failure& f) {
+    d.warnings.push_back(std::string("delay figures not computed: ") + f.what());
+    d.synthesis.notes.push_back(d.warnings.back());
+    return std::nullopt;
+  }
 }
 
 // The responses and the notes beside the ladder, and the refusal of a

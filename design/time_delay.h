@@ -80,17 +80,11 @@ struct TimeReport {
 struct TimeDelayReport {
   // The time responses when asked for (they cost a root search of the
   // ladder's natural frequencies: some milliseconds for a high order); the
-  // delay figures always.
+  // delay figures always (transient/delay_figures.h: microseconds).
   std::optional<TimeReport> time;
   DelayFigures delay;          // the ladder alone
   std::optional<EqualizerReport> equalizer;
   TimeDelayRequest request;    // what it answers
-  // Whether a front end shows it: anything of it asked for (the delay
-  // figures of every design are kept off the tables unless asked, so that
-  // the outputs scripts read stay as they were).
-  bool request_shown() const {
-    return request.time_asked() || request.equalize || request.equalize_auto;
-  }
   std::vector<std::string> warnings;
 };
 

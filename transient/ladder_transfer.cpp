@@ -15,13 +15,6 @@ namespace {
 
 using P = Polynomial<Real113>;
 
-Real113 real_of(double x) { return RealTraits<Real113>::from_double(x); }
-
-// An arm's impedance N/D.
-struct Fraction {
-  P n, d;
-};
-
 P trimmed(P p) {
   p.trim();
   return p;
@@ -76,35 +69,30 @@ void remove_hidden_factors(const std::vector<P>& arm_polys, P& num, P& den) {
   }
 }
 
-}  // namespace
-
-LadderTransfer ladder_transfer(const Network& net, const TransferScale& scale) {
-  const LadderChain chain(net);  // checks the network
-  if (!(std::isfinite(scale.w_ref) && scale.w_ref > 0) ||
-      !(std::isfinite(scale.constant_q_w) && scale.constant_q_w > 0)) {
-    raise_bad_input("the time scale of a transfer function must be finite and above 0 rad/s");
-  }
-  // Each element adds at most one to the degree; the polynomials' bound
-  // then holds for every ladder that passes this.
-  if (net.elements.size() > static_cast<std::size_t>(kMaxPolynomialDegree)) {
-    raise_bad_input("a time response of more than " +
-                    std::to_string(kMaxPolynomialDegree) +
-                    " capacitors and inductors is not computed");
-  }
+// The chain on polynomials in T (the header's comment): sigma, P and every
+// arm's N and D, before any common factor is removed.
+template <class T>
+ChainPolynomials<T> chain_polynomials(const Network& net, const LadderChain& chain,
+                                      const TransferScale& scale) {
+  using PT = Polynomial<T>;
+  auto from = [](double x) { return RealTraits<T>::from_double(x); };
   const double r0 = net.source_ohms > 0 ? net.source_ohms : net.load_ohms;
   const ElementValues values = ElementValues::of(net);
+  struct Fraction {
+    PT n, d;
+  };
   std::vector<Fraction> stack;
   // The far end's quantity: V = 1 and I = 1/RL into a load, V = 1 and
   // I = 0 open, V = 0 and I = 1 short.
-  P v = P::constant(Real113(1)), i = P::constant(Real113(0));
+  PT v = PT::constant(T(1)), i = PT::constant(T(0));
   if (chain.far_end() == FarEnd::kLoad) {
-    i = P::constant(real_of(r0) / real_of(chain.load_ohms()));
+    i = PT::constant(from(r0) / from(chain.load_ohms()));
   } else if (chain.far_end() == FarEnd::kShort) {
-    v = P::constant(Real113(0));
-    i = P::constant(Real113(1));
+    v = PT::constant(T(0));
+    i = PT::constant(T(1));
   }
-  P sigma = P::constant(Real113(1));
-  std::vector<P> arm_polys;  // every branch's N and D
+  ChainPolynomials<T> out;
+  PT sigma = PT::constant(T(1));
   for (const LadderChain::Step& step : chain.steps()) {
     switch (step.op) {
       case LadderChain::Op::kInductor:
@@ -112,16 +100,16 @@ LadderTransfer ladder_transfer(const Network& net, const TransferScale& scale) {
         const std::size_t k = step.index;
         const bool inductor = step.op == LadderChain::Op::kInductor;
         // Normalized reactance slope: L w_ref / R0 or C w_ref R0.
-        const Real113 x = inductor ? real_of(values.value[k]) * real_of(scale.w_ref) / real_of(r0)
-                                   : real_of(values.value[k]) * real_of(scale.w_ref) * real_of(r0);
-        Real113 loss(0);
+        const T x = inductor ? from(values.value[k]) * from(scale.w_ref) / from(r0)
+                             : from(values.value[k]) * from(scale.w_ref) * from(r0);
+        T loss(0);
         if (values.inverse_q[k] > 0) {
           const double lw = values.loss_w[k] > 0 ? values.loss_w[k] : scale.constant_q_w;
-          loss = x * real_of(values.inverse_q[k]) * real_of(lw) / real_of(scale.w_ref);
+          loss = x * from(values.inverse_q[k]) * from(lw) / from(scale.w_ref);
         }
-        const P slope(std::vector<Real113>{loss, x});
-        stack.push_back(inductor ? Fraction{slope, P::constant(Real113(1))}
-                                 : Fraction{P::constant(Real113(1)), slope});
+        const PT slope(std::vector<T>{loss, x});
+        stack.push_back(inductor ? Fraction{slope, PT::constant(T(1))}
+                                 : Fraction{PT::constant(T(1)), slope});
         break;
       }
       case LadderChain::Op::kSeries:
@@ -143,8 +131,8 @@ LadderTransfer ladder_transfer(const Network& net, const TransferScale& scale) {
       case LadderChain::Op::kSeriesArm: {
         const Fraction z = std::move(stack.back());
         stack.pop_back();
-        arm_polys.push_back(z.n);
-        arm_polys.push_back(z.d);
+        out.arm_polys.push_back(z.n);
+        out.arm_polys.push_back(z.d);
         v = z.d * v + z.n * i;
         i = z.d * i;
         sigma = sigma * z.d;
@@ -153,9 +141,9 @@ LadderTransfer ladder_transfer(const Network& net, const TransferScale& scale) {
       case LadderChain::Op::kShuntArm: {
         const Fraction z = std::move(stack.back());
         stack.pop_back();
-        arm_polys.push_back(z.n);
-        arm_polys.push_back(z.d);
-        const P next_i = z.d * v + z.n * i;
+        out.arm_polys.push_back(z.n);
+        out.arm_polys.push_back(z.d);
+        const PT next_i = z.d * v + z.n * i;
         v = z.n * v;
         i = next_i;
         sigma = sigma * z.n;
@@ -163,8 +151,36 @@ LadderTransfer ladder_transfer(const Network& net, const TransferScale& scale) {
       }
     }
   }
-  P den = net.source_ohms > 0 ? trimmed(v + i) : trimmed(v);
-  P num = trimmed(sigma);
+  out.den = net.source_ohms > 0 ? v + i : v;
+  out.den.trim();
+  out.num = std::move(sigma);
+  out.num.trim();
+  return out;
+}
+
+void check_scale(const TransferScale& scale) {
+  if (!(std::isfinite(scale.w_ref) && scale.w_ref > 0) ||
+      !(std::isfinite(scale.constant_q_w) && scale.constant_q_w > 0)) {
+    raise_bad_input("the time scale of a transfer function must be finite and above 0 rad/s");
+  }
+}
+
+}  // namespace
+
+LadderTransfer ladder_transfer(const Network& net, const TransferScale& scale) {
+  const LadderChain chain(net);  // checks the network
+  check_scale(scale);
+  // Each element adds at most one to the degree; the polynomials' bound
+  // then holds for every ladder that passes this.
+  if (net.elements.size() > static_cast<std::size_t>(kMaxPolynomialDegree)) {
+    raise_bad_input("a time response of more than " +
+                    std::to_string(kMaxPolynomialDegree) +
+                    " capacitors and inductors is not computed");
+  }
+  ChainPolynomials<Real113> c = chain_polynomials<Real113>(net, chain, scale);
+  P den = std::move(c.den);
+  P num = std::move(c.num);
+  const std::vector<P>& arm_polys = c.arm_polys;
   if (num.is_zero()) raise_bad_input("the ladder passes nothing to its output");
   if (den.is_zero()) raise_bad_input("the ladder's input is a short circuit across the source");
   while (!num.c.empty() && !den.c.empty() && num.c.front() == Real113(0) &&
@@ -181,5 +197,21 @@ LadderTransfer ladder_transfer(const Network& net, const TransferScale& scale) {
   }
   return {std::move(num), std::move(den), scale.w_ref};
 }
+
+template <class T>
+ChainPolynomials<T> transfer_polynomials(const Network& net, const TransferScale& scale) {
+  const LadderChain chain(net);  // checks the network
+  check_scale(scale);
+  if (net.elements.size() > static_cast<std::size_t>(kMaxPolynomialDegree)) {
+    raise_bad_input("a transfer function of more than " + std::to_string(kMaxPolynomialDegree) +
+                    " capacitors and inductors is not formed");
+  }
+  return chain_polynomials<T>(net, chain, scale);
+}
+
+template ChainPolynomials<double> transfer_polynomials<double>(const Network&,
+                                                               const TransferScale&);
+template ChainPolynomials<long double> transfer_polynomials<long double>(const Network&,
+                                                                         const TransferScale&);
 
 }  // namespace zl

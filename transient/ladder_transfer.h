@@ -20,6 +20,8 @@
 #ifndef ZLADDER_TRANSIENT_LADDER_TRANSFER_H_
 #define ZLADDER_TRANSIENT_LADDER_TRANSFER_H_
 
+#include <vector>
+
 #include "analysis/network.h"
 #include "common/real.h"
 #include "common/polynomial.h"
@@ -49,6 +51,22 @@ struct LadderTransfer {
 // natural frequency (no reactive element on the path), or one that grows
 // without bound in s (never for a ladder with a resistive source or load).
 LadderTransfer ladder_transfer(const Network& net, const TransferScale& scale);
+
+// The chain's polynomials as formed: sigma, P and the N and D of every arm,
+// no common factor removed.
+template <class T>
+struct ChainPolynomials {
+  Polynomial<T> num, den;
+  std::vector<Polynomial<T>> arm_polys;
+};
+
+// Those polynomials in double or long double (T), for the group delay (in
+// which a factor common to sigma and P cancels, so that none need be
+// found). Every coefficient is a sum of positive terms, so each is within a
+// relative (number of elements + 4) units of T's roundoff of the exact one.
+// Bad input: as ladder_transfer's, the checks of the network and the scale.
+template <class T>
+ChainPolynomials<T> transfer_polynomials(const Network& net, const TransferScale& scale);
 
 }  // namespace zl
 

@@ -40,9 +40,12 @@ std::string table_named(const DesignResult& d, const std::string& which) {
   return files.empty() ? std::string() : files.front().text;
 }
 
-TEST(TimeDelay, DelayAndTimeFiguresWhenAsked) {
-  // A design that asks for neither costs no time analysis.
-  EXPECT_FALSE(design_filter(lowpass()).time);
+TEST(TimeDelay, DelayFiguresAlwaysTimeFiguresWhenAsked) {
+  // Every design has its delay figures; the time responses only when asked.
+  const DesignResult plain = design_filter(lowpass());
+  ASSERT_TRUE(plain.time);
+  EXPECT_FALSE(plain.time->time);
+  EXPECT_GT(plain.time->delay.ripple_s(), 0);
 
   DesignRequest f = lowpass();
   f.ladder.time.time_figures = true;
