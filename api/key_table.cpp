@@ -100,7 +100,9 @@ const KeySpec kKeys[] = {
      "auto (56 bits when the check agrees, else 113), 56 or 113", kLadder},
     {"form", K::kChoice, "", "pi",
      "pi or tee, the dual ladder: a series arm first (low-pass: a "
-     "series L, the zeros in shunt series L-C branches)",
+     "series L, the zeros in shunt series L-C branches); best: the top "
+     "candidate of explore by rank; band-pass: an equivalent ladder "
+     "FIRST.LAST (e.g. shunt-c.series-l) as explore lists it",
      kLadder},
     {"json", K::kFlag, "", nullptr, "One JSON object on standard output", kLadder, 0, true},
     {"netlist", K::kFile, "", nullptr, "Write a SPICE deck to this file (- standard output)",

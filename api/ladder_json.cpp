@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "design/ladder_form.h"
+#include "synthesis/bandpass_extraction.h"
 #include "export/netlist.h"
 
 namespace zl {
@@ -109,8 +110,13 @@ nlohmann::ordered_json json_value(const DesignOutput& d) {
   j["edge"] = s.edge;
   j["unit"] = d.unit_name;
   j["termination"] = termination_name(s.termination);
-  j["form"] = ladder_form_name(s.form);
-  j["removal"] = s.removal;
+  j["form"] = s.band_form.empty() ? std::string(ladder_form_name(s.form)) : s.band_form;
+  if (s.band_form.empty()) {
+    j["removal"] = s.removal;
+  } else {
+    // A band-pass order: "inf", "0" and the zero numbers, as removal takes it.
+    j["removal"] = band_tokens_text(s.removal);
+  }
   j["structure"] = s.structure;
   j["precision"] = static_cast<int>(s.precision);
   j["precision_requested"] = precision_choice_name(d.precision_requested);

@@ -12,6 +12,8 @@
 #include "common/failure.h"
 #include "common/file_writer.h"
 #include "common/quantity_name.h"
+#include "design/band_ladders.h"
+#include "design/form_names.h"
 #include "design/handbook_index.h"
 #include "design/ladder_form.h"
 #include "design/option_values.h"
@@ -37,9 +39,13 @@ EdgeUnit edge_unit(FrequencyUnit unit) {
 LadderRequest ladder_request(const KeyTexts& k, ResponseRequest responses) {
   LadderRequest r;
   r.responses = std::move(responses);
+  r.form_asked = parse_form(k.text("form"));
+  r.form = prototype_form(r.form_asked);
   const std::string& removal = k.text("removal");
   if (!removal.empty() && removal != kBestRemoval) {
-    r.removal = whole_list(quantity("removal"), removal);
+    r.removal = r.form_asked.kind == FormKind::kBandLadder
+                    ? parse_band_removal(removal)
+                    : whole_list(quantity("removal"), removal);
   }
   if (!k.text("structure").empty()) {
     r.structure = whole_list(quantity("structure"), k.text("structure"));
@@ -54,7 +60,6 @@ LadderRequest ladder_request(const KeyTexts& k, ResponseRequest responses) {
                     "\" is neither single nor double");
   }
   r.impedance = k.text("impedance");
-  r.form = parse_ladder_form(k.text("form"));
   r.unit = edge_unit(command_unit(k.text("unit"), ""));
   const std::string& precision = k.text("precision");
   if (precision == "auto") {
@@ -109,7 +114,7 @@ DesignResult ladder_of(const DesignRequest& r) { return design_filter(r); }
 // one realize_best takes by rank.
 template <class Request>
 DesignResult realized(const Request& r, const KeyTexts& k) {
-  if (k.text("removal") != kBestRemoval) {
+  if (k.text("removal") != kBestRemoval && r.ladder.form_asked.kind != FormKind::kBest) {
     if (k.given("rank")) {
       raise_bad_input(quantity("rank") + " is for " + quantity("removal") + " best and explore");
     }

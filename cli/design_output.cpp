@@ -6,6 +6,7 @@
 #include "common/si_value.h"
 #include "common/data_file.h"
 #include "design/ladder_form.h"
+#include "synthesis/bandpass_extraction.h"
 #include "export/netlist.h"
 
 namespace zl {
@@ -63,7 +64,9 @@ std::string table_text(const DesignOutput& d) {
                  : "from " + figure(*d.requirements->stopband_edge) + " " + unit) +
          "\n";
   }
-  t += "Removal " + (s.removal.empty() ? std::string("-") : comma_list(s.removal)) +
+  t += "Removal " + (s.removal.empty()       ? std::string("-")
+                     : s.band_form.empty() ? comma_list(s.removal)
+                                           : band_tokens_text(s.removal)) +
        ", structure " + comma_list(s.structure) + ", " +
        std::to_string(static_cast<int>(s.precision)) + "-bit arithmetic\n";
   for (const std::string& note : s.notes) t += "Note: " + note + "\n";

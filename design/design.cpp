@@ -145,7 +145,8 @@ std::optional<double> as_double(const std::optional<Real113>& x) {
 
 SynthesisRequest synthesis_request(const LadderRequest& l) {
   SynthesisRequest r;
-  r.removal = l.removal;
+  // A band ladder's removal is its own; its prototype is the default one.
+  if (l.form_asked.kind != FormKind::kBandLadder) r.removal = l.removal;
   r.structure = l.structure;
   r.termination = l.termination;
   r.impedance = l.impedance;
@@ -271,13 +272,30 @@ DesignResult refused_outside_range(DesignResult r) {
   return r;
 }
 
+// The equivalent band-pass ladder asked for in place of the transformed
+// prototype: its network, name and removal order, and a note of its load.
+void set_band_ladder(DesignOutput& d, const LadderRequest& l) {
+  if (!d.band_prototype) {
+    raise_bad_input(quantity("form") + " " + l.form_asked.name +
+                    ": the equivalent band-pass ladders are of a doubly terminated band-pass");
+  }
+  const BandFunction f = band_function(*d.band_prototype);
+  BandNetwork n = choose_band_ladder(f, l.form_asked.name, l.removal);
+  d.synthesis.network = std::move(n.network);
+  d.synthesis.band_form = n.form;
+  d.synthesis.removal = n.removal;
+  d.synthesis.notes.push_back("form " + n.form + ", removal " + band_tokens_text(n.removal) +
+                              ": an equivalent band-pass ladder of the prototype's function, "
+                              "load " + shown_figure(d.synthesis.network.load_ohms, 6) + " ohm");
+}
+
 DesignResult finish(DesignOutput d, const LadderRequest& l, std::string data_fil) {
   DesignResult result;
   const Synthesis& s = d.synthesis;
   // A doubly terminated even order of these sections ends in a load that
   // differs from the source (the loss at w = 0 is the ripple).
   if (!d.load_given && s.order % 2 == 0 && s.termination == Termination::kDouble &&
-      s.load_ohms &&
+      s.load_ohms && s.band_form.empty() &&
       std::fabs(*s.load_ohms - s.source_ohms) > 1e-9 * s.source_ohms) {
     if (d.unequal_asked) {
       d.synthesis.notes.push_back("load " + shown_figure(*s.load_ohms, 4) +
@@ -332,6 +350,10 @@ DesignResult finish(DesignOutput d, const LadderRequest& l, std::string data_fil
 }  // namespace
 
 DesignResult synthesize_specification(const SynthRequest& request) {
+  if (request.ladder.form_asked.kind == FormKind::kBandLadder) {
+    raise_bad_input(quantity("form") + " " + request.ladder.form_asked.name +
+                    " is an equivalent band-pass ladder: for a band-pass design, not synth");
+  }
   check_response_request(request.ladder.responses);
   SynthesisRequest r = synthesis_request(request.ladder);
   r.data_fil = request.data_fil;
@@ -485,7 +507,7 @@ GeneralSynthesisRequest general_request(const DesignRequest& request,
   g.impedance = l.impedance;
   if (!request.load.empty()) g.load_ohms = positive_option<Real113>(quantity("load"), request.load);
   g.form = l.form;
-  g.removal = l.removal;
+  if (l.form_asked.kind != FormKind::kBandLadder) g.removal = l.removal;
   g.termination = l.termination;
   g.reflection_zeros = request.reflection_zeros;
   return g;
@@ -615,11 +637,20 @@ DesignResult design_at(const DesignRequest& request, int* searched_order) {
         if (d.synthesis.load_ratio) d.synthesis.load_ratio = 1 / *d.synthesis.load_ratio;
       }
       d.synthesis.form = l.form;
-      d.synthesis.network =
-          transform_prototype(prototype, values, *plan,
-                              positive_option<Real113>(quantity("impedance"), l.impedance)
-                                  .backend()
-                                  .convert_to<long double>());
+      const long double ohms = positive_option<Real113>(quantity("impedance"), l.impedance)
+                                   .backend()
+                                   .convert_to<long double>();
+      if (type == FilterType::kBandPass && l.form == LadderForm::kPi &&
+          prototype.far_end == FarEnd::kLoad) {
+        constexpr long double kTwoPiL = 6.283185307179586476925286766559L;
+        d.band_prototype = BandPrototype{prototype, values, kTwoPiL * plan->center_hz,
+                                         plan->bandwidth_hz / plan->center_hz, ohms};
+      }
+      if (l.form_asked.kind == FormKind::kBandLadder) {
+        set_band_ladder(d, l);
+      } else {
+        d.synthesis.network = transform_prototype(prototype, values, *plan, ohms);
+      }
       d.synthesis.slots.clear();  // they describe the prototype, not this ladder
       const Network& net = d.synthesis.network;
       d.synthesis.source_ohms = net.source_ohms;
@@ -694,6 +725,12 @@ bool equal_by_default(const DesignRequest& r) {
 }  // namespace
 
 DesignResult design_filter(const DesignRequest& request) {
+  if (request.ladder.form_asked.kind == FormKind::kBandLadder &&
+      request.type != FilterType::kBandPass) {
+    raise_bad_input(quantity("form") + " " + request.ladder.form_asked.name +
+                    " is an equivalent band-pass ladder: for a band-pass design, not this " +
+                    filter_type_name(request.type));
+  }
   return refused_outside_range(design_by_default_terminations(request));
 }
 

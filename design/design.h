@@ -14,7 +14,9 @@
 #include "approx/approximation.h"
 #include "approx/response_design.h"
 #include "common/file_writer.h"
+#include "design/band_ladders.h"
 #include "design/filter_masks.h"
+#include "design/form_names.h"
 #include "design/ladder_check.h"
 #include "design/ladder_synthesis.h"
 #include "design/response_extras.h"
@@ -50,6 +52,11 @@ struct LadderRequest {
   // kTee: the dual of the synthesized ladder (design/ladder_form.h); the
   // removal and the structure keep describing the pi form.
   LadderForm form = LadderForm::kPi;
+  // The form by name (design/form_names.h): pi and tee set `form` as above;
+  // best asks for explore's top candidate; a band ladder's name asks for
+  // that equivalent band-pass ladder (design/band_ladders.h), `removal`
+  // then being its order of removal (0, inf and the band-pass zeros).
+  FormRequest form_asked;
   // Ohms as typed: REALIZ reads these digits, so the 56-bit ladder depends
   // on the text, not only on its value.
   std::string impedance = "50";
@@ -129,6 +136,9 @@ struct DesignOutput {
   Synthesis synthesis;
   std::string unit_name;  // of synthesis.unit: "rad/s" for a prototype
   std::optional<BandInfo> band;
+  // A doubly terminated band-pass design: its pi prototype and band, from
+  // which explore synthesizes the equivalent ladders.
+  std::optional<BandPrototype> band_prototype;
   std::optional<DesignRequirements> requirements;
   FilterMasks masks;  // with the title
   LossCheck check;

@@ -90,6 +90,10 @@ struct Synthesis {
   // whatever `form` says.
   std::vector<SlotValue> slots;
   LadderForm form = LadderForm::kPi;  // of `network`
+  // An equivalent band-pass ladder's name (design/band_ladders.h), its
+  // removal then the band-pass order (0, inf as -1, zero numbers); "" for
+  // the pi and tee forms.
+  std::string band_form;
   Network network;              // the elements as a circuit, nodes named
   std::vector<std::string> notes;  // what was chosen on the user's behalf
 };

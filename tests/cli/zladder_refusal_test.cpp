@@ -273,7 +273,7 @@ const RefusalCase kCases[] = {
     {"BandZerosGiven",
      band("bandstop", "1000,3000", "1500,2000", {{"--loss", ""}, {"--zeros", "1.5"}})},
     // The ladder form and the catalogue indices.
-    {"FormUnknown", with(kLowpass, {"--form", "t"}), true, "--form \"t\" is neither pi nor tee"},
+    {"FormUnknown", with(kLowpass, {"--form", "t"}), true, "--form \"t\" is none of pi, tee, best"},
     {"FormInCapitals", with(kSynth, {"--form", "TEE"}), true, "--form \"TEE\""},
     {"ReflectionZero", asked("design", {{"--ripple", ""}, {"--reflection", "0"}}), true,
      "--reflection: 0 is not inside (0, 100)"},
