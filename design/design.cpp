@@ -18,6 +18,7 @@
 #include "design/ladder_form.h"
 #include "design/option_values.h"
 #include "design/precision_guarantee.h"
+#include "design/precision_prediction.h"
 #include "design/single_termination_order.h"
 #include "export/ltspice.h"
 #include "export/netlist.h"
@@ -172,13 +173,21 @@ double search_share(PrecisionChoice choice) {
 // shows its loss to be its function's to kGuaranteeDb everywhere: a check
 // that agrees to 1e-6 dB leaves steep, nearly flat designs with 5 to 7
 // correct digits.
+// `predicted` (design/precision_prediction.h) is auto's reason to take 113
+// bits at once, for its note; empty: auto tries 56 bits first.
 template <class At, class Guarantee>
 DesignOutput at_chosen_precision(PrecisionChoice choice, const char* words56, At at,
-                                 Guarantee guarantee) {
+                                 Guarantee guarantee, const std::string& predicted = "") {
   if (choice != PrecisionChoice::kAuto) {
     DesignOutput d = at(choice == PrecisionChoice::k56 ? Precision::k56
                                                        : Precision::k113);
     d.precision_requested = choice;
+    return d;
+  }
+  if (!predicted.empty()) {
+    DesignOutput d = at(Precision::k113);
+    d.precision_requested = choice;
+    d.synthesis.notes.push_back("113-bit arithmetic: " + predicted);
     return d;
   }
   std::string why;
@@ -531,6 +540,38 @@ void check_implied_load(const Synthesis& s, const DesignRequest& request) {
 
 namespace {
 
+// Auto's reason to take 113 bits at once (design/precision_prediction.h),
+// or empty: a low-pass of the defaults the prediction was measured on (two
+// terminations, no load, the default removal order and structure, the
+// elliptic kind's own zeros with M = 1, or a Chebyshev) whose 56-bit ladder
+// is predicted to fail.
+std::string predicted_113(const DesignRequest& request, const ApproxRequirements& q,
+                          const ApproxDesign& design) {
+  const LadderRequest& l = request.ladder;
+  if (l.precision != PrecisionChoice::kAuto || !l.predict_precision ||
+      request.type != FilterType::kLowPass || l.termination != Termination::kDouble ||
+      !request.load.empty() || !l.removal.empty() || !l.structure.empty() ||
+      !q.zeros.empty()) {
+    return "";
+  }
+  PrecisionQuery p;
+  p.order = design.order;
+  p.ripple_db = q.ripple_db.to_double();
+  if (request.response == ResponseKind::kElliptic) {
+    if (design.zeros_at_infinity != 1 || !q.stopband) return "";
+    p.edge_ratio = (*q.stopband / q.edge).to_double();
+  } else if (request.response != ResponseKind::kChebyshev) {
+    return "";
+  }
+  if (!predicts_113_bits(p)) return "";
+  return "56-bit ladders of order " + std::to_string(p.order) + " at " +
+         shown_figure(p.ripple_db, 6) + " dB" +
+         (p.edge_ratio ? " and a stop band from " + shown_figure(*p.edge_ratio, 6) +
+                             " times the edge"
+                       : std::string()) +
+         " fail their check or their digits: taken at once";
+}
+
 // The design at the order the request asks or searches. `searched_order`
 // (when given) receives the order that a flat response's lowest-order
 // search found when neither --order nor --removal is given; else 0.
@@ -684,7 +725,7 @@ DesignResult design_at(const DesignRequest& request, int* searched_order) {
     }
     return check_against_function(*prototype56, d.synthesis.order,
                                   reference_offset_db(d.synthesis), *r.exact, ws);
-  });
+  }, general ? std::string() : predicted_113(request, q, design));
   chosen.response = request.response;
   chosen.equal_terminations = general && request.equal_terminations;
   chosen.equal_by_default = request.equal_by_default;

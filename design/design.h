@@ -62,6 +62,10 @@ struct LadderRequest {
   std::string impedance = "50";
   EdgeUnit unit;
   PrecisionChoice precision = PrecisionChoice::kAuto;
+  // Auto takes 113 bits at once where the 56-bit ladder is predicted to
+  // fail (design/precision_prediction.h); false: it always tries 56 bits
+  // first, as the test of the prediction does.
+  bool predict_precision = true;
   // The circuit files asked for (their texts are rendered apart, by
   // design/design_files.h): what the notes of the ladder depend on.
   bool netlist = false, touchstone = false, schematic = false, ltspice = false;

@@ -88,8 +88,10 @@ TEST(PrecisionAutoTest, TakesThe56BitLadderWhenItsCheckAgrees) {
 
 // The steep designs that 56 bits cannot make: --precision 56 refuses them,
 // the default makes the 113-bit ladder and says
-// why: a check that disagrees (order 19), an element below 0 at 56 bits
-// for every removal order the search tries (a band-stop of order 20).
+// why: a low-pass that the prediction knows (order 19: it takes 113 bits at
+// once), a check that disagrees (the high-pass of that order, which the
+// prediction leaves to the attempt), an element below 0 at 56 bits for
+// every removal order the search tries (a band-stop of order 20).
 TEST(PrecisionAutoTest, Takes113BitsWhereThe56BitLadderFails) {
   struct Case {
     Args design;
@@ -103,6 +105,10 @@ TEST(PrecisionAutoTest, Takes113BitsWhereThe56BitLadderFails) {
   const std::vector<Case> cases = {
       {{"design", "--ripple", "0.1", "--edge", "1e6", "--stopband", "1.05e6", "--loss",
         "130"},
+       "56-bit ladders of order 19 at 0.1 dB and a stop band from 1.05 times the edge fail",
+       "--precision 113"},
+      {{"design", "--type", "highpass", "--ripple", "0.1", "--edge", "1e6", "--stopband",
+        "0.952381e6", "--loss", "130"},
        "the 56-bit check disagreed by ", "--precision 113"},
       {{"design", "--type", "bandstop", "--ripple", "0.0014", "--edge",
         "760558.488,1314823.27", "--stopband", "796858.258,1254928.33", "--order", "20",
