@@ -37,13 +37,12 @@ std::string far_end_words(const Synthesis& s) {
 
 std::string table_text(const DesignOutput& d) {
   const Synthesis& s = d.synthesis;
-  const std::string unit = d.unit_name;
   std::string t;
   if (d.band) {
     t += "Type " + d.band->type;
     if (d.band->center_hz) {
-      t += ", centre " + figure(*d.band->center_hz) + " Hz, bandwidth " +
-           figure(*d.band->bandwidth_hz) + " Hz";
+      t += ", centre " + band_frequency_words(d, *d.band->center_hz) + ", bandwidth " +
+           band_frequency_words(d, *d.band->bandwidth_hz);
     }
     t += "; prototype:\n";
   }
@@ -53,7 +52,7 @@ std::string table_text(const DesignOutput& d) {
        " (" + std::to_string(s.NZ) +
        " finite zeros, " + std::to_string(s.M) + " at infinity), " +
        (is_equal_ripple(d.response) ? "ripple " : "loss at the edge ") +
-       figure(s.ripple_db) + " dB, edge " + figure(s.edge) + " " + unit +
+       figure(s.ripple_db) + " dB, edge " + edge_frequency_words(d, s.edge) +
        ", " + termination_words(s) + "\n";
   t += "Transmission zeros: " + zeros_words(d) + "\n";
   if (d.requirements && d.requirements->min_stopband_loss_db) {
@@ -61,7 +60,7 @@ std::string table_text(const DesignOutput& d) {
                                           : "Least stop-band loss of the design: ") +
          figure(*d.requirements->min_stopband_loss_db) + " dB " +
          (d.band ? std::string("over the stop bands")
-                 : "from " + figure(*d.requirements->stopband_edge) + " " + unit) +
+                 : "from " + edge_frequency_words(d, *d.requirements->stopband_edge)) +
          "\n";
   }
   t += "Removal " + (s.removal.empty()       ? std::string("-")
@@ -88,7 +87,7 @@ std::string table_text(const DesignOutput& d) {
   for (const ElementEntry& e : element_entries(s)) {
     const bool cap = e.element->kind == ElementKind::kCapacitor;
     const std::string res =
-        e.resonance ? figure(*e.resonance, 7) + " " + unit : "";
+        e.resonance ? edge_frequency_words(d, *e.resonance, 7) : "";
     std::snprintf(row, sizeof row, "%-8s %-7s %-16s %s", e.element->name.c_str(),
                   e.branch == Place::kShunt ? "shunt" : "series",
                   si_value(e.element->value, cap ? "F" : "H").c_str(),

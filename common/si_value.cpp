@@ -44,4 +44,9 @@ std::string si_value(double value, const std::string& unit, int digits) {
   return formatted(value, digits) + " " + unit;
 }
 
+std::string frequency_value(double value, const std::string& unit, int digits) {
+  if (unit == "Hz") return si_value(value, unit, digits);
+  return formatted(value, digits) + " " + unit;
+}
+
 }  // namespace zl

@@ -12,6 +12,13 @@ namespace zl {
 // the exponent form; 0 and non-finite values are written plainly.
 std::string si_value(double value, const std::string& unit, int digits = 6);
 
+// A frequency for people, `value` in `unit` (rad/s, Hz, kHz, MHz or GHz):
+// in that unit with `digits` significant digits when the unit has a prefix
+// or is rad/s, for the command named it; in hertz with the SI prefix of
+// si_value when it is Hz, the unit of a command that named none, so that
+// 2449489742.78 Hz shows as "2.44948974 GHz", never "2.44948974e+09 Hz".
+std::string frequency_value(double value, const std::string& unit, int digits = 9);
+
 }  // namespace zl
 
 #endif  // ZLADDER_COMMON_SI_VALUE_H_

@@ -14,6 +14,7 @@
 #include "common/data_file.h"
 #include "common/failure.h"
 #include "common/quantity_name.h"
+#include "common/si_value.h"
 #include "design/general_design.h"
 #include "design/ladder_form.h"
 #include "design/option_values.h"
@@ -388,6 +389,7 @@ DesignResult synthesize_specification(const SynthRequest& request) {
     if (p == Precision::k56) prototype56 = prototype_network(d.synthesis);
     set_ladder_form(d.synthesis, request.ladder.form);
     d.unit_name = request.ladder.unit.name;
+    d.shown_unit = request.ladder.unit;
     // The stop band that the file's zeros imply, checked like a design's.
     const std::optional<ZerosStopband> zeros = zeros_stopband(
         spec113 ? *spec113 : specification_113(r.data_fil));
@@ -637,6 +639,7 @@ DesignResult design_at(const DesignRequest& request, int* searched_order) {
     if (p == Precision::k56) prototype56 = prototype_network(d.synthesis);
     if (!plan) set_ladder_form(d.synthesis, l.form);
     d.unit_name = unit_name;
+    d.shown_unit = l.unit;
     d.synthesis.notes.insert(d.synthesis.notes.end(), design.warnings.begin(),
                              design.warnings.end());
     d.warnings = design.warnings;
@@ -860,12 +863,20 @@ std::string termination_words(const Synthesis& s) {
                                                : "doubly terminated";
 }
 
+std::string band_frequency_words(const DesignOutput& d, double hz, int digits) {
+  return frequency_value(hz / d.shown_unit.hertz_per_unit, d.shown_unit.name, digits);
+}
+
+std::string edge_frequency_words(const DesignOutput& d, double in_unit, int digits) {
+  return frequency_value(in_unit, d.unit_name, digits);
+}
+
 std::string zeros_words(const DesignOutput& d) {
   const Synthesis& s = d.synthesis;
-  const std::string unit = d.band ? "Hz" : d.unit_name;
   std::string w;
   for (const ZeroValue& z : d.band ? d.band->zeros : s.zeros) {
-    w += (w.empty() ? "" : ", ") + shown_figure(z.frequency) + " " + unit;
+    w += (w.empty() ? "" : ", ") + (d.band ? band_frequency_words(d, z.frequency)
+                                           : edge_frequency_words(d, z.frequency));
   }
   if (w.empty()) w = "none finite";
   return d.band ? w : w + "; " + std::to_string(s.M) + " at infinity";
@@ -901,16 +912,14 @@ std::string design_title(const DesignOutput& d) {
   if (d.band) {
     std::string edges;
     for (double e : d.band->edges_hz) {
-      char f[40];
-      std::snprintf(f, sizeof f, "%s%.9g", edges.empty() ? "" : ", ", e);
-      edges += f;
+      edges += (edges.empty() ? "" : ", ") + band_frequency_words(d, e);
     }
-    std::snprintf(buf, sizeof buf, "Order %d %s %s, %s, edges %s Hz, %s",
+    std::snprintf(buf, sizeof buf, "Order %d %s %s, %s, %s %s, %s",
                   s.order, kind.c_str(), d.band->type.c_str(), pass.c_str(),
-                  edges.c_str(), ends.c_str());
+                  d.band->edges_hz.size() == 1 ? "edge" : "edges", edges.c_str(), ends.c_str());
   } else {
-    std::snprintf(buf, sizeof buf, "Order %d %s low-pass, %s, edge %.9g %s, %s",
-                  s.order, kind.c_str(), pass.c_str(), s.edge, d.unit_name.c_str(),
+    std::snprintf(buf, sizeof buf, "Order %d %s low-pass, %s, edge %s, %s",
+                  s.order, kind.c_str(), pass.c_str(), edge_frequency_words(d, s.edge).c_str(),
                   ends.c_str());
   }
   return buf;
@@ -922,7 +931,7 @@ std::vector<std::string> netlist_comments(const DesignOutput& d, const std::stri
       "Order " + std::to_string(s.order) + ": " + std::to_string(s.NZ) +
           " finite zeros, " + std::to_string(s.M) + " at infinity",
       (is_equal_ripple(d.response) ? "Pass-band ripple " : "Loss at the edge ") +
-          shown_figure(s.ripple_db) + " dB, edge " + shown_figure(s.edge) + " " + d.unit_name,
+          shown_figure(s.ripple_db) + " dB, edge " + edge_frequency_words(d, s.edge),
       "Transmission zeros: " + zeros_words(d),
       (s.source_ohms == 0 ? std::string("Ideal voltage source (0 ohm), ")
                           : "Source " + shown_figure(s.source_ohms) + " ohm, ") +

@@ -139,6 +139,9 @@ struct DesignOutput {
   // are band->zeros).
   Synthesis synthesis;
   std::string unit_name;  // of synthesis.unit: "rad/s" for a prototype
+  // The command's unit, in which the figures of a band type's hertz are
+  // shown (a low-pass shows its own, unit_name).
+  EdgeUnit shown_unit;
   std::optional<BandInfo> band;
   // A doubly terminated band-pass design: its pi prototype and band, from
   // which explore synthesizes the equivalent ladders.
@@ -200,6 +203,12 @@ std::string termination_words(const Synthesis& s);
 // The transmission zeros as the table and the netlist list them: "1.5 kHz,
 // 2.2 kHz; 1 at infinity" (a band type's in hertz, without the count).
 std::string zeros_words(const DesignOutput& d);
+
+// A frequency of the design for people (common/si_value.h's
+// frequency_value): one in hertz of a band type in the command's unit, one
+// of a low-pass in its own unit.
+std::string band_frequency_words(const DesignOutput& d, double hz, int digits = 9);
+std::string edge_frequency_words(const DesignOutput& d, double in_unit, int digits = 9);
 
 // The line that refuses a ladder whose check disagrees: at 56 bits, that
 // the precision falls short (--precision 113); at 113 bits, by how much
