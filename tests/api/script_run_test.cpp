@@ -90,7 +90,7 @@ const Case kCases[] = {
       "--ripple", "0.1", "--loss", "40", "--q-inductor", "80", "--eseries", "E24"}},
     {"design", R"({"type": "highpass", "edge": 1e6, "stopband": 5e5, "loss": 40,
                    "ripple": 0.25, "termination": "single", "chebyshev": false})",
-     {"--type", "highpass", "--edge", "1MHz", "--stopband", "500kHz", "--loss", "40",
+     {"--type", "highpass", "--edge", "1e6Hz", "--stopband", "5e5Hz", "--loss", "40",
       "--ripple", "0.25", "--termination", "single"}},
     {"design", R"({"type": "bandstop", "edge": [1e6, 3e6], "stopband": [1.6e6, 1.9e6],
                    "ripple": 0.5, "loss": 30, "tolerance": 2, "trials": 50})",
