@@ -19,12 +19,13 @@ std::string figure(double x, int digits = 9) {
 
 std::string q_words(double q) { return std::isfinite(q) ? figure(q, 6) : "inf"; }
 
-// "0.35 dB at 2e+08 Hz (the pass band's centre)"; every band's, for two.
-std::string centres_words(const PassBandFigures& f) {
+// "0.35 dB at 200 MHz (the pass band's centre)"; every band's, for two.
+std::string centres_words(const PassBandFigures& f, const EdgeUnit& unit) {
   std::string t;
   for (std::size_t k = 0; k < f.centres.size(); ++k) {
     if (k > 0) t += " and ";
-    t += figure(f.centres[k].loss_db, 6) + " dB at " + figure(f.centres[k].f_hz, 6) + " Hz";
+    t += figure(f.centres[k].loss_db, 6) + " dB at " +
+         frequency_words(unit, f.centres[k].f_hz, 6);
   }
   return t + (f.centres.size() == 1 ? " (the pass band's centre)"
                                     : " (the pass bands' centres)");
@@ -81,28 +82,28 @@ namespace {
 std::string seconds_words(double s) { return si_value(s, "s"); }
 
 
-std::string delay_words(const DelayFigures& d) {
-  return seconds_words(d.centre_s) + " at " + figure(d.centre_hz, 6) + " Hz; " +
+std::string delay_words(const DelayFigures& d, const EdgeUnit& unit) {
+  return seconds_words(d.centre_s) + " at " + frequency_words(unit, d.centre_hz, 6) + "; " +
          seconds_words(d.min_s) + " to " + seconds_words(d.max_s) +
          " over the pass band, peak-to-peak " + seconds_words(d.ripple_s());
 }
 
 }  // namespace
 
-std::string time_delay_text(const TimeDelayReport& r) {
-  std::string t = "\nGroup delay: " + delay_words(r.delay) + "\n";
+std::string time_delay_text(const TimeDelayReport& r, const EdgeUnit& unit) {
+  std::string t = "\nGroup delay: " + delay_words(r.delay, unit) + "\n";
   if (r.equalizer) {
     const EqualizerReport& e = *r.equalizer;
     t += "Equalizer: " + std::to_string(e.sections.size()) +
          " all-pass lattice sections after the filter, between " + figure(e.ohms, 6) +
-         " ohm: " + delay_words(e.delay) + "\n";
+         " ohm: " + delay_words(e.delay, unit) + "\n";
     char row[240];
     std::snprintf(row, sizeof row, "%-8s %-14s %-8s %-14s %-14s %-14s %s\n", "Section", "f0",
                   "Q", "LA (line)", "CA (line)", "LB (cross)", "CB (cross)");
     t += row;
     for (const EqualizerSectionReport& s : e.sections) {
       std::snprintf(row, sizeof row, "%-8s %-14s %-8s %-14s %-14s %-14s %s\n", s.name.c_str(),
-                    (figure(s.f0_hz, 6) + " Hz").c_str(), figure(s.section.q, 4).c_str(),
+                    frequency_words(unit, s.f0_hz, 6).c_str(), figure(s.section.q, 4).c_str(),
                     si_value(s.arms.la, "H").c_str(), si_value(s.arms.ca, "F").c_str(),
                     si_value(s.arms.lb, "H").c_str(), si_value(s.arms.cb, "F").c_str());
       t += row;
@@ -125,14 +126,14 @@ std::string time_delay_text(const TimeDelayReport& r) {
 }
 
 
-std::string extras_text(const ResponseExtras& x) {
+std::string extras_text(const ResponseExtras& x, const EdgeUnit& unit) {
   std::string t = range_text(x.range);
   if (x.q) {
     const QFigures& q = *x.q;
     t += "With Q_L = " + q_words(q.q_inductor) + ", Q_C = " +
          q_words(q.q_capacitor) +
-         (q.q_at_hz > 0 ? " (loss fixed at " + figure(q.q_at_hz, 6) + " Hz)" : "") +
-         ": loss " + centres_words(q.figures) + ", " + figure(q.edge_loss_db, 6) +
+         (q.q_at_hz > 0 ? " (loss fixed at " + frequency_words(unit, q.q_at_hz, 6) + ")" : "") +
+         ": loss " + centres_words(q.figures, unit) + ", " + figure(q.edge_loss_db, 6) +
          " dB at the edge; " + range_words(q.figures) + "\n";
   }
   if (x.eseries) {
@@ -150,7 +151,7 @@ std::string extras_text(const ResponseExtras& x) {
       t += row;
     }
     t += "With " + std::string(eseries_name(e.series)) + " values" +
-         (x.q ? " and the Q above" : "") + ": loss " + centres_words(e.figures) +
+         (x.q ? " and the Q above" : "") + ": loss " + centres_words(e.figures, unit) +
          "; " + range_words(e.figures) + "\n";
   }
   if (x.yield) {

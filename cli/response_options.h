@@ -6,16 +6,18 @@
 
 #include <string>
 
+#include "design/design.h"
 #include "design/response_extras.h"
 #include "design/time_delay.h"
 
 namespace zl {
 
-// The table's lines of the delay, the equalizer and the time figures.
-std::string time_delay_text(const TimeDelayReport& r);
+// The table's lines of the delay, the equalizer and the time figures, their
+// frequencies in `unit` (design/design.h's frequency_words).
+std::string time_delay_text(const TimeDelayReport& r, const EdgeUnit& unit);
 
 // The table's lines for the extras ("\n" ends, the warnings last).
-std::string extras_text(const ResponseExtras& x);
+std::string extras_text(const ResponseExtras& x, const EdgeUnit& unit);
 
 }  // namespace zl
 

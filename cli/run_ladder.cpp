@@ -35,8 +35,9 @@ void show_result(const DesignResult& result, const KeyTexts& k, const std::strin
     if (k.flag("json")) {
       out << json_text(shown(result_json(result)));
     } else {
-      out << shown(table_text(result.output) + extras_text(result.extras) +
-                   (result.time ? time_delay_text(*result.time) : std::string()));
+      const EdgeUnit& unit = result.output.shown_unit;
+      out << shown(table_text(result.output) + extras_text(result.extras, unit) +
+                   (result.time ? time_delay_text(*result.time, unit) : std::string()));
     }
   }
   if (!result.refusal.empty()) raise_bad_input(result.refusal);

@@ -863,8 +863,12 @@ std::string termination_words(const Synthesis& s) {
                                                : "doubly terminated";
 }
 
+std::string frequency_words(const EdgeUnit& unit, double hz, int digits) {
+  return frequency_value(hz / unit.hertz_per_unit, unit.name, digits);
+}
+
 std::string band_frequency_words(const DesignOutput& d, double hz, int digits) {
-  return frequency_value(hz / d.shown_unit.hertz_per_unit, d.shown_unit.name, digits);
+  return frequency_words(d.shown_unit, hz, digits);
 }
 
 std::string edge_frequency_words(const DesignOutput& d, double in_unit, int digits) {

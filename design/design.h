@@ -208,6 +208,8 @@ std::string zeros_words(const DesignOutput& d);
 // frequency_value): one in hertz of a band type in the command's unit, one
 // of a low-pass in its own unit.
 std::string band_frequency_words(const DesignOutput& d, double hz, int digits = 9);
+// A frequency in hertz, in `unit` (with the prefix of hertz for Hz).
+std::string frequency_words(const EdgeUnit& unit, double hz, int digits = 9);
 std::string edge_frequency_words(const DesignOutput& d, double in_unit, int digits = 9);
 
 // The line that refuses a ladder whose check disagrees: at 56 bits, that
