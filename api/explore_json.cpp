@@ -17,12 +17,16 @@ nlohmann::ordered_json explore_json(const ExploreResult& r, std::size_t top) {
   for (std::size_t i = 0; i < n; ++i) {
     const Candidate& c = r.candidates[i];
     nlohmann::ordered_json j;
-    j["removal"] = c.removal;
+    if (c.band_form.empty()) {
+      j["removal"] = c.removal;
+    } else {
+      j["removal"] = candidate_removal_text(c);  // a band-pass order, as removal takes it
+    }
     if (c.reflection_zeros) {
       j["reflection_zeros"] =
           *c.reflection_zeros == RootChoice::kMinimumPhase ? "minimum" : "maximum";
     }
-    j["form"] = ladder_form_name(c.form);
+    j["form"] = candidate_form_name(c);
     j["realizable"] = c.realizable;
     const CandidateFigures* f = c.figures ? &*c.figures : nullptr;
     j["inductance_spread"] = f ? nlohmann::ordered_json(f->inductance_spread) : null;

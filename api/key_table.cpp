@@ -82,8 +82,9 @@ const KeySpec kKeys[] = {
      "best: the top candidate of explore by --rank",
      kLadder},
     {"rank", K::kChoice, "", nullptr,
-     "What --removal best and explore rank by: spread (default), "
-     "inductance, sensitivity or yield (with --tolerance)",
+     "What --removal best, --form best and explore rank by: spread (the "
+     "default; --form best: buildable), inductance, sensitivity, yield (with "
+     "--tolerance) or buildable (every element in the range first, then spread)",
      kLadder},
     {"termination", K::kChoice, "", "double", "single or double", kLadder},
     {"structure", K::kList, "", nullptr,

@@ -121,7 +121,9 @@ DesignResult realized(const Request& r, const KeyTexts& k) {
     return ladder_of(r);
   }
   ExploreRequest e = explore_request_of(r);
-  e.rank = parse_explore_rank(k.given("rank") ? k.text("rank") : "spread");
+  // form best ranks by the buildable range first; removal best by spread.
+  const char* by = r.ladder.form_asked.kind == FormKind::kBest ? "buildable" : "spread";
+  e.rank = parse_explore_rank(k.given("rank") ? k.text("rank") : by);
   return realize_best(e);
 }
 

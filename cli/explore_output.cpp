@@ -1,5 +1,6 @@
 #include "cli/explore_output.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "api/explore_json.h"
@@ -29,6 +30,14 @@ std::string explore_table_text(const ExploreResult& r, std::size_t top) {
                   " of " + std::to_string(r.NZ) + " finite zero" + (r.NZ == 1 ? "" : "s") +
                   ", both forms: " + std::to_string(r.candidates.size()) + " candidates, " +
                   std::to_string(realizable) + " realizable\n";
+  if (r.band_orders > 0) {
+    std::size_t band = 0;
+    for (const Candidate& c : r.candidates) band += c.band_form.empty() ? 0 : 1;
+    t += "Equivalent band-pass ladders: " + std::to_string(r.band_orders) + " removal orders" +
+         (r.band_sampled ? " (a sample)" : "") + ", each shunt first and its dual: " +
+         std::to_string(band) + " realizable, among the candidates (--form FORM --removal " +
+         "REMOVAL rebuilds one)\n";
+  }
   const bool yield = std::any_of(r.candidates.begin(), r.candidates.end(),
                                  [](const Candidate& c) { return c.figures && c.figures->yield; });
   // The Outside column only when a realizable candidate has an element
@@ -36,21 +45,29 @@ std::string explore_table_text(const ExploreResult& r, std::size_t top) {
   const bool outside = std::any_of(r.candidates.begin(), r.candidates.end(), [](const Candidate& c) {
     return c.figures && !c.figures->outside_range.empty();
   });
-  char line[400];
-  std::snprintf(line, sizeof line, "\n%4s  %-20s %-4s %9s %9s %11s %11s %-15s %-15s %9s%s%s\n",
-                "Rank", "Removal", "Form", "L spread", "C spread", "Total L", "Total C",
+  // The Removal and Form columns as wide as the band-pass ladders' names
+  // and orders ask (the tables without them unchanged).
+  int rw = 20, fw = 4;
+  for (const Candidate& c : r.candidates) {
+    if (c.band_form.empty()) continue;
+    rw = std::max(rw, static_cast<int>(candidate_removal_text(c).size()));
+    fw = std::max(fw, static_cast<int>(c.band_form.size()));
+  }
+  char line[600];
+  std::snprintf(line, sizeof line, "\n%4s  %-*s %-*s %9s %9s %11s %11s %-15s %-15s %9s%s%s\n",
+                "Rank", rw, "Removal", fw, "Form", "L spread", "C spread", "Total L", "Total C",
                 "Min", "Max", "dB/%", yield ? "  Yield (95 % interval)" : "",
                 outside ? "  Outside the range" : "");
   t += line;
   const std::size_t n = shown_count(r, top);
   for (std::size_t i = 0; i < n; ++i) {
     const Candidate& c = r.candidates[i];
-    const std::string removal =
-        c.reflection_zeros ? reflection_side_words(*c.reflection_zeros)
-                           : c.removal.empty() ? "-" : comma_list(c.removal);
+    const std::string removal = c.reflection_zeros ? reflection_side_words(*c.reflection_zeros)
+                                                   : candidate_removal_text(c);
+    const std::string form = candidate_form_name(c);
     if (!c.figures) {
-      std::snprintf(line, sizeof line, "%4zu  %-20s %-4s not realizable: %.120s\n", i + 1,
-                    removal.c_str(), ladder_form_name(c.form), c.reason.c_str());
+      std::snprintf(line, sizeof line, "%4zu  %-*s %-*s not realizable: %.120s\n", i + 1, rw,
+                    removal.c_str(), fw, form.c_str(), c.reason.c_str());
       t += line;
       continue;
     }
@@ -58,8 +75,8 @@ std::string explore_table_text(const ExploreResult& r, std::size_t top) {
     char min[40], max[40];
     std::snprintf(min, sizeof min, "%.4g %s", f.min_element, f.min_element_name.c_str());
     std::snprintf(max, sizeof max, "%.4g %s", f.max_element, f.max_element_name.c_str());
-    std::snprintf(line, sizeof line, "%4zu  %-20s %-4s %9.4g %9.4g %11s %11s %-15s %-15s %9.3g",
-                  c.rank ? c.rank : i + 1, removal.c_str(), ladder_form_name(c.form),
+    std::snprintf(line, sizeof line, "%4zu  %-*s %-*s %9.4g %9.4g %11s %11s %-15s %-15s %9.3g",
+                  c.rank ? c.rank : i + 1, rw, removal.c_str(), fw, form.c_str(),
                   f.inductance_spread, f.capacitance_spread,
                   si_value(f.total_inductance, "H", 4).c_str(),
                   si_value(f.total_capacitance, "F", 4).c_str(), min, max,

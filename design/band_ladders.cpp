@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <set>
 
 #include "analysis/assign_nodes.h"
+#include "analysis/splitmix64.h"
 #include "common/failure.h"
 #include "common/quantity_name.h"
 #include "common/real_traits.h"
@@ -140,7 +142,7 @@ BandFunction band_function(const BandPrototype& p) {
   return f;
 }
 
-std::vector<std::vector<int>> band_orders(const BandFunction& f) {
+BandOrders band_orders(const BandFunction& f, std::uint64_t seed) {
   std::vector<int> tokens;
   for (int i = 0; i < f.M; ++i) tokens.push_back(kZeroAtInfinity);
   for (int i = 0; i < f.M; ++i) tokens.push_back(kZeroAtDc);
@@ -153,13 +155,32 @@ std::vector<std::vector<int>> band_orders(const BandFunction& f) {
       today.push_back(kZeroAtDc);
     }
   }
-  std::vector<std::vector<int>> out;
-  do {
-    if (!band_tokens_ordered(tokens, f.M, f.above)) continue;
-    if (!canonical(tokens, token_places(tokens, f.above))) continue;
-    if (tokens == today) continue;
-    out.push_back(tokens);
-  } while (std::next_permutation(tokens.begin(), tokens.end()));
+  auto wanted = [&](const std::vector<int>& t) {
+    return band_tokens_ordered(t, f.M, f.above) && canonical(t, token_places(t, f.above)) &&
+           t != today;
+  };
+  // The distinct permutations: n! / (M! M!).
+  double permutations = 1;
+  for (std::size_t i = 2; i <= tokens.size(); ++i) permutations *= static_cast<double>(i);
+  for (int i = 2; i <= f.M; ++i) permutations /= static_cast<double>(i) * i;
+  BandOrders out;
+  if (permutations <= kMaxBandOrderPermutations) {
+    do {
+      if (wanted(tokens)) out.orders.push_back(tokens);
+    } while (std::next_permutation(tokens.begin(), tokens.end()));
+    return out;
+  }
+  out.sampled = true;
+  std::set<std::vector<int>> drawn;
+  SplitMix64 mix(seed);
+  std::vector<int> t = tokens;
+  for (std::size_t d = 0; d < kBandOrderDraws && drawn.size() < kBandOrderSample; ++d) {
+    for (std::size_t i = t.size(); i > 1; --i) {
+      std::swap(t[i - 1], t[static_cast<std::size_t>(mix.next() % i)]);
+    }
+    if (wanted(t)) drawn.insert(t);
+  }
+  out.orders.assign(drawn.begin(), drawn.end());
   return out;
 }
 
@@ -290,7 +311,7 @@ BandNetwork choose_band_ladder(const BandFunction& f, const std::string& name,
   std::optional<BandNetwork> best;
   double best_spread = 0;
   std::size_t tried = 0;
-  for (const std::vector<int>& order : band_orders(f)) {
+  for (const std::vector<int>& order : band_orders(f).orders) {
     try {
       BandNetwork n = band_network(f, order, dual);
       ++tried;

@@ -22,6 +22,7 @@
 #ifndef ZLADDER_DESIGN_BAND_LADDERS_H_
 #define ZLADDER_DESIGN_BAND_LADDERS_H_
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -57,8 +58,18 @@ struct BandFunction {
 BandFunction band_function(const BandPrototype& p);
 
 // The orders of the function (see above), in lexicographic order of their
-// tokens (inf as -1).
-std::vector<std::vector<int>> band_orders(const BandFunction& f);
+// tokens (inf as -1): all of them while the tokens have at most
+// kMaxBandOrderPermutations distinct permutations (every one is then looked
+// at), else up to kBandOrderSample distinct ones drawn from `seed`
+// (shuffles by SplitMix64, at most kBandOrderDraws of them), `sampled` set.
+inline constexpr double kMaxBandOrderPermutations = 40320;  // 8!: the order-6 elliptic's 10080
+inline constexpr std::size_t kBandOrderSample = 2000;
+inline constexpr std::size_t kBandOrderDraws = 200000;
+struct BandOrders {
+  std::vector<std::vector<int>> orders;
+  bool sampled = false;
+};
+BandOrders band_orders(const BandFunction& f, std::uint64_t seed = 1);
 
 struct BandNetwork {
   Network network;  // denormalized, nodes assigned

@@ -17,6 +17,8 @@
 #include "common/data_file.h"
 #include "common/failure.h"
 #include "common/quantity_name.h"
+#include "design/band_ladders.h"
+#include "design/form_names.h"
 #include "design/ladder_form.h"
 #include "design/sensitivity.h"
 #include "modes/intake.h"
@@ -102,6 +104,7 @@ struct OrderOutcome {
 LadderRequest order_ladder(LadderRequest l, const std::vector<int>& removal) {
   l.removal = removal;
   l.form = LadderForm::kPi;
+  l.form_asked = FormRequest{};
   l.netlist = l.touchstone = l.schematic = l.ltspice = false;
   ResponseRequest kept;
   kept.tolerance_percent = l.responses.tolerance_percent;
@@ -237,6 +240,7 @@ double rank_key(const CandidateFigures& f, ExploreRank rank) {
 double figure_key(const CandidateFigures& f, ExploreRank rank) {
   switch (rank) {
     case ExploreRank::kSpread:
+    case ExploreRank::kBuildable:
       return std::max(f.inductance_spread, f.capacitance_spread);
     case ExploreRank::kInductance:
       return f.total_inductance;
@@ -252,11 +256,15 @@ void rank_candidates(std::vector<Candidate>& c, ExploreRank rank) {
   std::stable_sort(c.begin(), c.end(), [rank](const Candidate& a, const Candidate& b) {
     if (a.realizable != b.realizable) return a.realizable;
     if (a.realizable) {
+      if (rank == ExploreRank::kBuildable) {
+        const bool ia = a.figures->outside_range.empty(), ib = b.figures->outside_range.empty();
+        if (ia != ib) return ia;
+      }
       const double ka = rank_key(*a.figures, rank), kb = rank_key(*b.figures, rank);
       if (ka != kb) return ka < kb;
     }
-    return std::tie(a.removal, a.reflection_zeros, a.form) <
-           std::tie(b.removal, b.reflection_zeros, b.form);
+    return std::tie(a.band_form, a.removal, a.reflection_zeros, a.form) <
+           std::tie(b.band_form, b.removal, b.reflection_zeros, b.form);
   });
   // Places: ties within the yield's noise share the place of their group's
   // first candidate.
@@ -270,6 +278,63 @@ void rank_candidates(std::vector<Candidate>& c, ExploreRank rank) {
     } else {
       leader = &c[i];
     }
+  }
+}
+
+// The equivalent band-pass ladders of a doubly terminated band-pass
+// design, each order shunt first and its dual, as `design --form NAME
+// --removal R` realizes them: from the prototype of the design as design
+// makes it (its removal and form the default ones). Only the realizable
+// ones become candidates (an order with an element not above 0 is counted
+// in band_orders, not listed); their function is the design's, which the
+// extraction's self-check holds each to, so the check of the design is
+// theirs.
+void add_band_candidates(const ExploreRequest& request, unsigned threads, ExploreResult& out) {
+  if (!request.design || request.design->type != FilterType::kBandPass) return;
+  DesignRequest d = *request.design;
+  if (d.ladder.termination != Termination::kDouble) return;
+  d.data_fil = false;
+  d.ladder = order_ladder(d.ladder, {});
+  d.ladder.form_asked = FormRequest{};
+  DesignResult base;
+  BandFunction f;
+  try {
+    base = design_filter(d);
+    if (!base.refusal.empty() || !base.output.band_prototype) return;
+    f = band_function(*base.output.band_prototype);
+  } catch (const Failure& e) {
+    if (e.kind() != FailureKind::kBadInput) throw;
+    return;  // no zeros at 0 and infinity to order, or no design: no band ladders
+  }
+  const BandOrders orders = band_orders(f, request.sample_seed);
+  out.band_orders = orders.orders.size();
+  out.band_sampled = orders.sampled;
+  const DesignOutput& o = base.output;
+  const ElementRange& range = d.ladder.responses.range;
+  std::vector<std::vector<Candidate>> got(orders.orders.size());
+  run_until_refused(orders.orders.size(), threads, [&](std::size_t i) {
+    for (bool dual : {false, true}) {
+      try {
+        BandNetwork n = band_network(f, orders.orders[i], dual);
+        Candidate c;
+        c.removal = orders.orders[i];
+        c.band_form = n.form;
+        c.realizable = true;
+        c.precision = o.synthesis.precision;
+        c.figures = candidate_figures(n.network, o.masks, o.synthesis.order);
+        c.figures->outside_range = outside_names(n.network, range);
+        if (base.extras.yield_spec) {
+          set_yield(*c.figures, tolerance_yield(n.network, *base.extras.yield_spec));
+        }
+        got[i].push_back(std::move(c));
+      } catch (const Failure& e) {
+        if (e.kind() != FailureKind::kBadInput) throw;
+      }
+    }
+    return false;
+  });
+  for (std::vector<Candidate>& g : got) {
+    for (Candidate& c : g) out.candidates.push_back(std::move(c));
   }
 }
 
@@ -332,6 +397,10 @@ ExploreResult explore_reflection_sides(const ExploreRequest& request) {
       out.candidates.push_back(std::move(c));
     }
   }
+  add_band_candidates(request, std::max(1u, request.threads == 0
+                                                ? std::thread::hardware_concurrency()
+                                                : std::min(request.threads, kMaxExploreThreads)),
+                      out);
   rank_candidates(out.candidates, request.rank);
   return out;
 }
@@ -366,11 +435,12 @@ std::vector<std::vector<int>> removal_orders(int NZ, std::uint64_t seed) {
 
 ExploreRank parse_explore_rank(const std::string& text) {
   for (ExploreRank r : {ExploreRank::kSpread, ExploreRank::kInductance,
-                        ExploreRank::kSensitivity, ExploreRank::kYield}) {
+                        ExploreRank::kSensitivity, ExploreRank::kYield,
+                        ExploreRank::kBuildable}) {
     if (text == explore_rank_name(r)) return r;
   }
   raise_bad_input(quantity("rank") + " " + quoted_text(text) +
-                  " is none of spread, inductance, sensitivity, yield");
+                  " is none of spread, inductance, sensitivity, yield, buildable");
 }
 
 const char* explore_rank_name(ExploreRank rank) {
@@ -379,8 +449,18 @@ const char* explore_rank_name(ExploreRank rank) {
     case ExploreRank::kInductance: return "inductance";
     case ExploreRank::kSensitivity: return "sensitivity";
     case ExploreRank::kYield: return "yield";
+    case ExploreRank::kBuildable: return "buildable";
   }
   return "spread";
+}
+
+std::string candidate_form_name(const Candidate& c) {
+  return c.band_form.empty() ? std::string(ladder_form_name(c.form)) : c.band_form;
+}
+
+std::string candidate_removal_text(const Candidate& c) {
+  if (!c.band_form.empty()) return band_tokens_text(c.removal);
+  return c.removal.empty() ? "-" : comma_list(c.removal);
 }
 
 CandidateFigures candidate_figures(const Network& net, const FilterMasks& m,
@@ -612,6 +692,12 @@ ExploreResult explore(const ExploreRequest& request) {
   for (std::size_t k = 0; k < kept; ++k) {
     for (Candidate& c : outcomes[k].candidates) out.candidates.push_back(std::move(c));
   }
+  add_band_candidates(request, std::max(1u, std::min<unsigned>(
+                                                request.threads == 0
+                                                    ? std::thread::hardware_concurrency()
+                                                    : request.threads,
+                                                kMaxExploreThreads)),
+                      out);
   rank_candidates(out.candidates, request.rank);
   return out;
 }
@@ -636,6 +722,23 @@ DesignResult realize_best(const ExploreRequest& request) {
         explore_rank_name(request.rank) + " of both sides in both forms");
     return result;
   }
+  std::size_t realizable = 0;
+  for (const Candidate& c : r.candidates) realizable += c.realizable ? 1 : 0;
+  if (request.design && !best.band_form.empty()) {
+    DesignRequest d = *request.design;
+    d.ladder.form_asked = parse_form(best.band_form);
+    d.ladder.form = LadderForm::kPi;
+    d.ladder.removal = best.removal;
+    result = design_filter(d);
+    result.output.synthesis.notes.push_back(
+        "form " + best.band_form + ", removal " + candidate_removal_text(best) +
+        ": the best by " + explore_rank_name(request.rank) + " of " +
+        std::to_string(realizable) + " realizable candidates (" + std::to_string(r.orders) +
+        (r.reflection_sides ? " sides" : " removal orders") + " in both forms, " +
+        std::to_string(r.band_orders) + " orders of the equivalent band-pass ladders" +
+        (r.band_sampled ? ", sampled" : "") + ")");
+    return result;
+  }
   if (request.design) {
     DesignRequest d = z_domain_design(*request.design);
     d.ladder.removal = best.removal;
@@ -647,8 +750,6 @@ DesignResult realize_best(const ExploreRequest& request) {
     s.ladder.form = best.form;
     result = synthesize_specification(s);
   }
-  std::size_t realizable = 0;
-  for (const Candidate& c : r.candidates) realizable += c.realizable ? 1 : 0;
   result.output.synthesis.notes.push_back(
       "removal order " + comma_list(best.removal) + ", " +
       ladder_form_name(best.form) + " form: the best by " +

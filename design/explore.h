@@ -33,10 +33,12 @@ inline constexpr int kMaxAllOrders = 7;
 inline constexpr std::size_t kOrderSample = 5040;
 std::vector<std::vector<int>> removal_orders(int NZ, std::uint64_t seed);
 
-enum class ExploreRank { kSpread, kInductance, kSensitivity, kYield };
+// kBuildable: the candidates whose elements all lie in the buildable range
+// first, each group by spread.
+enum class ExploreRank { kSpread, kInductance, kSensitivity, kYield, kBuildable };
 
-// "spread", "inductance", "sensitivity" or "yield"; anything else is
-// refused (bad input) as a value of --rank.
+// "spread", "inductance", "sensitivity", "yield" or "buildable"; anything
+// else is refused (bad input) as a value of --rank.
 ExploreRank parse_explore_rank(const std::string& text);
 const char* explore_rank_name(ExploreRank rank);
 
@@ -90,6 +92,9 @@ struct CandidateFigures {
 struct Candidate {
   std::vector<int> removal;
   LadderForm form = LadderForm::kPi;
+  // An equivalent band-pass ladder (design/band_ladders.h): its name, its
+  // removal then the band-pass order (inf as -1); "" for pi and tee.
+  std::string band_form;
   // A design of the general synthesis: the side of its reflection zeros
   // (its removal the synthesis' own, empty); none for the z-domain orders.
   std::optional<RootChoice> reflection_zeros;
@@ -116,6 +121,11 @@ struct ExploreResult {
   // zeros in both forms (`orders` is then 2: the sides), not removal orders.
   bool reflection_sides = false;
   std::vector<LadderForm> forms;
+  // A doubly terminated band-pass design: the orders of its equivalent
+  // band-pass ladders looked at (each shunt first and its dual), whether
+  // they are a sample; the realizable ones are among the candidates.
+  std::size_t band_orders = 0;
+  bool band_sampled = false;
   // In rank order: realizable first, by the figure of the rank (spread:
   // the larger of the two spreads, ascending; inductance: the total
   // inductance, ascending; sensitivity: ascending; yield: descending), ties
@@ -138,6 +148,11 @@ struct ExploreResult {
 // requirements, the options; the refusal of the first order is raised). A
 // failure of one order only makes that candidate not realizable.
 ExploreResult explore(const ExploreRequest& request);
+
+// A candidate's form as --form names it, and its removal as --removal
+// takes it.
+std::string candidate_form_name(const Candidate& c);
+std::string candidate_removal_text(const Candidate& c);
 
 // Runs run(i) for the indices 0..n-1 on `threads` threads (1 or fewer:
 // on this one); run returns true for a refusal of the whole run. Every

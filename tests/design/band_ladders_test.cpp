@@ -17,6 +17,8 @@
 #include "analysis/response.h"
 #include "common/failure.h"
 #include "design/design.h"
+#include "design/explore.h"
+#include "design/ladder_form.h"
 #include "design/form_names.h"
 #include "design/option_values.h"
 #include "tests/support/unoptimized.h"
@@ -45,6 +47,7 @@ DesignRequest request_of(const BandCase& c) {
   if (c.order) {
     r.approx.order = c.order;
     r.response = ResponseKind::kChebyshev;
+    r.approx.chebyshev = true;
   }
   r.ladder.impedance = c.ohms;
   return r;
@@ -89,7 +92,7 @@ TEST_P(EveryOrder, HasTheLossOfTheTransformedPrototype) {
   ASSERT_TRUE(d.band_prototype);
   const Network& pi = d.synthesis.network;
   const BandFunction f = band_function(*d.band_prototype);
-  const std::vector<std::vector<int>> orders = band_orders(f);
+  const std::vector<std::vector<int>> orders = band_orders(f).orders;
   ASSERT_FALSE(orders.empty());
   const std::vector<long double> ws = grid(c);
   std::vector<long double> reference;
@@ -137,7 +140,7 @@ TEST(BandLadderDesign, RebuildsAnOrderByNameAndRemoval) {
   const BandCase& c = kCases[2];
   const DesignResult today = design_filter(request_of(c));
   const BandFunction f = band_function(*today.output.band_prototype);
-  const std::vector<std::vector<int>> orders = band_orders(f);
+  const std::vector<std::vector<int>> orders = band_orders(f).orders;
   int checked = 0;
   for (std::size_t i = 0; i < orders.size() && checked < 3; i += 7) {
     BandNetwork n;
@@ -222,6 +225,68 @@ TEST(BandLadderDesign, Refusals) {
   EXPECT_EQ(parse_form("tee").kind, FormKind::kTee);
   EXPECT_EQ(parse_form("best").kind, FormKind::kBest);
   EXPECT_EQ(parse_form("series-l+trap.shunt-lc").kind, FormKind::kBandLadder);
+}
+
+
+// explore lists the equivalent ladders of a band-pass design beside its pi
+// and tee ones; each is rebuilt by design from its name and order with the
+// same elements; --rank buildable puts the ladders whose elements all lie
+// in the range first, each group by spread; --form best takes the top one.
+TEST(BandLadderExplore, ListsRanksAndRebuildsThem) {
+  // An octave-wide Chebyshev at 50 ohm, a range that some ladders meet:
+  // capacitors of 2 uF at most.
+  const BandCase octave{"Octave", "0.1", {707.1, 1414.2}, {400, 2500}, "40", 0, "50"};
+  DesignRequest d = request_of(octave);
+  d.response = ResponseKind::kChebyshev;
+  d.approx.chebyshev = true;
+  d.ladder.responses.range.c_max_f = 2e-6;
+  ExploreRequest e;
+  e.design = d;
+  e.rank = ExploreRank::kBuildable;
+  e.threads = 2;
+  const ExploreResult r = explore(e);
+  EXPECT_GT(r.band_orders, 0u);
+  std::size_t band = 0, inside = 0;
+  bool seen_outside = false;
+  double last_spread = 0;
+  for (const Candidate& c : r.candidates) {
+    ASSERT_TRUE(c.realizable);
+    const bool in = c.figures->outside_range.empty();
+    const double spread = std::max(c.figures->inductance_spread, c.figures->capacitance_spread);
+    if (in) {
+      EXPECT_FALSE(seen_outside) << "a buildable ladder after one that is not";
+      ++inside;
+    }
+    if (!in && !seen_outside) last_spread = 0;
+    seen_outside = seen_outside || !in;
+    EXPECT_GE(spread, last_spread * (1 - 1e-9)) << candidate_form_name(c);
+    last_spread = spread;
+    if (!c.band_form.empty()) ++band;
+  }
+  EXPECT_EQ(band, r.candidates.size() - 2);  // all but pi and tee
+  ASSERT_GT(inside, 0u);
+  // Every few, rebuilt by name and order: the same figures.
+  for (std::size_t i = 0; i < r.candidates.size(); i += 9) {
+    const Candidate& c = r.candidates[i];
+    if (c.band_form.empty()) continue;
+    DesignRequest one = d;
+    one.ladder.form_asked = parse_form(c.band_form);
+    one.ladder.removal = c.removal;
+    const DesignResult got = design_filter(one);
+    const CandidateFigures f = candidate_figures(got.output.synthesis.network, got.output.masks,
+                                                 got.output.synthesis.order);
+    EXPECT_EQ(f.inductance_spread, c.figures->inductance_spread) << c.band_form;
+    EXPECT_EQ(f.total_capacitance, c.figures->total_capacitance) << c.band_form;
+  }
+  // --form best: the top candidate, which the note names.
+  const DesignResult best = realize_best(e);
+  const Candidate& top = r.candidates.front();
+  EXPECT_EQ(candidate_form_name(top), best.output.synthesis.band_form.empty()
+                                          ? std::string(ladder_form_name(best.output.synthesis.form))
+                                          : best.output.synthesis.band_form);
+  EXPECT_TRUE(best.output.check.agrees);
+  const std::string& note = best.output.synthesis.notes.back();
+  EXPECT_NE(note.find("the best by buildable"), std::string::npos) << note;
 }
 
 }  // namespace
