@@ -47,29 +47,19 @@ double one_value(const std::string& key, const std::string& whole,
                  const std::string& t, char unit) {
   const std::string what = quantity(key) + ": " + shown(whole);
   if (!t.empty() && t[0] == '-') raise_bad_input(what + " has a negative value");
-  const std::size_t n = number_length(t);
-  if (n == 0) raise_bad_input(what + " is not two values MIN,MAX");
-  std::string rest = t.substr(n);
-  if (rest.empty() || rest.back() != unit) {
-    raise_bad_input(what + ": " + shown(t) + " has no unit " + std::string(1, unit));
+  const ValueText v = value_text(t, unit);
+  switch (v.fault) {
+    case ValueText::Fault::kNone: break;
+    case ValueText::Fault::kNoNumber: raise_bad_input(what + " is not two values MIN,MAX");
+    case ValueText::Fault::kNoUnit:
+      raise_bad_input(what + ": " + shown(t) + " has no unit " + std::string(1, unit));
+    case ValueText::Fault::kPrefix:
+      raise_bad_input(what + ": " + shown(t) + " has a prefix other than p, n, u, m");
+    case ValueText::Fault::kBeyond: raise_bad_input(what + " is beyond the range of a double");
+    case ValueText::Fault::kNotAbove0:
+      raise_bad_input(what + " has a value that is not above 0");
   }
-  rest.pop_back();
-  double scale = 1;
-  if (rest == "p") {
-    scale = 1e-12;
-  } else if (rest == "n") {
-    scale = 1e-9;
-  } else if (rest == "u" || rest == "\xC2\xB5") {
-    scale = 1e-6;
-  } else if (rest == "m") {
-    scale = 1e-3;
-  } else if (!rest.empty()) {
-    raise_bad_input(what + ": " + shown(t) + " has a prefix other than p, n, u, m");
-  }
-  const double x = std::strtod(t.substr(0, n).c_str(), nullptr) * scale;
-  if (!std::isfinite(x)) raise_bad_input(what + " is beyond the range of a double");
-  if (!(x > 0)) raise_bad_input(what + " has a value that is not above 0");
-  return x;
+  return v.value;
 }
 
 const char* kind_noun(ElementKind kind) {
@@ -84,6 +74,41 @@ std::pair<double, double> limits_of(ElementKind kind, const ElementRange& r) {
 }
 
 }  // namespace
+
+ValueText value_text(const std::string& t, char unit) {
+  ValueText out;
+  const std::size_t n = number_length(t);
+  if (n == 0) {
+    out.fault = ValueText::Fault::kNoNumber;
+    return out;
+  }
+  std::string rest = t.substr(n);
+  if (rest.empty() || rest.back() != unit) {
+    out.fault = ValueText::Fault::kNoUnit;
+    return out;
+  }
+  rest.pop_back();
+  double scale = 1;
+  if (rest == "p") {
+    scale = 1e-12;
+  } else if (rest == "n") {
+    scale = 1e-9;
+  } else if (rest == "u" || rest == "\xC2\xB5") {
+    scale = 1e-6;
+  } else if (rest == "m") {
+    scale = 1e-3;
+  } else if (!rest.empty()) {
+    out.fault = ValueText::Fault::kPrefix;
+    return out;
+  }
+  out.value = std::strtod(t.substr(0, n).c_str(), nullptr) * scale;
+  if (!std::isfinite(out.value)) {
+    out.fault = ValueText::Fault::kBeyond;
+  } else if (!(out.value > 0)) {
+    out.fault = ValueText::Fault::kNotAbove0;
+  }
+  return out;
+}
 
 std::pair<double, double> parse_value_range(const std::string& key,
                                             const std::string& text, char unit) {

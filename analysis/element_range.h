@@ -22,6 +22,16 @@ struct ElementRange {
   double c_min_f = 1e-13, c_max_f = 1e-2;
 };
 
+// One value as typed: a plain decimal number (digits, an optional point and
+// digits, an optional exponent; no sign), then an SI prefix p, n, u or µ, m,
+// or none, then the unit `unit`, nothing between ("4.7pF", "22nH", "1H").
+struct ValueText {
+  enum class Fault { kNone, kNoNumber, kNoUnit, kPrefix, kBeyond, kNotAbove0 };
+  Fault fault = Fault::kNone;
+  double value = 0;  // with kNone: finite and above 0
+};
+ValueText value_text(const std::string& text, char unit);
+
 // "MIN,MAX" with the unit `unit` ('H' or 'F') after each value and an SI
 // prefix p, n, u or µ, m, or none before it ("0.5nH,1uH"), in henries or
 // farads. Refused (bad input, naming `key`): not two values, a value that

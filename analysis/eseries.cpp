@@ -1,6 +1,8 @@
 #include "analysis/eseries.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <string>
 
 #include "common/failure.h"
@@ -129,6 +131,35 @@ double nearest_standard_value(double value, ESeries series,
     raise_bad_input("The standard value nearest " + std::to_string(value) +
                     " is beyond the range of a double");
   }
+  return out;
+}
+
+std::vector<double> standard_neighbours(double value, ESeries series, int below, int above) {
+  if (!(std::isfinite(value) && value > 0)) {
+    raise_bad_input("Standard values around a value not finite and above 0");
+  }
+  if (below < 0 || below > 24 || above < 0 || above > 24) {
+    raise_bad_input("Standard neighbours: counts outside 0 to 24");
+  }
+  const std::vector<int>& figures = eseries_figures(series);
+  // Five decades on either side hold 30 values of the coarsest series (E6)
+  // each way, more than the 24 asked at most.
+  const int e0 = static_cast<int>(std::floor(std::log10(value))) - (eseries_digits(series) - 1);
+  std::vector<double> under, over;
+  for (int e = e0 - 5; e <= e0 + 5; ++e) {
+    for (int f : figures) {
+      const double s = scaled(f, e);
+      if (!(std::isfinite(s) && s > 0)) continue;
+      (s < value ? under : over).push_back(s);
+    }
+  }
+  std::sort(under.begin(), under.end());
+  std::sort(over.begin(), over.end());
+  std::vector<double> out;
+  const std::size_t nb = std::min<std::size_t>(static_cast<std::size_t>(below), under.size());
+  out.insert(out.end(), under.end() - static_cast<std::ptrdiff_t>(nb), under.end());
+  const std::size_t na = std::min<std::size_t>(static_cast<std::size_t>(above), over.size());
+  out.insert(out.end(), over.begin(), over.begin() + static_cast<std::ptrdiff_t>(na));
   return out;
 }
 

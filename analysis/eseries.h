@@ -37,6 +37,13 @@ int eseries_digits(ESeries series);
 double nearest_standard_value(double value, ESeries series,
                               double tie_tolerance = 1e-12);
 
+// The standard values around value > 0 (finite; else bad input), in
+// increasing order: the `below` greatest that lie under it and the `above`
+// least at or above it, in whatever decades (below, above from 0 to 24).
+// The nearest standard value is one of them whenever both counts are at
+// least 1. Values beyond the range of a double are left out.
+std::vector<double> standard_neighbours(double value, ESeries series, int below, int above);
+
 }  // namespace zl
 
 #endif  // ZLADDER_ANALYSIS_ESERIES_H_

@@ -28,9 +28,14 @@ void check_grid(const std::vector<double>& w, const char* which) {
   }
 }
 
+bool tolerance_in_range(double t) { return t >= 0 && t < 100; }
+
 void check_spec(const YieldSpec& spec) {
-  if (!(spec.tolerance_percent >= 0 && spec.tolerance_percent < 100)) {
+  if (!tolerance_in_range(spec.tolerance_percent)) {
     raise_bad_input("Tolerance outside 0 to 100 %");
+  }
+  for (double t : spec.element_tolerance_percent) {
+    if (!tolerance_in_range(t)) raise_bad_input("An element's tolerance outside 0 to 100 %");
   }
   if (spec.trials < 1) raise_bad_input("A yield needs at least 1 trial");
   if (spec.trials > kMaxYieldTrials) {
@@ -56,21 +61,41 @@ struct Trial {
   double stop_loss = std::numeric_limits<double>::infinity();
 };
 
-// The element values of trial `index`: each uniform within +-tolerance %.
+// The element values of trial `index`: element k uniform within
+// +-tolerance(k) %. Every element takes its draw from the stream whatever
+// its tolerance, so that ladders of the same elements with other
+// tolerances see the same trials.
+template <class Tolerance>
 void draw_values(const ElementValues& nominal, ElementValues& drawn,
-                 double tolerance_percent, std::uint64_t seed,
+                 const Tolerance& tolerance_percent, std::uint64_t seed,
                  std::uint64_t index) {
   SplitMix64 random = SplitMix64::for_trial(seed, index);
-  const double t = tolerance_percent / 100;
   for (std::size_t k = 0; k < nominal.value.size(); ++k) {
+    const double t = tolerance_percent(k) / 100;
     drawn.value[k] = nominal.value[k] * (1 + t * (2 * random.uniform() - 1));
   }
+}
+
+// The tolerance of element k under `spec`; an element beyond a per-element
+// list is bad input (the list is one per element).
+double spec_tolerance(const YieldSpec& spec, std::size_t k) {
+  if (spec.element_tolerance_percent.empty()) return spec.tolerance_percent;
+  if (k >= spec.element_tolerance_percent.size()) {
+    raise_bad_input("The element tolerances are not one per element");
+  }
+  return spec.element_tolerance_percent[k];
+}
+
+void draw_trial(const ElementValues& nominal, ElementValues& drawn, const YieldSpec& spec,
+                std::uint64_t index) {
+  draw_values(
+      nominal, drawn, [&](std::size_t k) { return spec_tolerance(spec, k); }, spec.seed, index);
 }
 
 Trial run_trial(const LadderChain& chain, const ElementValues& nominal,
                 ElementValues& drawn, const YieldSpec& spec,
                 std::uint64_t index) {
-  draw_values(nominal, drawn, spec.tolerance_percent, spec.seed, index);
+  draw_trial(nominal, drawn, spec, index);
   auto loss = [&](double w) {
     return loss_of(chain, evaluate_chain(chain, drawn, w, false));
   };
@@ -202,14 +227,46 @@ Network drawn_network(const Network& net, double tolerance_percent,
   if (!(tolerance_percent >= 0 && tolerance_percent < 100)) {
     raise_bad_input("A tolerance outside 0 to below 100 %");
   }
+  YieldSpec spec;
+  spec.tolerance_percent = tolerance_percent;
+  spec.seed = seed;
+  return drawn_network(net, spec, index);
+}
+
+Network drawn_network(const Network& net, const YieldSpec& spec, std::uint64_t index) {
+  check_spec(spec);
   const ElementValues nominal = ElementValues::of(net);
   ElementValues drawn = nominal;
-  draw_values(nominal, drawn, tolerance_percent, seed, index);
+  draw_trial(nominal, drawn, spec, index);
   Network out = net;
   for (std::size_t k = 0; k < out.elements.size() && k < drawn.value.size(); ++k) {
     out.elements[k].value = drawn.value[k];
   }
   return out;
+}
+
+TrialJudge::TrialJudge(const Network& net, const YieldSpec& spec)
+    : spec_(&spec), chain_(net), nominal_(ElementValues::of(net)), drawn_(nominal_) {
+  check_spec(spec);
+  if (!spec.element_tolerance_percent.empty() &&
+      spec.element_tolerance_percent.size() != net.elements.size()) {
+    raise_bad_input("The element tolerances are not one per element");
+  }
+}
+
+bool TrialJudge::passes(std::uint64_t index) {
+  draw_trial(nominal_, drawn_, *spec_, index);
+  for (double w : spec_->pass_w) {
+    if (!(loss_of(chain_, evaluate_chain(chain_, drawn_, w, false)) <= spec_->max_pass_loss_db)) {
+      return false;
+    }
+  }
+  for (double w : spec_->stop_w) {
+    if (!(loss_of(chain_, evaluate_chain(chain_, drawn_, w, false)) >= spec_->min_stop_loss_db)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace zl

@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+#include "analysis/ladder_chain.h"
 #include "analysis/network.h"
 
 namespace zl {
@@ -43,6 +44,10 @@ struct YieldSpec {
   double max_pass_loss_db = 0;
   double min_stop_loss_db = 0;
   double tolerance_percent = 0;  // 0 <= t < 100
+  // Per element, in element order, in place of tolerance_percent (a
+  // tolerance per kind, or each part's own); empty: tolerance_percent for
+  // every element. Each 0 <= t < 100.
+  std::vector<double> element_tolerance_percent;
   std::size_t trials = 1000;     // 1 to kMaxYieldTrials
   std::uint64_t seed = 1;
   // 0: std::thread::hardware_concurrency(); never more than the trials or
@@ -97,6 +102,23 @@ YieldReport tolerance_yield(const Network& net, const YieldSpec& spec);
 // those counted. Bad input: a tolerance outside [0, 100).
 Network drawn_network(const Network& net, double tolerance_percent,
                       std::uint64_t seed, std::uint64_t index);
+// The same with the tolerances of `spec` (per element when it has them).
+Network drawn_network(const Network& net, const YieldSpec& spec, std::uint64_t index);
+
+// Whether trial `index` of `spec` passes on `net`, judged as tolerance_yield
+// judges it but stopping at the first grid point that fails, the pass-band
+// points first: what a search among candidate ladders needs to compare
+// their yields on the same trials. Bad input as tolerance_yield.
+class TrialJudge {
+ public:
+  TrialJudge(const Network& net, const YieldSpec& spec);
+  bool passes(std::uint64_t index);
+
+ private:
+  const YieldSpec* spec_;
+  LadderChain chain_;
+  ElementValues nominal_, drawn_;
+};
 
 }  // namespace zl
 

@@ -148,9 +148,20 @@ const KeySpec kKeys[] = {
      "MIN,MAX: the capacitances parts are made in, e.g. 0.1pF,1uF (prefixes p, n, "
      "u, m; default 0.1pF,10mF)",
      kLadder},
-    {"eseries", K::kChoice, "", nullptr, "Round every element to E6, E12, E24, E48, E96 or E192",
+    {"eseries", K::kText, "", nullptr,
+     "Standard values of E6, E12, E24, E48, E96 or E192 for every element, or per kind: "
+     "C=E24,L=E12 (a kind not named keeps its exact values)",
      kLadder},
-    {"tolerance", K::kNumber, "%", nullptr, "Monte-Carlo yield with elements within +-PCT %",
+    {"snap", K::kChoice, "", nullptr,
+     "best: the combination of neighbouring standard values that meets the mask with the "
+     "largest margin, then the largest yield (default); nearest: each element's nearest value",
+     kLadder},
+    {"parts_file", K::kText, "", nullptr,
+     "Choose the standard values from the parts of this CSV file (header "
+     "kind,value,tolerance_pct,q,q_at,srf,esr,esl)",
+     kLadder},
+    {"tolerance", K::kText, "%", nullptr,
+     "Monte-Carlo yield with elements within +-PCT %, or per kind: C=2,L=5",
      kLadder},
     {"trials", K::kInteger, "", "1000", "Trials of the yield run", kLadder},
     {"seed", K::kInteger, "", "1", "Seed of the yield run", kLadder},

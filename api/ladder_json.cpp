@@ -43,6 +43,13 @@ const char* limit_from_name(YieldLimit::From from) {
   return "";
 }
 
+// A combination's margin at nominal, whether it meets the mask, its yield.
+nlohmann::ordered_json combination_json(const CombinationFigures& c) {
+  return {{"margin_db", c.margin_db},
+          {"meets", c.meets},
+          {"yield", c.yield ? nlohmann::ordered_json(*c.yield) : nlohmann::ordered_json(nullptr)}};
+}
+
 nlohmann::ordered_json range_json(const RangeReport& r) {
   nlohmann::ordered_json out = nlohmann::ordered_json::array();
   for (const RangeFault& f : r.outside) {
@@ -212,10 +219,32 @@ void add_extras_json(const ResponseExtras& x, nlohmann::ordered_json& j) {
       list.push_back({{"exact", v.exact},
                       {"standard", v.standard},
                       {"deviation", v.deviation_percent}});
+      if (!x.eseries->plain) {
+        nlohmann::ordered_json& item = list.back();
+        item["name"] = v.name;
+        item["series"] = v.source;
+        item["line"] = v.line > 0 ? nlohmann::ordered_json(v.line) : nlohmann::ordered_json(nullptr);
+        item["tolerance_percent"] =
+            x.yield ? nlohmann::ordered_json(v.tolerance_percent) : nlohmann::ordered_json(nullptr);
+      }
     }
     j["eseries"] = list;
+    if (!x.eseries->plain) {
+      const EseriesFigures& e = *x.eseries;
+      j["standard_values"] = {
+          {"snap", e.best ? "best" : "nearest"},
+          {"sources", e.words},
+          {"max_pass_loss_db", e.max_pass_loss_db},
+          {"min_stop_loss_db", opt(e.min_stop_loss_db)},
+          {"nearest", combination_json(e.nearest)},
+          {"best", e.best ? combination_json(*e.best) : nlohmann::ordered_json(nullptr)},
+          {"combinations", e.combinations},
+          {"proven", e.proven},
+          {"yield_candidates", e.yield_candidates},
+          {"raced", e.raced}};
+    }
     j["analysis"]["eseries"] = {
-        {"series", eseries_name(x.eseries->series)},
+        {"series", x.eseries->plain ? eseries_name(x.eseries->series) : x.eseries->words},
         {"centres", centres_json(x.eseries->figures)},
         {"pass_band_loss_db",
          {x.eseries->figures.pass_min_db, x.eseries->figures.pass_max_db}},
@@ -224,7 +253,9 @@ void add_extras_json(const ResponseExtras& x, nlohmann::ordered_json& j) {
   }
   if (x.yield) {
     const YieldReport& y = *x.yield;
-    j["tolerance"] = {{"percent", x.yield_spec->tolerance_percent},
+    const bool uniform = x.yield_spec->element_tolerance_percent.empty();
+    j["tolerance"] = {{"percent", uniform ? nlohmann::ordered_json(x.yield_spec->tolerance_percent)
+                                          : nlohmann::ordered_json(nullptr)},
                       {"trials", y.trials},
                       {"seed", y.seed},
                       {"ripple_margin_db", x.yield_limit->margin_db},

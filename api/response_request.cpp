@@ -4,13 +4,19 @@
 #include <cmath>
 #include <tuple>
 
+#include "analysis/parts_list.h"
 #include "api/frequency_unit.h"
+#include "common/bounded_read.h"
 #include "common/quantity_name.h"
 #include "design/option_values.h"
 
 namespace zl {
 
 namespace {
+
+// A parts file is a stock list of some lines a part: 4 MiB holds some
+// 100000 parts, the most parse_parts_list takes.
+constexpr std::size_t kMaxPartsFileBytes = 4 << 20;
 
 // Up to 18 digits: a whole number that a long holds.
 long whole_option(const std::string& option, const std::string& text) {
@@ -70,8 +76,38 @@ ResponseRequest response_request(const KeyTexts& k, FrequencyUnit unit) {
   if (!k.text("c_range").empty()) {
     std::tie(r.range.c_min_f, r.range.c_max_f) = parse_value_range("c_range", k.text("c_range"), 'F');
   }
-  if (!k.text("eseries").empty()) r.eseries = parse_eseries(k.text("eseries"));
-  if (!k.text("tolerance").empty()) r.tolerance_percent = double_option(quantity("tolerance"), k.text("tolerance"));
+  if (!k.text("eseries").empty()) {
+    const KindValues v = kind_values(quantity("eseries"), k.text("eseries"));
+    if (!v.both.empty()) r.c_series = r.l_series = parse_eseries(v.both);
+    if (!v.capacitor.empty()) r.c_series = parse_eseries(v.capacitor);
+    if (!v.inductor.empty()) r.l_series = parse_eseries(v.inductor);
+  }
+  if (!k.text("tolerance").empty()) {
+    const KindValues v = kind_values(quantity("tolerance"), k.text("tolerance"));
+    if (!v.both.empty()) r.tolerance_percent = double_option(quantity("tolerance"), v.both);
+    if (!v.capacitor.empty()) {
+      r.c_tolerance_percent = double_option(quantity("tolerance"), v.capacitor);
+    }
+    if (!v.inductor.empty()) {
+      r.l_tolerance_percent = double_option(quantity("tolerance"), v.inductor);
+    }
+  }
+  if (!k.text("snap").empty()) {
+    if (k.text("snap") != "best" && k.text("snap") != "nearest") {
+      raise_bad_input(quantity("snap") + ": " + quoted_text(k.text("snap")) +
+                      " is neither best nor nearest");
+    }
+    r.snap = k.text("snap") == "best" ? ResponseRequest::Snap::kBest
+                                      : ResponseRequest::Snap::kNearest;
+  }
+  if (!k.text("parts_file").empty()) {
+    if (!k.text("eseries").empty()) {
+      raise_bad_input(quantity("parts_file") + " and " + quantity("eseries") +
+                      ": the standard values come from one of them");
+    }
+    r.parts = parse_parts_list(
+        "parts_file", read_bounded_or_refuse(k.text("parts_file"), kMaxPartsFileBytes));
+  }
   r.trials = whole_option(quantity("trials"), k.text("trials"));
   r.seed = seed_option(k.text("seed"));
   r.points = whole_option(quantity("points"), k.text("points"));

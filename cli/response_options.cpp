@@ -126,6 +126,68 @@ std::string time_delay_text(const TimeDelayReport& r, const EdgeUnit& unit) {
 }
 
 
+namespace {
+
+// "E12", "file line 4", "exact".
+std::string source_of(const StandardValue& v) {
+  return v.source == "file" ? "file line " + std::to_string(v.line) : v.source;
+}
+
+// "margin +0.0452 dB at nominal (meets the mask), yield 45.2 %"
+std::string combination_words(const CombinationFigures& c) {
+  char m[64];
+  std::snprintf(m, sizeof m, "%+.4g", c.margin_db);
+  std::string t = std::string("margin ") + m + " dB at nominal (" +
+                  (c.meets ? "meets the mask" : "fails the mask") + ")";
+  if (c.yield) t += ", yield " + figure(100 * *c.yield, 6) + " %";
+  return t;
+}
+
+// The standard values chosen per kind (series or parts file), with each
+// element's source and tolerance, and the nearest values against the best
+// combination.
+std::string standard_values_text(const EseriesFigures& e, bool q, bool yield,
+                                 const EdgeUnit& unit) {
+  std::string t = "\nStandard values (" + e.words + "), " +
+                  (e.best ? "the best combination of the neighbouring values" : "the nearest") +
+                  ":\n";
+  char row[200];
+  std::snprintf(row, sizeof row, "%-8s %-16s %-16s %-11s %-14s %s\n", "Element", "Exact",
+                "Standard", "Deviation", "From", yield ? "Tolerance" : "");
+  t += row;
+  for (const StandardValue& v : e.values) {
+    const std::string u = v.name.empty() || v.name[0] == 'C' ? "F" : "H";
+    char dev[32];
+    std::snprintf(dev, sizeof dev, "%+.3f %%", v.deviation_percent);
+    const std::string tolerance = yield ? "+-" + figure(v.tolerance_percent, 6) + " %" : "";
+    std::snprintf(row, sizeof row, "%-8s %-16s %-16s %-11s %-14s %s", v.name.c_str(),
+                  si_value(v.exact, u).c_str(), si_value(v.standard, u).c_str(), dev,
+                  source_of(v).c_str(), tolerance.c_str());
+    std::string line = row;
+    line.erase(line.find_last_not_of(' ') + 1);
+    t += line + "\n";
+  }
+  t += std::string("With these values") + (q ? " and the Q above" : "") + ": loss " +
+       centres_words(e.figures, unit) + "; " + range_words(e.figures) + "\n";
+  t += "Mask of the margin: pass-band loss at most " + figure(e.max_pass_loss_db, 6) + " dB";
+  if (e.min_stop_loss_db) t += ", stop-band loss at least " + figure(*e.min_stop_loss_db, 6) + " dB";
+  t += "\nNearest values: " + combination_words(e.nearest) + "\n";
+  if (e.best) {
+    t += "Best combination: " + combination_words(*e.best) + "; of " + figure(e.combinations, 6) +
+         " combinations, " +
+         (e.proven ? "the largest margin proven by the search's bounds"
+                   : "the best found before the search's work bound (not proven)");
+    if (yield) {
+      t += "; the yield of " + std::to_string(e.raced) + " raced (" +
+           std::to_string(e.yield_candidates) + " of the largest margins meet the mask)";
+    }
+    t += "\n";
+  }
+  return t;
+}
+
+}  // namespace
+
 std::string extras_text(const ResponseExtras& x, const EdgeUnit& unit) {
   std::string t = range_text(x.range);
   if (x.q) {
@@ -136,7 +198,7 @@ std::string extras_text(const ResponseExtras& x, const EdgeUnit& unit) {
          ": loss " + centres_words(q.figures, unit) + ", " + figure(q.edge_loss_db, 6) +
          " dB at the edge; " + range_words(q.figures) + "\n";
   }
-  if (x.eseries) {
+  if (x.eseries && x.eseries->plain) {
     const EseriesFigures& e = *x.eseries;
     t += std::string("\nStandard values (") + eseries_name(e.series) + "):\n";
     char row[160];
@@ -153,10 +215,15 @@ std::string extras_text(const ResponseExtras& x, const EdgeUnit& unit) {
     t += "With " + std::string(eseries_name(e.series)) + " values" +
          (x.q ? " and the Q above" : "") + ": loss " + centres_words(e.figures, unit) +
          "; " + range_words(e.figures) + "\n";
+  } else if (x.eseries) {
+    t += standard_values_text(*x.eseries, x.q.has_value(), x.yield.has_value(), unit);
   }
   if (x.yield) {
     const YieldReport& y = *x.yield;
-    t += "Tolerance +-" + figure(x.yield_spec->tolerance_percent, 6) + " % (" +
+    t += (x.yield_spec->element_tolerance_percent.empty()
+              ? "Tolerance +-" + figure(x.yield_spec->tolerance_percent, 6) + " %"
+              : std::string("Tolerance of each part as above")) +
+         " (" +
          std::to_string(y.trials) + " trials, seed " + std::to_string(y.seed) +
          "): yield " + figure(100 * y.yield, 6) + " %";
     if (x.yield_limit) {

@@ -24,9 +24,11 @@ std::string circuit_title(const DesignOutput& d) {
 std::vector<std::string> circuit_comments(const DesignOutput& d, const ResponseExtras& x,
                                           const std::string& made_by) {
   std::vector<std::string> c = netlist_comments(d, made_by);
-  if (x.eseries) {
+  if (x.eseries && x.eseries->plain) {
     c.push_back(std::string("Elements rounded to ") + eseries_name(x.eseries->series) +
                 " values");
+  } else if (x.eseries) {
+    c.push_back("Elements at the standard values chosen (" + x.eseries->words + ")");
   }
   return c;
 }

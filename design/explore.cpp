@@ -588,8 +588,12 @@ ExploreResult explore(const ExploreRequest& request) {
   // The candidates are compared as ideal ladders; a yield is that of their
   // exact values.
   const ResponseRequest& asked = ladder.responses;
-  if (asked.q_inductor || asked.q_capacitor || asked.eseries) {
-    raise_bad_input((asked.eseries ? quantity("eseries")
+  if (asked.c_tolerance_percent || asked.l_tolerance_percent) {
+    raise_bad_input(quantity("tolerance") +
+                    " per kind is for design: explore's yield takes one tolerance for every part");
+  }
+  if (asked.q_inductor || asked.q_capacitor || asked.series_asked()) {
+    raise_bad_input((asked.series_asked() ? quantity("eseries")
                                    : quantity("q_inductor") + " and " + quantity("q_capacitor")) +
                     " are for design: explore compares the ladders of exact lossless parts");
   }

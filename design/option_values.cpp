@@ -49,4 +49,30 @@ std::vector<int> whole_list(const std::string& option,
   return out;
 }
 
+KindValues kind_values(const std::string& option, const std::string& text) {
+  KindValues out;
+  const std::vector<std::string> items = list_items(option, text);
+  if (items.size() == 1 && items[0].find('=') == std::string::npos) {
+    out.both = items[0];
+    return out;
+  }
+  for (const std::string& item : items) {
+    const std::size_t eq = item.find('=');
+    if (eq == std::string::npos) {
+      raise_bad_input(option + ": " + quoted_text(item) +
+                      " names no kind: give one value for every part, or C=... and L=...");
+    }
+    const std::string kind = item.substr(0, eq), value = item.substr(eq + 1);
+    if (kind != "C" && kind != "L") {
+      raise_bad_input(option + ": " + quoted_text(kind) +
+                      " is no kind of part (C for the capacitors, L for the inductors)");
+    }
+    if (value.empty()) raise_bad_input(option + ": " + kind + "= without a value");
+    std::string& slot = kind == "C" ? out.capacitor : out.inductor;
+    if (!slot.empty()) raise_bad_input(option + ": " + kind + "= given twice");
+    slot = value;
+  }
+  return out;
+}
+
 }  // namespace zl

@@ -60,6 +60,16 @@ std::vector<T> real_list(const std::string& option, const std::string& text) {
   return out;
 }
 
+// A value for each kind of part as typed: one for both ("E24", "5"), or
+// per kind with C= and L= ("C=E24,L=E12", "C=2"; each kind at most once, a
+// kind not named is none). Refused: an empty text or item, a kind other than
+// C and L, a kind named twice, a bare value beside a kind's.
+struct KindValues {
+  std::string both;            // the value for both kinds; "" when per kind
+  std::string capacitor, inductor;  // per kind; "" when not named
+};
+KindValues kind_values(const std::string& option, const std::string& text);
+
 }  // namespace zl
 
 #endif  // ZLADDER_DESIGN_OPTION_VALUES_H_

@@ -10,6 +10,7 @@
 #include "analysis/loss_extremes.h"
 #include "analysis/response.h"
 #include "common/failure.h"
+#include "design/part_selection.h"
 #include "common/file_writer.h"
 #include "common/quantity_name.h"
 #include "export/csv.h"
@@ -166,14 +167,17 @@ void check_response_work(const ResponseRequest& a, std::size_t points,
                          std::size_t table_rows) {
   const double trials = static_cast<double>(a.trials);
   double yield_ns = 0, plot_ns = 0, table_ns = 0;
-  if (a.tolerance_percent) {
-    yield_ns = trials * static_cast<double>(points + 4) * kYieldEvaluationNs;
+  if (a.yield_asked()) {
+    // The best combination's yield runs the nearest values' too, and the
+    // race of the candidates spends at most two runs' evaluations.
+    const bool best = a.series_asked() && a.snap == ResponseRequest::Snap::kBest;
+    yield_ns = (best ? 4 : 1) * trials * static_cast<double>(points + 4) * kYieldEvaluationNs;
   }
   if (a.plot) {
     std::size_t curves = 1;
     if (a.q_inductor || a.q_capacitor) ++curves;
-    if (a.eseries) ++curves;
-    if (a.tolerance_percent) {
+    if (a.series_asked()) ++curves;
+    if (a.yield_asked()) {
       curves += static_cast<std::size_t>(std::min<double>(kPlottedTrials, trials));
     }
     plot_ns = static_cast<double>(curves * (points + kDetailPoints)) * kPlotValueNs;
@@ -216,10 +220,15 @@ void check_response_request(const ResponseRequest& a) {
                       "where their loss is fixed");
     }
   }
-  if (a.tolerance_percent &&
-      !(*a.tolerance_percent >= 0 && *a.tolerance_percent < 100)) {
-    raise_bad_input(quantity("tolerance") + ": " + shown(*a.tolerance_percent) +
-                    " is not from 0 up to below 100 %");
+  // A part's tolerance: above 0 (an exact part needs none) and at most
+  // 50 %, past which a value is no longer the part's.
+  for (const auto& [kind, t] : {std::pair("", a.tolerance_percent),
+                                std::pair("C=", a.c_tolerance_percent),
+                                std::pair("L=", a.l_tolerance_percent)}) {
+    if (t && !(*t > 0 && *t <= 50)) {
+      raise_bad_input(quantity("tolerance") + ": " + kind + shown(*t) +
+                      " % is outside (0, 50] %");
+    }
   }
   if (a.trials < 1 || a.trials > kMaxTrials) {
     raise_bad_input(quantity("trials") + ": " + std::to_string(a.trials) + " is outside 1 to " +
@@ -249,7 +258,7 @@ void check_response_request(const ResponseRequest& a) {
       raise_bad_input(quantity("max_loss") + ": " + shown(*a.max_loss_db) +
                       " dB is not 0 or above");
     }
-    if (!a.tolerance_percent) {
+    if (!a.yield_asked()) {
       raise_bad_input(quantity("max_loss") + " needs " + quantity("tolerance") +
                       ": it is the pass-band limit of "
                       "the yield's trials");
@@ -263,6 +272,57 @@ void check_response_request(const ResponseRequest& a) {
   }
   check_response_work(a, points, table_rows);
 }
+
+bool ResponseRequest::yield_asked() const {
+  return tolerance_percent || c_tolerance_percent || l_tolerance_percent ||
+         std::any_of(parts.begin(), parts.end(),
+                     [](const StockPart& p) { return p.tolerance_percent.has_value(); });
+}
+
+namespace {
+
+// The layout of the outputs from before series per kind, parts files and
+// the best combination: one series for both kinds, each element's nearest
+// value, one tolerance for every part (or none).
+bool plain_layout(const ResponseRequest& a) {
+  return a.snap == ResponseRequest::Snap::kNearest && a.parts.empty() && a.c_series &&
+         a.l_series && *a.c_series == *a.l_series && !a.c_tolerance_percent &&
+         !a.l_tolerance_percent;
+}
+
+// "C E24, L E12", "C file, L exact".
+std::string source_words(const ResponseRequest& a) {
+  auto kind = [&](ElementKind k, const std::optional<ESeries>& series) -> std::string {
+    const bool file = std::any_of(a.parts.begin(), a.parts.end(),
+                                  [&](const StockPart& p) { return p.kind == k; });
+    return file ? "file" : series && a.parts.empty() ? eseries_name(*series) : "exact";
+  };
+  return "C " + kind(ElementKind::kCapacitor, a.c_series) + ", L " +
+         kind(ElementKind::kInductor, a.l_series);
+}
+
+// The refusal of standard values for an element outside the range, or
+// whose series' nearest value is; "" when none.
+std::string kind_range_refusal(const Network& nominal, const ResponseRequest& a) {
+  for (const Element& e : nominal.elements) {
+    Network one;
+    one.elements.push_back(e);
+    std::vector<RangeFault> out = outside_range(one, a.range);
+    if (!out.empty()) return quantity("eseries") + ": " + fault_words(out[0]) + ", no standard value";
+    const std::optional<ESeries>& series =
+        e.kind == ElementKind::kInductor ? a.l_series : a.c_series;
+    if (!series || !a.parts.empty()) continue;
+    one.elements.front().value = nearest_standard_value(e.value, *series);
+    out = outside_range(one, a.range);
+    if (!out.empty()) {
+      return quantity("eseries") + ": the " + eseries_name(*series) + " value of " +
+             fault_words(out[0]) + ", no standard value";
+    }
+  }
+  return "";
+}
+
+}  // namespace
 
 ResponseExtras analyze_extras(const Network& nominal, const FilterMasks& m,
                               const ResponseRequest& a) {
@@ -280,20 +340,28 @@ ResponseExtras analyze_extras(const Network& nominal, const FilterMasks& m,
   }
   const double qL = a.q_inductor.value_or(kInf);
   const double qC = a.q_capacitor.value_or(kInf);
+  const bool plain = plain_layout(a);
   std::optional<EseriesFigures> e;
-  if (a.eseries) x.range_refusal = standard_values_refusal(nominal, *a.eseries, a.range);
-  if (a.eseries && x.range_refusal.empty()) {
+  if (plain) {
+    x.range_refusal = standard_values_refusal(nominal, *a.c_series, a.range);
+  } else if (a.series_asked()) {
+    x.range_refusal = kind_range_refusal(nominal, a);
+  }
+  const bool choose = a.series_asked() && x.range_refusal.empty();
+  if (choose && plain) {
     e.emplace();
-    e->series = *a.eseries;
+    e->series = *a.c_series;
     x.modified = with_standard_values(nominal, e->series, e->values);
   }
   const bool lossy = std::isfinite(qL) || std::isfinite(qC);
   // The elements' loss model: constant Q, or fixed at --q-at.
   const double loss_w = a.q_at_hz ? rad(*a.q_at_hz) : 0;
-  if (lossy) set_quality(x.modified, qL, qC, loss_w);
+  if (lossy && (!choose || plain)) set_quality(x.modified, qL, qC, loss_w);
+  // The nominal values with the parts' Q (no standard values): what the
+  // design itself loses, which no choice of parts betters.
+  Network q = nominal;
+  if (lossy) set_quality(q, qL, qC, loss_w);
   if (lossy) {
-    Network q = nominal;
-    set_quality(q, qL, qC, loss_w);
     QFigures f;
     f.q_inductor = qL;
     f.q_capacitor = qC;
@@ -311,48 +379,99 @@ ResponseExtras analyze_extras(const Network& nominal, const FilterMasks& m,
     }
     x.q = f;
   }
+  // The yield's grid and limits: those of the trials, and those the
+  // standard values' margins are taken against.
+  std::optional<YieldSpec> y;
+  std::optional<YieldLimit> limit;
+  if (a.yield_asked() || (choose && !plain)) {
+    y.emplace();
+    const std::size_t points = static_cast<std::size_t>(a.points);
+    y->pass_w = mask_grid(m.pass_bands, m.plot_max_hz, points / 2);
+    if (m.amin_db) y->stop_w = mask_grid(m.stop_bands, m.plot_max_hz, points - points / 2);
+    limit.emplace();
+    limit->margin_db = a.ripple_margin_db;
+    if (m.amin_db) limit->min_stop_loss_db = *m.amin_db;
+    if (a.max_loss_db) {
+      limit->from = YieldLimit::From::kGiven;
+      limit->max_pass_loss_db = *a.max_loss_db;
+    } else {
+      std::vector<Band> bands;
+      for (const FrequencyBand& b : m.pass_bands) bands.push_back({rad(b.low_hz), rad(b.high_hz)});
+      limit->from = lossy ? YieldLimit::From::kLossyNominal : YieldLimit::From::kRipple;
+      limit->max_pass_loss_db = default_max_pass_loss(q, bands, y->pass_w,
+                                                      m.amax_db - m.offset_db, limit->margin_db);
+    }
+    y->max_pass_loss_db = limit->max_pass_loss_db;
+    y->min_stop_loss_db = limit->min_stop_loss_db.value_or(0);
+    y->tolerance_percent = a.tolerance_percent.value_or(0);
+    y->trials = static_cast<std::size_t>(a.trials);
+    y->seed = a.seed;
+    if (a.c_tolerance_percent || a.l_tolerance_percent) {
+      for (const Element& el : nominal.elements) {
+        const std::optional<double>& t =
+            el.kind == ElementKind::kInductor ? a.l_tolerance_percent : a.c_tolerance_percent;
+        y->element_tolerance_percent.push_back(t.value_or(a.tolerance_percent.value_or(0)));
+      }
+    }
+  }
+  if (choose && !plain) {
+    LossMask mask;
+    mask.pass_w = y->pass_w;
+    mask.stop_w = y->stop_w;
+    mask.max_pass_loss_db = y->max_pass_loss_db;
+    mask.min_stop_loss_db = y->min_stop_loss_db;
+    std::optional<YieldSpec> race;
+    if (a.yield_asked()) race = y;
+    const PartSelection sel = select_parts(q, a, mask, race);
+    e.emplace();
+    e->plain = false;
+    e->words = source_words(a);
+    e->values = sel.chosen_values;
+    e->max_pass_loss_db = mask.max_pass_loss_db;
+    if (m.amin_db) e->min_stop_loss_db = mask.min_stop_loss_db;
+    e->nearest = sel.nearest_figures;
+    e->best = sel.best_figures;
+    e->combinations = sel.combinations;
+    e->proven = sel.proven;
+    e->yield_candidates = sel.yield_candidates;
+    e->raced = sel.raced;
+    x.modified = sel.chosen_net;
+    if (y) {
+      // Per element only where the parts' tolerances are not all the one
+      // of --tolerance.
+      const std::vector<double> t = element_tolerances(sel.chosen_values);
+      const bool uniform = a.tolerance_percent &&
+                           std::all_of(t.begin(), t.end(),
+                                       [&](double v) { return v == *a.tolerance_percent; });
+      y->element_tolerance_percent = uniform ? std::vector<double>() : t;
+    }
+  }
   if (e) {
     // The figures of the standard values, with the Q when one is given.
     e->figures = figures_of(x.modified, m);
     const std::optional<double>& stop_min = e->figures.stop_min_db;
     e->meets = e->figures.pass_max_db <= m.amax_db - m.offset_db + 1e-9 &&
                (!m.amin_db || !stop_min || *stop_min >= *m.amin_db);
-    if (!e->meets) {
+    if (e->plain && !e->meets) {
       x.warnings.push_back(std::string("with ") + eseries_name(e->series) +
                            " values the requirements are no longer met");
     }
+    const CombinationFigures& chosen = e->best ? *e->best : e->nearest;
+    if (!e->plain && !chosen.meets) {
+      x.warnings.push_back(
+          std::string(e->best ? "no combination of the neighbouring standard values"
+                              : "the nearest standard values do not") +
+          (e->best ? " meets" : " meet") + " the mask (margin " + figure(chosen.margin_db, 6) +
+          " dB)");
+    }
     x.eseries = e;
   }
-  if (a.tolerance_percent) {
-    YieldSpec y;
-    const std::size_t points = static_cast<std::size_t>(a.points);
-    y.pass_w = mask_grid(m.pass_bands, m.plot_max_hz, points / 2);
-    if (m.amin_db) y.stop_w = mask_grid(m.stop_bands, m.plot_max_hz, points - points / 2);
-    YieldLimit limit;
-    limit.margin_db = a.ripple_margin_db;
-    if (m.amin_db) limit.min_stop_loss_db = *m.amin_db;
-    if (a.max_loss_db) {
-      limit.from = YieldLimit::From::kGiven;
-      limit.max_pass_loss_db = *a.max_loss_db;
-    } else {
-      // The nominal values with the parts' Q (no standard values): what the
-      // design itself loses, which no choice of parts betters.
-      Network q = nominal;
-      if (lossy) set_quality(q, qL, qC, loss_w);
-      std::vector<Band> bands;
-      for (const FrequencyBand& b : m.pass_bands) bands.push_back({rad(b.low_hz), rad(b.high_hz)});
-      limit.from = lossy ? YieldLimit::From::kLossyNominal : YieldLimit::From::kRipple;
-      limit.max_pass_loss_db = default_max_pass_loss(q, bands, y.pass_w,
-                                                     m.amax_db - m.offset_db, limit.margin_db);
-    }
-    y.max_pass_loss_db = limit.max_pass_loss_db;
-    y.min_stop_loss_db = limit.min_stop_loss_db.value_or(0);
-    y.tolerance_percent = *a.tolerance_percent;
-    y.trials = static_cast<std::size_t>(a.trials);
-    y.seed = a.seed;
-    x.yield = tolerance_yield(x.modified, y);
+  if (a.yield_asked()) {
+    x.yield = tolerance_yield(x.modified, *y);
     x.yield_spec = y;
     x.yield_limit = limit;
+    if (e && e->best) e->best->yield = x.yield->yield;
+    if (e && !e->plain && !e->best) e->nearest.yield = x.yield->yield;
   }
   return x;
 }
@@ -412,17 +531,19 @@ std::vector<FileText> response_files(const Network& nominal,
     }
     if (x.eseries) {
       p.extras.push_back(curve_of(x.modified,
-                                  std::string(eseries_name(x.eseries->series)) +
-                                      " values",
+                                  x.eseries->plain
+                                      ? std::string(eseries_name(x.eseries->series)) + " values"
+                                      : "standard values (" + x.eseries->words + ")",
                                   f));
     }
     if (x.yield_spec) {
+      const bool uniform = x.yield_spec->element_tolerance_percent.empty();
       for (std::uint64_t t = 0; t < kPlottedTrials && t < x.yield_spec->trials; ++t) {
         p.extras.push_back(curve_of(
-            drawn_network(x.modified, x.yield_spec->tolerance_percent,
-                          x.yield_spec->seed, t),
-            "trial " + std::to_string(t + 1) + " of +-" +
-                figure(x.yield_spec->tolerance_percent, 4) + " %",
+            drawn_network(x.modified, *x.yield_spec, t),
+            "trial " + std::to_string(t + 1) +
+                (uniform ? " of +-" + figure(x.yield_spec->tolerance_percent, 4) + " %"
+                         : " of the parts' tolerances"),
             f));
       }
     }

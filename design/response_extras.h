@@ -12,6 +12,7 @@
 #include "analysis/element_range.h"
 #include "analysis/eseries.h"
 #include "analysis/network.h"
+#include "analysis/parts_list.h"
 #include "analysis/pass_band_figures.h"
 #include "analysis/tolerance_yield.h"
 #include "design/band_sweep.h"
@@ -36,11 +37,27 @@ struct ResponseRequest {
   // The loss of a finite Q fixed at this frequency (a resistor of one value,
   // as measured there); none: the Q is constant at every frequency.
   std::optional<double> q_at_hz;
-  std::optional<ESeries> eseries;
+  // The series of each kind's standard values (--eseries E24, or per kind
+  // C=E24,L=E12); a kind without one keeps its exact values.
+  std::optional<ESeries> c_series, l_series;
+  // The parts of a parts file, in place of the series: the standard values
+  // are chosen from them, with their own tolerances and Q.
+  std::vector<StockPart> parts;
+  // How the standard values are chosen: the combination of the neighbouring
+  // values (two on either side of each element) that meets the mask with
+  // the largest margin, then the largest yield; or each element's nearest.
+  enum class Snap { kBest, kNearest };
+  Snap snap = Snap::kBest;
+  bool series_asked() const { return c_series || l_series || !parts.empty(); }
   // The buildable range: the elements outside it are named, and no standard
   // value is chosen outside it.
   ElementRange range;
-  std::optional<double> tolerance_percent;  // the yield run, when given
+  // The yield run, when given: every part's tolerance (--tolerance 5), or
+  // each kind's (--tolerance C=2,L=5; a kind not named has exact parts). A
+  // part of a parts file with a tolerance of its own keeps it.
+  std::optional<double> tolerance_percent;
+  std::optional<double> c_tolerance_percent, l_tolerance_percent;
+  bool yield_asked() const;
   long trials = 1000;
   std::uint64_t seed = 1;
   double ripple_margin_db = 0.1;
@@ -61,6 +78,18 @@ struct StandardValue {
   std::string name;
   double exact = 0, standard = 0;
   double deviation_percent = 0;
+  // Where the value comes from: a series ("E12"), "file" (a part of the
+  // parts file, `line` its line) or "exact" (no series for its kind).
+  std::string source;
+  std::size_t line = 0;
+  double tolerance_percent = 0;  // in the yield run
+};
+
+// A combination of parts judged against the yield's mask at nominal.
+struct CombinationFigures {
+  double margin_db = 0;
+  bool meets = false;  // margin at least 0
+  std::optional<double> yield;  // with a tolerance
 };
 
 struct EseriesFigures {
@@ -68,6 +97,21 @@ struct EseriesFigures {
   std::vector<StandardValue> values;  // in the order of the elements
   PassBandFigures figures;  // of the standard values, with the Q if any
   bool meets = true;  // pass band within AMAX, stop band at least AMIN
+  // The layout of the outputs before series per kind and the best
+  // combination: one series for both kinds, the nearest values, one
+  // tolerance. The figures below are then not computed.
+  bool plain = true;
+  // Where the values come from, per kind: "C E24, L E12", "C file, L exact".
+  std::string words;
+  // The pass-band and stop-band limits and the grid the margins are taken
+  // on: the yield run's.
+  double max_pass_loss_db = 0;
+  std::optional<double> min_stop_loss_db;
+  CombinationFigures nearest;
+  std::optional<CombinationFigures> best;  // with Snap::kBest
+  double combinations = 1;   // of the neighbouring values
+  bool proven = true;        // the best found within the search's bound
+  std::size_t yield_candidates = 0, raced = 0;
 };
 
 // The limits a yield trial is judged by, and where the pass-band one comes

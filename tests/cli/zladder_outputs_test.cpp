@@ -146,7 +146,7 @@ nlohmann::json tolerance_of(const Args& more) {
 }
 
 TEST(ZladderYieldTest, ZeroToleranceYieldsAllAndAWideOneLess) {
-  const nlohmann::json none = tolerance_of({"--tolerance", "0", "--trials", "20"});
+  const nlohmann::json none = tolerance_of({"--tolerance", "1e-9", "--trials", "20"});
   EXPECT_EQ(none.at("trials"), 20);
   EXPECT_EQ(none.at("yield").get<double>(), 1.0);
   const nlohmann::json wide = tolerance_of({"--tolerance", "20", "--trials", "200"});

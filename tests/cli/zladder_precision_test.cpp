@@ -163,7 +163,10 @@ TEST(DesignNotesTest, JsonKeepsTheWarningsOfTheTable) {
   const std::string shortfall = j.at("warnings")[0];
   EXPECT_NE(shortfall.find("short of the least stop-band loss 90 dB"), std::string::npos) << shortfall;
   EXPECT_NE(table.out.find(shortfall), std::string::npos);
-  EXPECT_EQ(j.at("warnings")[1], "with E6 values the requirements are no longer met");
+  const std::string values = j.at("warnings")[1];
+  EXPECT_EQ(values.rfind("no combination of the neighbouring standard values meets the mask", 0), 0u)
+      << values;
+  EXPECT_NE(table.out.find(values), std::string::npos);
   // Requirements met: no warnings at all.
   EXPECT_FALSE(run_json({"design", "--ripple", "0.5", "--edge", "1000", "--stopband",
                          "2000", "--loss", "60"})

@@ -55,7 +55,7 @@ const Case kCases[] = {
     {"eseries_fixed_q",
      [] {
        DesignRequest r = test::elliptic_lowpass_request(7, 1500);
-       r.ladder.responses.eseries = ESeries::kE24;
+       r.ladder.responses.c_series = r.ladder.responses.l_series = ESeries::kE24;
        r.ladder.responses.q_inductor = 80;
        r.ladder.responses.q_capacitor = 300;
        r.ladder.responses.q_at_hz = 1000;

@@ -1,0 +1,217 @@
+#include "design/part_selection.h"
+
+#include <algorithm>
+#include <boost/math/constants/constants.hpp>
+#include <cmath>
+#include <string>
+
+#include "analysis/element_range.h"
+#include "analysis/eseries.h"
+#include "analysis/yield_race.h"
+#include "common/failure.h"
+#include "common/quantity_name.h"
+#include "common/si_value.h"
+
+namespace zl {
+namespace {
+
+constexpr double kTwoPi = 2 * boost::math::constants::pi<double>();
+
+// Standard values taken on either side of an element's value.
+constexpr int kNeighbours = 2;
+
+struct Candidates {
+  std::vector<PartChoice> parts;
+  std::vector<StandardValue> labels;
+  std::size_t nearest = 0;
+};
+
+bool inductor(const Element& e) { return e.kind == ElementKind::kInductor; }
+
+// The tolerance of a part of `kind` with no tolerance of its own.
+double kind_tolerance(const ResponseRequest& a, ElementKind kind) {
+  const std::optional<double>& t =
+      kind == ElementKind::kInductor ? a.l_tolerance_percent : a.c_tolerance_percent;
+  return t.value_or(a.tolerance_percent.value_or(0));
+}
+
+StandardValue label_of(const Element& e, double value, const std::string& source,
+                       std::size_t line, double tolerance) {
+  StandardValue v;
+  v.name = e.name;
+  v.exact = e.value;
+  v.standard = value;
+  v.deviation_percent = (value / e.value - 1) * 100;
+  v.source = source;
+  v.line = line;
+  v.tolerance_percent = tolerance;
+  return v;
+}
+
+// The neighbours of the element in its kind's series, within the range.
+Candidates series_candidates(const Element& e, ESeries series, const ResponseRequest& a) {
+  Candidates c;
+  const double nearest = nearest_standard_value(e.value, series);
+  for (double v : standard_neighbours(e.value, series, kNeighbours, kNeighbours)) {
+    if (!inside_range(v, e.kind, a.range)) continue;
+    if (v == nearest) c.nearest = c.parts.size();
+    c.parts.push_back({v, e.q, e.loss_w});
+    c.labels.push_back(label_of(e, v, eseries_name(series), 0, kind_tolerance(a, e.kind)));
+  }
+  return c;
+}
+
+// The parts of the file of the element's kind within the range: those of
+// the two values below the element's and the two at or above it, each
+// value's parts in file order; the nearest is the first part of the value
+// nearest on a log scale (the lower on a tie).
+Candidates file_candidates(const Element& e, const ResponseRequest& a) {
+  std::vector<const StockPart*> kind;
+  for (const StockPart& p : a.parts) {
+    if (p.kind == e.kind && inside_range(p.value, p.kind, a.range)) kind.push_back(&p);
+  }
+  std::vector<double> values;
+  for (const StockPart* p : kind) values.push_back(p->value);
+  std::sort(values.begin(), values.end());
+  values.erase(std::unique(values.begin(), values.end()), values.end());
+  const auto split = std::lower_bound(values.begin(), values.end(), e.value);
+  const auto from = split - std::min<std::ptrdiff_t>(kNeighbours, split - values.begin());
+  const auto to = split + std::min<std::ptrdiff_t>(kNeighbours, values.end() - split);
+  std::vector<double> kept(from, to);
+  double nearest = kept.front();
+  for (double v : kept) {
+    if (std::fabs(std::log(v / e.value)) < std::fabs(std::log(nearest / e.value))) nearest = v;
+  }
+  Candidates c;
+  bool have_nearest = false;
+  for (double v : kept) {
+    for (const StockPart* p : kind) {
+      if (p->value != v || c.parts.size() == kMaxPartChoices) continue;
+      if (v == nearest && !have_nearest) {
+        c.nearest = c.parts.size();
+        have_nearest = true;
+      }
+      PartChoice choice{v, e.q, e.loss_w};
+      if (p->q) {
+        choice.q = *p->q;
+        choice.loss_w = p->q_at_hz ? kTwoPi * *p->q_at_hz : 0;
+      }
+      c.parts.push_back(choice);
+      c.labels.push_back(
+          label_of(e, v, "file", p->line, p->tolerance_percent.value_or(kind_tolerance(a, e.kind))));
+    }
+  }
+  return c;
+}
+
+Candidates candidates_of(const Element& e, const ResponseRequest& a) {
+  const std::optional<ESeries>& series = inductor(e) ? a.l_series : a.c_series;
+  const bool from_file = std::any_of(a.parts.begin(), a.parts.end(),
+                                     [&](const StockPart& p) { return p.kind == e.kind; });
+  Candidates c;
+  if (from_file) {
+    c = file_candidates(e, a);
+    if (c.parts.empty()) {
+      raise_bad_input(quantity("parts_file") + ": no " + (inductor(e) ? "inductor" : "capacitor") +
+                      " within the range for " + e.name + " = " +
+                      si_value(e.value, inductor(e) ? "H" : "F"));
+    }
+  } else if (series && a.parts.empty()) {
+    c = series_candidates(e, *series, a);
+    if (c.parts.empty()) {
+      raise_bad_input(quantity("eseries") + ": no " + eseries_name(*series) + " value of " +
+                      e.name + " within the range");
+    }
+  } else {
+    c.parts.push_back({e.value, e.q, e.loss_w});
+    c.labels.push_back(label_of(e, e.value, "exact", 0, kind_tolerance(a, e.kind)));
+  }
+  return c;
+}
+
+std::vector<StandardValue> values_of(const std::vector<Candidates>& all,
+                                     const std::vector<std::size_t>& choice) {
+  std::vector<StandardValue> out;
+  for (std::size_t k = 0; k < all.size(); ++k) out.push_back(all[k].labels[choice[k]]);
+  return out;
+}
+
+}  // namespace
+
+std::vector<double> element_tolerances(const std::vector<StandardValue>& values) {
+  std::vector<double> out;
+  for (const StandardValue& v : values) out.push_back(v.tolerance_percent);
+  return out;
+}
+
+PartSelection select_parts(const Network& lossy, const ResponseRequest& a,
+                           const LossMask& mask, const std::optional<YieldSpec>& yield) {
+  std::vector<Candidates> all;
+  std::vector<std::vector<PartChoice>> choices;
+  PartSelection s;
+  for (const Element& e : lossy.elements) {
+    all.push_back(candidates_of(e, a));
+    choices.push_back(all.back().parts);
+    s.nearest.push_back(all.back().nearest);
+  }
+  const CombinationSpace space(lossy, choices, mask);
+  s.combinations = space.combinations();
+  s.nearest_values = values_of(all, s.nearest);
+  s.nearest_net = space.network(s.nearest);
+  s.nearest_figures.margin_db = space.margin_db(s.nearest);
+  s.nearest_figures.meets = s.nearest_figures.margin_db >= 0;
+  auto yield_of = [&](const Network& net, const std::vector<StandardValue>& values) {
+    YieldSpec y = *yield;
+    y.element_tolerance_percent = element_tolerances(values);
+    return tolerance_yield(net, y).yield;
+  };
+  if (a.snap == ResponseRequest::Snap::kNearest) {
+    s.chosen = s.nearest;
+    s.chosen_values = s.nearest_values;
+    s.chosen_net = s.nearest_net;
+    return s;
+  }
+  CombinationSearch options;
+  options.keep = yield ? kYieldCandidates : 1;
+  const CombinationResult r = space.search(options, {s.nearest});
+  s.proven = r.proven;
+  s.chosen = r.best.front().choice;
+  if (yield) {
+    // The race: the nearest values and those of the kept combinations
+    // that meet the mask, the largest margin first.
+    std::vector<std::vector<std::size_t>> racing;
+    for (const Combination& c : r.best) {
+      if (c.margin_db >= 0) racing.push_back(c.choice);
+    }
+    s.yield_candidates = racing.size();
+    if (!racing.empty()) {
+      if (std::find(racing.begin(), racing.end(), s.nearest) == racing.end()) {
+        racing.push_back(s.nearest);
+      }
+      std::vector<Network> nets;
+      std::vector<YieldSpec> specs;
+      for (const auto& choice : racing) {
+        nets.push_back(space.network(choice));
+        specs.push_back(*yield);
+        specs.back().element_tolerance_percent = element_tolerances(values_of(all, choice));
+      }
+      // Twice the evaluations of one whole run: the race's share of the
+      // responses' time (check_response_request counts it so).
+      const double budget = 2 * static_cast<double>(yield->trials) *
+                            static_cast<double>(yield->pass_w.size() + yield->stop_w.size());
+      const YieldRaceResult race = yield_race(nets, specs, budget, yield->threads);
+      s.raced = race.raced;
+      s.chosen = racing[race.winner];
+    }
+  }
+  s.chosen_values = values_of(all, s.chosen);
+  s.chosen_net = space.network(s.chosen);
+  CombinationFigures best;
+  best.margin_db = space.margin_db(s.chosen);
+  best.meets = best.margin_db >= 0;
+  s.best_figures = best;
+  if (yield) s.nearest_figures.yield = yield_of(s.nearest_net, s.nearest_values);
+  return s;
+}
+
+}  // namespace zl
