@@ -44,17 +44,19 @@ std::size_t number_length(const std::string& t) {
 }
 
 double one_value(const std::string& key, const std::string& whole,
-                 const std::string& t, char unit) {
+                 const std::string& t, char unit,
+                 const char* expected = "two values MIN,MAX") {
   const std::string what = quantity(key) + ": " + shown(whole);
+  const std::string part = whole == t ? std::string() : ": " + shown(t);
   if (!t.empty() && t[0] == '-') raise_bad_input(what + " has a negative value");
   const ValueText v = value_text(t, unit);
   switch (v.fault) {
     case ValueText::Fault::kNone: break;
-    case ValueText::Fault::kNoNumber: raise_bad_input(what + " is not two values MIN,MAX");
+    case ValueText::Fault::kNoNumber: raise_bad_input(what + " is not " + expected);
     case ValueText::Fault::kNoUnit:
-      raise_bad_input(what + ": " + shown(t) + " has no unit " + std::string(1, unit));
+      raise_bad_input(what + part + " has no unit " + std::string(1, unit));
     case ValueText::Fault::kPrefix:
-      raise_bad_input(what + ": " + shown(t) + " has a prefix other than p, n, u, m");
+      raise_bad_input(what + part + " has a prefix other than p, n, u, m");
     case ValueText::Fault::kBeyond: raise_bad_input(what + " is beyond the range of a double");
     case ValueText::Fault::kNotAbove0:
       raise_bad_input(what + " has a value that is not above 0");
@@ -122,6 +124,13 @@ std::pair<double, double> parse_value_range(const std::string& key,
     raise_bad_input(quantity(key) + ": " + shown(text) + " has MIN not below MAX");
   }
   return {lo, hi};
+}
+
+double parse_element_value(const std::string& key, const std::string& text, char unit) {
+  if (text.find(',') != std::string::npos) {
+    raise_bad_input(quantity(key) + ": " + shown(text) + " is not a value with its unit");
+  }
+  return one_value(key, text, text, unit, "a value with its unit");
 }
 
 bool inside_range(double value, ElementKind kind, const ElementRange& range) {

@@ -40,6 +40,10 @@ ValueText value_text(const std::string& text, char unit);
 std::pair<double, double> parse_value_range(const std::string& key,
                                             const std::string& text, char unit);
 
+// One value with its unit `unit` and an optional SI prefix as a range's
+// MIN or MAX is typed ("10nH"), in henries or farads; refused as those are.
+double parse_element_value(const std::string& key, const std::string& text, char unit);
+
 // One element outside the range, and the limit it passes.
 struct RangeFault {
   std::string name;

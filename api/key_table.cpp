@@ -103,8 +103,15 @@ const KeySpec kKeys[] = {
      "pi or tee, the dual ladder: a series arm first (low-pass: a "
      "series L, the zeros in shunt series L-C branches); best: the top "
      "candidate of explore by rank; band-pass: an equivalent ladder "
-     "FIRST.LAST (e.g. shunt-c.series-l) as explore lists it",
+     "FIRST.LAST (e.g. shunt-c.series-l) as explore lists it; all-pole band-pass: "
+     "coupled-c or coupled-l, parallel resonators coupled by series capacitors or "
+     "inductors, tuned",
      kLadder},
+    {"resonator_inductance", K::kText, "H", nullptr,
+     "Every resonator's inductor of --form coupled-c or coupled-l, with its unit "
+     "(10nH; prefixes p, n, u, m; default twice the least that couples both "
+     "terminations)",
+     D},
     {"json", K::kFlag, "", nullptr, "One JSON object on standard output", kLadder, 0, true},
     {"netlist", K::kFile, "", nullptr, "Write a SPICE deck to this file (- standard output)",
      kLadder},

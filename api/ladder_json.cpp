@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "design/coupled_form.h"
 #include "design/ladder_form.h"
 #include "synthesis/bandpass_extraction.h"
 #include "export/netlist.h"
@@ -117,7 +118,19 @@ nlohmann::ordered_json json_value(const DesignOutput& d) {
   j["edge"] = s.edge;
   j["unit"] = d.unit_name;
   j["termination"] = termination_name(s.termination);
-  j["form"] = s.band_form.empty() ? std::string(ladder_form_name(s.form)) : s.band_form;
+  j["form"] = d.coupled              ? std::string(coupled_form_name(d.coupled->kind))
+              : s.band_form.empty() ? std::string(ladder_form_name(s.form))
+                                    : s.band_form;
+  if (d.coupled) {
+    const CoupledFigures& c = *d.coupled;
+    j["deviation_db"] = c.deviation_db;
+    nlohmann::ordered_json& o = j["coupled"] = nlohmann::ordered_json::object();
+    o["exact"] = c.exact;
+    o["resonator_inductance_h"] = c.resonator_h;
+    o["deviation_band_hz"] = {c.deviation_low_hz, c.deviation_high_hz};
+    o["fit_steps"] = c.fit_steps;
+    o["hold_steps"] = c.hold_steps;
+  }
   if (s.band_form.empty()) {
     j["removal"] = s.removal;
   } else {

@@ -12,7 +12,9 @@
 #include "common/failure.h"
 #include "common/file_writer.h"
 #include "common/quantity_name.h"
+#include "analysis/element_range.h"
 #include "design/band_ladders.h"
+#include "design/coupled_form.h"
 #include "design/form_names.h"
 #include "design/handbook_index.h"
 #include "design/ladder_form.h"
@@ -41,6 +43,23 @@ LadderRequest ladder_request(const KeyTexts& k, ResponseRequest responses) {
   r.responses = std::move(responses);
   r.form_asked = parse_form(k.text("form"));
   r.form = prototype_form(r.form_asked);
+  // The coupled-resonator forms of a band-pass (design/coupled_form.h).
+  // (design's key: synth and explore take the forms without it)
+  static const std::string kNoInductance;
+  const std::string& inductance = key_spec(k.command(), "resonator_inductance") != nullptr
+                                      ? k.text("resonator_inductance")
+                                      : kNoInductance;
+  if (r.form_asked.kind == FormKind::kCoupled) {
+    CoupledFormRequest c;
+    c.kind = *coupled_form_kind(r.form_asked.name);
+    if (!inductance.empty()) {
+      c.resonator_h = parse_element_value("resonator_inductance", inductance, 'H');
+    }
+    r.coupled = c;
+  } else if (!inductance.empty()) {
+    raise_bad_input(quantity("resonator_inductance") + " is for the coupled forms of a "
+                    "band-pass design (" + quantity("form") + " coupled-c or coupled-l)");
+  }
   const std::string& removal = k.text("removal");
   if (!removal.empty() && removal != kBestRemoval) {
     r.removal = r.form_asked.kind == FormKind::kBandLadder

@@ -5,6 +5,7 @@
 #include "api/ladder_json.h"
 #include "common/si_value.h"
 #include "common/data_file.h"
+#include "design/coupled_form.h"
 #include "design/ladder_form.h"
 #include "synthesis/bandpass_extraction.h"
 #include "export/netlist.h"
@@ -71,8 +72,15 @@ std::string table_text(const DesignOutput& d) {
   for (const std::string& note : s.notes) t += "Note: " + note + "\n";
   const std::string range_note = ngspice_range_note(s.network);
   if (!range_note.empty()) t += "Note: " + range_note + "\n";
-  // The pi form's table is as it always was; the tee form says so.
-  if (s.form == LadderForm::kTee) {
+  // The pi form's table is as it always was; the tee form says so, and a
+  // coupled form says how far off the function it is.
+  if (d.coupled) {
+    const CoupledFigures& c = *d.coupled;
+    t += std::string("Form ") + coupled_form_name(c.kind) +
+         (c.exact ? ": exact" : ": approximate, tuned") + "; deviation from the function " +
+         figure(c.deviation_db) + " dB (the largest |loss - ideal loss| from " +
+         figure(c.deviation_low_hz) + " to " + figure(c.deviation_high_hz) + " Hz)\n";
+  } else if (s.form == LadderForm::kTee) {
     t += "Form tee: the dual of the pi form, a series arm first and the "
          "zeros in shunt branches\n";
   }

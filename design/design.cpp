@@ -364,6 +364,10 @@ DesignResult synthesize_specification(const SynthRequest& request) {
     raise_bad_input(quantity("form") + " " + request.ladder.form_asked.name +
                     " is an equivalent band-pass ladder: for a band-pass design, not synth");
   }
+  if (request.ladder.coupled) {
+    raise_bad_input(quantity("form") + " " + coupled_form_name(request.ladder.coupled->kind) +
+                    " is for band-pass designs (design " + quantity("type") + " bandpass)");
+  }
   check_response_request(request.ladder.responses);
   SynthesisRequest r = synthesis_request(request.ladder);
   r.data_fil = request.data_fil;
@@ -574,6 +578,53 @@ std::string predicted_113(const DesignRequest& request, const ApproxRequirements
          " fail their check or their digits: taken at once";
 }
 
+CoupledSource coupled_source(const DesignOutput& d) {
+  CoupledSource src;
+  src.exact = &d.synthesis.network;
+  src.response = d.response;
+  src.zeros_finite = d.synthesis.NZ;
+  src.doubly_terminated = d.synthesis.termination == Termination::kDouble;
+  src.masks = &d.masks;
+  src.order = d.synthesis.order;
+  if (d.band && d.band->type == "bandpass") {
+    src.edges_hz = d.band->edges_hz;
+    src.stop_edges_hz = d.band->stop_edges_hz;
+  }
+  return src;
+}
+
+// The coupled-resonator form in place of the exact band-pass ladder: its
+// check is against the requirement, and its least stop-band loss its own.
+void apply_coupled_form(DesignOutput& d, const CoupledFormRequest& r) {
+  CoupledLadder c = coupled_ladder(coupled_source(d), r);
+  d.synthesis.network = std::move(c.network);
+  d.check = c.check;
+  if (d.requirements) d.requirements->min_stopband_loss_db = c.check.stop_min_db;
+  d.synthesis.notes.push_back(c.note);
+  d.coupled = c.figures;
+}
+
+// A coupled form asked of what cannot take one, refused before any
+// synthesis: a type other than band-pass, a response with zeros of its own.
+void check_coupled_type(const DesignRequest& request) {
+  const std::optional<CoupledFormRequest>& c = request.ladder.coupled;
+  if (!c) return;
+  const std::string form = quantity("form") + " " + coupled_form_name(c->kind);
+  if (request.type != FilterType::kBandPass) {
+    raise_bad_input(form + " is for band-pass designs (" + quantity("type") + " bandpass), not " +
+                    filter_type_name(request.type));
+  }
+  CoupledSource src;
+  src.response = request.response;
+  src.doubly_terminated = request.ladder.termination == Termination::kDouble;
+  src.edges_hz = request.edges_hz;
+  src.stop_edges_hz = request.stop_edges_hz;
+  // Edges out of order are the band plan's to refuse, in its words.
+  if (src.edges_hz.size() == 2 && src.edges_hz[0] > 0 && src.edges_hz[1] > src.edges_hz[0]) {
+    check_coupled_request(src, *c);
+  }
+}
+
 // The design at the order the request asks or searches. `searched_order`
 // (when given) receives the order that a flat response's lowest-order
 // search found when neither --order nor --removal is given; else 0.
@@ -747,6 +798,7 @@ DesignResult design_at(const DesignRequest& request, int* searched_order) {
   } else if (!request.load.empty()) {
     check_implied_load(chosen.synthesis, request);
   }
+  if (l.coupled) apply_coupled_form(chosen, *l.coupled);
   return finish(std::move(chosen), l, general ? std::string() : r.data_fil);
 }
 
@@ -768,6 +820,60 @@ bool equal_by_default(const DesignRequest& r) {
 
 }  // namespace
 
+namespace {
+
+// The orders above the design's that a coupled form may take when the
+// tuned ladder of the design's own order misses the requirement: the
+// approximate form's skirts are steeper on one side and gentler on the
+// other, and the gentle side can ask for more resonators.
+constexpr int kCoupledExtraOrders = 3;
+
+std::string coupled_shortfall(const DesignOutput& d) {
+  const LossCheck& c = d.check;
+  std::string w = "pass-band loss up to " + shown_figure(c.pass_max_db, 6) + " dB (" +
+                  shown_figure(d.masks.amax_db, 6) + " asked)";
+  if (c.stop_min_db && d.masks.amin_db) {
+    w += ", least stop-band loss " + shown_figure(*c.stop_min_db, 6) + " dB (" +
+         shown_figure(*d.masks.amin_db, 6) + " asked)";
+  }
+  return w;
+}
+
+// A coupled design that meets its requirement: at the order found, or at
+// up to kCoupledExtraOrders more when no order was given (a note says
+// why); refused otherwise.
+DesignResult design_coupled(const DesignRequest& request) {
+  DesignResult r = design_by_default_terminations(request);
+  if (r.output.check.agrees) return r;
+  const std::string form =
+      quantity("form") + " " + coupled_form_name(request.ladder.coupled->kind);
+  const int order = r.output.synthesis.order;
+  const std::string first = coupled_shortfall(r.output);
+  if (!request.approx.order) {
+    DesignRequest next = request;
+    for (int n = order + 1; n <= order + kCoupledExtraOrders && n <= kMaxClassicalOrder; ++n) {
+      next.approx.order = n;
+      DesignResult up = design_by_default_terminations(next);
+      if (up.output.check.agrees) {
+        up.output.synthesis.notes.push_back(
+            "order " + std::to_string(n) + " taken: the tuned " +
+            coupled_form_name(request.ladder.coupled->kind) + " ladder of order " +
+            std::to_string(order) + " leaves " + first);
+        return up;
+      }
+    }
+    raise_bad_input(form + ": no tuned coupled ladder of order " + std::to_string(order) +
+                    " to " + std::to_string(order + kCoupledExtraOrders) +
+                    " meets the requirement (order " + std::to_string(order) + ": " + first +
+                    "); narrow the band or use " + quantity("form") + " pi or tee");
+  }
+  raise_bad_input(form + ": the tuned coupled ladder of order " + std::to_string(order) +
+                  " misses the requirement (" + first + "); raise " + quantity("order") +
+                  " or use " + quantity("form") + " pi or tee");
+}
+
+}  // namespace
+
 DesignResult design_filter(const DesignRequest& request) {
   if (request.ladder.form_asked.kind == FormKind::kBandLadder &&
       request.type != FilterType::kBandPass) {
@@ -775,6 +881,8 @@ DesignResult design_filter(const DesignRequest& request) {
                     " is an equivalent band-pass ladder: for a band-pass design, not this " +
                     filter_type_name(request.type));
   }
+  check_coupled_type(request);
+  if (request.ladder.coupled) return refused_outside_range(design_coupled(request));
   return refused_outside_range(design_by_default_terminations(request));
 }
 
@@ -909,7 +1017,9 @@ std::string pass_band_words(const DesignOutput& d) {
 std::string design_title(const DesignOutput& d) {
   const Synthesis& s = d.synthesis;
   const std::string ends =
-      termination_words(s) + (s.form == LadderForm::kTee ? ", tee form" : "");
+      termination_words(s) +
+      (d.coupled ? std::string(", ") + coupled_form_name(d.coupled->kind) + " form"
+                 : s.form == LadderForm::kTee ? ", tee form" : "");
   const std::string kind = response_words(d);
   const std::string pass = pass_band_words(d);
   char buf[240];

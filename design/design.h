@@ -15,6 +15,7 @@
 #include "approx/response_design.h"
 #include "common/file_writer.h"
 #include "design/band_ladders.h"
+#include "design/coupled_form.h"
 #include "design/filter_masks.h"
 #include "design/form_names.h"
 #include "design/ladder_check.h"
@@ -57,6 +58,9 @@ struct LadderRequest {
   // that equivalent band-pass ladder (design/band_ladders.h), `removal`
   // then being its order of removal (0, inf and the band-pass zeros).
   FormRequest form_asked;
+  // A coupled-resonator form of a band-pass design (design/coupled_form.h)
+  // in place of the exact ladder, which is then the pi form's.
+  std::optional<CoupledFormRequest> coupled;
   // Ohms as typed: REALIZ reads these digits, so the 56-bit ladder depends
   // on the text, not only on its value.
   std::string impedance = "50";
@@ -158,6 +162,8 @@ struct DesignOutput {
   // or were not the default.
   std::string equal_refusal;
   bool load_given = false;          // --load, realized
+  // A coupled-resonator form: what it is and how far off the function.
+  std::optional<CoupledFigures> coupled;
   // What the approximation warns of (a least stop-band loss short of the
   // one asked for, say); the notes hold them too.
   std::vector<std::string> warnings;

@@ -44,6 +44,14 @@ const std::vector<FormEntry>& form_table() {
        "band-pass: an equivalent ladder of the same function, named by its first and "
        "last branches (shunt-c.series-l, ...)",
        true},
+      {FormKind::kCoupled, "coupled-c",
+       "band-pass, all-pole: parallel resonators to ground coupled by series capacitors, "
+       "tuned (approximate)",
+       true},
+      {FormKind::kCoupled, "coupled-l",
+       "band-pass, all-pole: parallel resonators to ground coupled by series inductors, "
+       "tuned (approximate)",
+       true},
   };
   return table;
 }

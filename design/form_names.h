@@ -12,7 +12,10 @@
 //                branches: "<first>.<last>", each "shunt-" or "series-"
 //                and what the arm holds: c, l, lc (a resonator), trap (the
 //                two-element resonator of a finite zero), or several of
-//                these joined by "+" (e.g. "shunt-c.series-l").
+//                these joined by "+" (e.g. "shunt-c.series-l");
+//   coupled-c, coupled-l  (band-pass, all-pole) parallel resonators coupled
+//                by series capacitors or inductors, tuned to the function
+//                they stand for (design/coupled_form.h).
 #ifndef ZLADDER_DESIGN_FORM_NAMES_H_
 #define ZLADDER_DESIGN_FORM_NAMES_H_
 
@@ -23,7 +26,7 @@
 
 namespace zl {
 
-enum class FormKind { kPi, kTee, kBest, kBandLadder };
+enum class FormKind { kPi, kTee, kBest, kBandLadder, kCoupled };
 
 // One named form of the table.
 struct FormEntry {
