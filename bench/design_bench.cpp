@@ -77,6 +77,27 @@ void BM_Chebyshev25(benchmark::State& state) {
 BENCHMARK(BM_Chebyshev25)->Arg(56)->Arg(113)->Arg(0)->ArgName("bits")->Unit(
     benchmark::kMicrosecond);
 
+// The all-pole responses of order 13 that the general synthesis makes (at
+// 113 bits): Butterworth, and the Chebyshev of 0.1 dB with a load of 75 ohm
+// (the ladder of its own load is the z-domain path's), beside the
+// Chebyshev of the z-domain path at auto.
+void BM_AllPole13(benchmark::State& state) {
+  std::vector<std::string> a = {"zladder", "design", "--edge", "1000", "--json", "--order", "13"};
+  switch (state.range(0)) {
+    case 0:
+      a.insert(a.end(), {"--response", "butterworth"});
+      break;
+    case 1:
+      a.insert(a.end(), {"--response", "chebyshev", "--ripple", "0.1", "--load", "75"});
+      break;
+    default:
+      a.insert(a.end(), {"--response", "chebyshev", "--ripple", "0.1"});
+  }
+  run(state, a);
+}
+BENCHMARK(BM_AllPole13)->Arg(0)->Arg(1)->Arg(2)->ArgName("butterworth_chebyload_cheby")->Unit(
+    benchmark::kMicrosecond);
+
 // Order 19 to a netlist (at 113 bits, where both designs pass their check
 // and so write their decks): low-pass, and the band-pass of the same order.
 std::string bench_deck() {

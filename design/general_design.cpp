@@ -56,6 +56,21 @@ Poly spectral_factor(const Coefficients& FF, int m,
   return f;
 }
 
+// The modes and E of a Butterworth function, or of a Chebyshev one as the
+// approximation gives it (no finite zero, not moved for equal
+// terminations), in closed form; none for any other (classical_modes
+// checks the polynomials against its form besides).
+std::optional<ClassicalModes> closed_form(const CharacteristicPolynomials& c) {
+  if (c.F.empty() || c.origin_reflection_zeros != 0 || c.finite_zeros != 0) return std::nullopt;
+  if (c.kind == ResponseKind::kButterworth) {
+    return classical_modes(ClassicalKind::kButterworth, poly_of(c.F), poly_of(c.P));
+  }
+  if (c.kind == ResponseKind::kChebyshev) {
+    return classical_modes(ClassicalKind::kChebyshev, poly_of(c.F), poly_of(c.P));
+  }
+  return std::nullopt;
+}
+
 // F's sign that of E's leading coefficient: the input admittance (E+F)/(E-F)
 // then has the pole at infinity of the first shunt capacitor.
 void orient(TransferPolynomials& tf) {
@@ -153,12 +168,17 @@ Network denormalized(Network net, double R, double w0) {
 }  // namespace
 
 TransferPolynomials response_transfer(const CharacteristicPolynomials& c,
-                                      const Real113& g, RootChoice choice) {
+                                      const Real113& g, RootChoice choice,
+                                      const ClassicalModes* closed) {
   const Poly P = poly_of(c.P);
   TransferPolynomials tf;
   if (!c.E.empty()) {
     tf.E = poly_of(c.E);
     tf.F = spectral_factor(c.FF, c.origin_reflection_zeros);
+    tf.P = P;
+  } else if (closed && !c.F.empty()) {
+    tf.E = converted<Real113>(closed->E);
+    tf.F = poly_of(c.F);
     tf.P = P;
   } else {
     const Poly F = c.F.empty() ? spectral_factor(c.FF, c.origin_reflection_zeros)
@@ -248,7 +268,9 @@ GeneralSynthesis general_synthesis(const GeneralSynthesisRequest& req) {
     if (req.form == LadderForm::kTee) ratio = Real113(1) / *ratio;
   }
   const RootChoice asked_side = req.reflection_zeros.value_or(RootChoice::kMinimumPhase);
-  TransferPolynomials tf = response_transfer(c, Real113(1), asked_side);
+  const std::optional<ClassicalModes> closed = closed_form(c);
+  TransferPolynomials tf =
+      response_transfer(c, Real113(1), asked_side, closed ? &*closed : nullptr);
   Real113 g(1);
   const Real113 natural = implied_load(tf);
   const Real113 close = ldexp(Real113(1), -90);
@@ -307,6 +329,12 @@ GeneralSynthesis general_synthesis(const GeneralSynthesisRequest& req) {
   lr.tf = tf;
   lr.removal = req.removal;
   lr.doubly_terminated = !single;
+  // The closed form's F is the function's own: a load (g below 1) has F
+  // anew from E E* - g P P*, and then the root search forms E with it.
+  if (closed && g == Real113(1)) {
+    lr.E_work = closed->E;
+    lr.F_work = closed->F;
+  }
   GeneralLadder g_ladder;
   try {
     g_ladder = extract_ladder(lr);
@@ -344,7 +372,15 @@ GeneralSynthesis general_synthesis(const GeneralSynthesisRequest& req) {
     s.load_ratio = ld(load_ratio);
     s.load_ohms = (R * load_ratio).to_double();
   }
-  for (const Complex<Real113>& m : roots(tf.E)) {
+  std::vector<Complex<Real113>> modes;
+  if (closed) {
+    for (const Complex<WorkReal>& m : closed->modes) {
+      modes.push_back({Real113::rounded_from(m.re), Real113::rounded_from(m.im)});
+    }
+  } else {
+    modes = roots(tf.E);
+  }
+  for (const Complex<Real113>& m : modes) {
     if (m.im < Real113(0)) continue;
     const Real113 q = sqrt(m.re * m.re + m.im * m.im) / (Real113(-2) * m.re);
     s.modes.push_back({m.re.to_double(), m.im.to_double(), q.to_double()});

@@ -25,6 +25,7 @@
 #include "approx/response_design.h"
 #include "common/real.h"
 #include "design/ladder_synthesis.h"
+#include "synthesis/classical_modes.h"
 #include "synthesis/transfer_polynomials.h"
 
 namespace zl {
@@ -59,9 +60,12 @@ struct GeneralSynthesis {
 
 // The transfer polynomials of the response with |S21|^2 = g * shape (g = 1:
 // the function's own terminations), F's roots on the side `choice`.
+// `closed`: E in closed form (synthesis/classical_modes.h), in place of the
+// root search of F F* + P P*.
 TransferPolynomials response_transfer(const CharacteristicPolynomials& c,
                                       const Real113& g,
-                                      RootChoice choice = RootChoice::kMinimumPhase);
+                                      RootChoice choice = RootChoice::kMinimumPhase,
+                                      const ClassicalModes* closed = nullptr);
 
 // A design's response as the design core realizes it: the equal-ripple
 // design of the approximation for the z-domain path (`general` empty), or

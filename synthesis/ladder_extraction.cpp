@@ -359,9 +359,15 @@ GeneralLadder extract_ladder(const GeneralLadderRequest& req) {
     if (F.degree() != n) {
       raise_bad_input("F must be of the degree of E for a doubly terminated pi ladder");
     }
-    // E formed again from F and P in the working precision: the E - F
-    // below needs more digits of E than a Real113 holds.
-    E = hurwitz_factor(F, P);
+    // E formed again from F and P in the working precision (or taken in
+    // closed form with its F): the E - F below needs more digits of E than
+    // a Real113 holds.
+    if (req.E_work && req.F_work) {
+      E = *req.E_work;
+      F = *req.F_work;
+    } else {
+      E = hurwitz_factor(F, P);
+    }
     if (E.degree() != n) raise_bad_input("E is not the Hurwitz factor of F F* + P P*");
     if (F.lead().is_negative() != E.lead().is_negative()) F = -F;
     N = E + F;

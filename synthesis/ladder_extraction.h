@@ -40,6 +40,7 @@
 
 #include "analysis/network.h"
 #include "common/real.h"
+#include "synthesis/spectral_factors.h"
 #include "synthesis/transfer_polynomials.h"
 
 namespace zl {
@@ -52,6 +53,11 @@ struct GeneralLadderRequest {
   // classical order, and should it give an element not above 0, every other
   // order (up to kMaxRemovalOrders of them) until one gives a ladder.
   std::vector<int> removal;
+  // E and F at the working precision in closed form (classical_modes.h),
+  // agreeing to its last bits, for the doubly terminated expansion: they
+  // stand for tf.E and tf.F (F's sign is the expansion's own). None: E is
+  // formed again from F and P by the root search.
+  std::optional<Polynomial<WorkReal>> E_work, F_work;
 };
 
 struct GeneralLadder {
