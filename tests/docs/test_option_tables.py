@@ -40,9 +40,12 @@ def help_options(command):
         m = re.match(r"^  (--[a-z0-9-]+|[A-Z]+)((?: \S.*?)?)(?:\s{2,}(\S.*))?$", lines[i])
         if m and not lines[i].startswith("  -h,"):
             name, kind, words = m.group(1), (m.group(2) or "").strip(), m.group(3)
-            if words is None:  # a long type: the text on the next line
-                i += 1
-                words = lines[i].strip()
+            if words is None:
+                if i + 1 < len(lines) and lines[i + 1].startswith(" " * 30):
+                    i += 1  # a long type: the text on the next line
+                    words = lines[i].strip()
+                else:  # a long name: the text one blank after its type
+                    kind, _, words = kind.partition(" ")
             kind = kind.replace(" REQUIRED", "")
             shown = re.search(r"=(\S+)$", kind)
             out[name] = (shown.group(1) if shown else None, words)
