@@ -881,6 +881,15 @@ DesignResult design_filter(const DesignRequest& request) {
                     " is an equivalent band-pass ladder: for a band-pass design, not this " +
                     filter_type_name(request.type));
   }
+  if (request.ladder.form_asked.kind == FormKind::kCoupled && !request.ladder.coupled) {
+    // A coupled form asked by its name alone (explore's best candidate):
+    // the default resonator inductance.
+    DesignRequest named = request;
+    CoupledFormRequest c;
+    c.kind = *coupled_form_kind(request.ladder.form_asked.name);
+    named.ladder.coupled = c;
+    return design_filter(named);
+  }
   check_coupled_type(request);
   if (request.ladder.coupled) return refused_outside_range(design_coupled(request));
   return refused_outside_range(design_by_default_terminations(request));

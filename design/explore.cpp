@@ -18,6 +18,7 @@
 #include "common/failure.h"
 #include "common/quantity_name.h"
 #include "design/band_ladders.h"
+#include "design/coupled_form.h"
 #include "design/form_names.h"
 #include "design/ladder_form.h"
 #include "design/sensitivity.h"
@@ -105,6 +106,7 @@ LadderRequest order_ladder(LadderRequest l, const std::vector<int>& removal) {
   l.removal = removal;
   l.form = LadderForm::kPi;
   l.form_asked = FormRequest{};
+  l.coupled.reset();
   l.netlist = l.touchstone = l.schematic = l.ltspice = false;
   ResponseRequest kept;
   kept.tolerance_percent = l.responses.tolerance_percent;
@@ -338,6 +340,47 @@ void add_band_candidates(const ExploreRequest& request, unsigned threads, Explor
   }
 }
 
+// The coupled-resonator forms of an all-pole, doubly terminated band-pass
+// design (design/coupled_form.h), as `design --form coupled-c|coupled-l`
+// realizes them: tuned, checked against the requirement (their function
+// only approximately the design's). As with the equivalent ladders, only
+// those that can be had are listed: a band too wide for the form, or a
+// tuned ladder that misses the requirement, is left out.
+void add_coupled_candidates(const ExploreRequest& request, ExploreResult& out) {
+  if (!request.design || request.design->type != FilterType::kBandPass) return;
+  const DesignRequest& asked = *request.design;
+  const ResponseKind r = asked.response;
+  if (asked.ladder.termination != Termination::kDouble ||
+      !(r == ResponseKind::kChebyshev || r == ResponseKind::kButterworth ||
+        r == ResponseKind::kBessel || r == ResponseKind::kLegendre)) {
+    return;
+  }
+  for (CouplingKind kind : {CouplingKind::kCapacitive, CouplingKind::kInductive}) {
+    DesignRequest d = asked;
+    d.data_fil = false;
+    d.ladder = order_ladder(d.ladder, {});
+    d.ladder.form_asked = parse_form(coupled_form_name(kind));
+    CoupledFormRequest c;
+    c.kind = kind;
+    d.ladder.coupled = c;
+    Candidate cand;
+    cand.band_form = coupled_form_name(kind);
+    try {
+      const DesignResult got = design_filter(d);
+      const DesignOutput& o = got.output;
+      cand.realizable = true;
+      cand.precision = o.synthesis.precision;
+      cand.figures = candidate_figures(o.synthesis.network, o.masks, o.synthesis.order);
+      cand.figures->outside_range = outside_names(o.synthesis.network, d.ladder.responses.range);
+      if (got.extras.yield) set_yield(*cand.figures, *got.extras.yield);
+    } catch (const Failure& f) {
+      if (f.kind() != FailureKind::kBadInput) throw;
+      continue;
+    }
+    out.candidates.push_back(std::move(cand));
+  }
+}
+
 // The candidates of a general design: both sides of its reflection zeros,
 // each in both forms, realized as `design --reflection-zeros SIDE --form
 // FORM` realizes them.
@@ -397,6 +440,7 @@ ExploreResult explore_reflection_sides(const ExploreRequest& request) {
       out.candidates.push_back(std::move(c));
     }
   }
+  add_coupled_candidates(request, out);
   add_band_candidates(request, std::max(1u, request.threads == 0
                                                 ? std::thread::hardware_concurrency()
                                                 : std::min(request.threads, kMaxExploreThreads)),
@@ -459,7 +503,7 @@ std::string candidate_form_name(const Candidate& c) {
 }
 
 std::string candidate_removal_text(const Candidate& c) {
-  if (!c.band_form.empty()) return band_tokens_text(c.removal);
+  if (!c.band_form.empty()) return c.removal.empty() ? "-" : band_tokens_text(c.removal);
   return c.removal.empty() ? "-" : comma_list(c.removal);
 }
 
@@ -696,6 +740,7 @@ ExploreResult explore(const ExploreRequest& request) {
   for (std::size_t k = 0; k < kept; ++k) {
     for (Candidate& c : outcomes[k].candidates) out.candidates.push_back(std::move(c));
   }
+  add_coupled_candidates(request, out);
   add_band_candidates(request, std::max(1u, std::min<unsigned>(
                                                 request.threads == 0
                                                     ? std::thread::hardware_concurrency()
