@@ -1,6 +1,11 @@
 #include "analysis/best_combination.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -30,6 +35,14 @@ constexpr double kDiscSlack = 1e-9;
 // The points the inner nodes test: the first of the order, which the cuts
 // keep sorted by how often each point cuts.
 constexpr std::size_t kProbes = 24;
+
+// |z| by the square root of its norm: several times quicker than the
+// library's hypot, and as exact but where the norm leaves the range of a
+// double (|z| beyond 1e154), where hypot's answer is taken.
+double magnitude(const Complex& z) {
+  const double m = std::sqrt(std::norm(z));
+  return std::isfinite(m) && m > 1e-150 ? m : std::abs(z);
+}
 
 Complex held(Complex z) {
   if (std::isfinite(z.real()) && std::isfinite(z.imag()) && std::abs(z) <= kHugeImmittance) {
@@ -231,7 +244,46 @@ Network CombinationSpace::network(const std::vector<std::size_t>& choice) const 
 
 namespace {
 
-// The branch-and-bound walk of one search.
+// What the threads of one search share: the list of the best, its
+// threshold (the K-th margin, -inf until K are found) and the work spent.
+struct Shared {
+  explicit Shared(const CombinationSearch& o) : options(o) {}
+  const CombinationSearch& options;
+  std::mutex mutex;
+  std::vector<Combination> best;  // under mutex
+  std::atomic<double> threshold{-kInf};
+  std::atomic<double> work{0};
+  std::atomic<bool> stopped{false};
+
+  void insert(Combination c) {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const Combination& b : best) {
+      if (b.choice == c.choice) return;
+    }
+    auto at = std::find_if(best.begin(), best.end(), [&](const Combination& b) {
+      return c.margin_db > b.margin_db || (c.margin_db == b.margin_db && c.choice < b.choice);
+    });
+    best.insert(at, std::move(c));
+    if (best.size() > options.keep) best.pop_back();
+    if (best.size() == options.keep) threshold = best.back().margin_db;
+  }
+};
+
+// The magnitudes of Vs past which a point's term is below a threshold t:
+// a pass-band point's when |Vs| (or its least bound) is above pass_above,
+// a stop-band point's when it (or its greatest bound) is below stop_below.
+// Widened by a relative 1e-12 so that rounding in forming them never cuts
+// a term that is not below t; the margin of what passes is then computed
+// exactly.
+struct Cuts {
+  double pass_above = kInf, stop_below = 0;
+};
+
+// Work counted locally and added to the shared count in pieces of this
+// size, so that the threads do not contend on it.
+constexpr double kWorkPiece = 65536;
+
+// The branch-and-bound walk of one thread.
 class Walk {
  public:
   using Table = CombinationSpace::BranchTable;
@@ -239,8 +291,7 @@ class Walk {
 
   Walk(const std::vector<Table>& branches, const std::vector<Discs>& discs,
        const std::vector<std::vector<PartChoice>>& choices, std::size_t pass_count,
-       std::size_t points, double rs, double constant_db, const LossMask& mask,
-       const CombinationSearch& options)
+       std::size_t points, double rs, double constant_db, const LossMask& mask, Shared& shared)
       : branches_(branches),
         discs_(discs),
         choices_(choices),
@@ -249,7 +300,7 @@ class Walk {
         rs_(rs),
         constant_db_(constant_db),
         mask_(mask),
-        options_(options),
+        shared_(shared),
         depth_(branches.size()),
         p1_((depth_ + 1) * points),
         p2_((depth_ + 1) * points),
@@ -262,16 +313,27 @@ class Walk {
     }
     order_.resize(points);
     for (std::size_t p = 0; p < points; ++p) order_[p] = p;
+    alpha_.resize(points);
+    gamma_.resize(points);
+    ready_.assign(points, false);
   }
 
-  // Measures a whole combination of element choices (the seeds).
+  ~Walk() { flush(); }
+
+  // The exact margin of a whole combination of element choices.
   double measure(const std::vector<std::size_t>& choice) {
     set_branches_of(choice);
-    return leaf_margin(-kInf, nullptr);
+    double m = kInf;
+    for (std::size_t p = 0; p < points_; ++p) {
+      const double t = leaf_term(p);
+      if (std::isnan(t)) return -kInf;
+      m = std::min(m, t);
+    }
+    return m;
   }
 
-  // Sorts the points by a seed's terms, least first: the points nearest to
-  // failing are tested first.
+  // Sorts the points by a combination's terms, least first: the points
+  // nearest to failing are tested first.
   void order_by(const std::vector<std::size_t>& choice) {
     set_branches_of(choice);
     std::vector<double> term(points_);
@@ -280,35 +342,54 @@ class Walk {
                      [&](std::size_t a, std::size_t b) { return term[a] < term[b]; });
   }
 
-  void offer(const std::vector<std::size_t>& choice, double margin) {
-    insert({choice, margin});
-  }
-
-  void run() { descend(0); }
-
-  CombinationResult result() {
-    CombinationResult r;
-    r.best = best_;
-    r.proven = !stopped_;
-    r.work = work_;
-    return r;
+  // The walk of thread `thread` of `threads`: the root's children (in the
+  // order of their bounds) t, t + threads, ...
+  void run(std::size_t thread, std::size_t threads) {
+    if (depth_ == 1) {
+      if (thread == 0) leaves(0);
+      return;
+    }
+    const std::vector<std::pair<double, std::size_t>> open = children(0, true);
+    for (std::size_t i = thread; i < open.size(); i += threads) {
+      if (shared_.stopped) return;
+      if (open[i].first < shared_.threshold) continue;
+      set(0, open[i].second);
+      descend(1);
+    }
+    flush();
   }
 
  private:
-  double threshold() const {
-    return best_.size() < options_.keep ? -kInf : best_.back().margin_db;
+  void flush() {
+    if (work_ > 0) {
+      double w = shared_.work.load();
+      while (!shared_.work.compare_exchange_weak(w, w + work_)) {
+      }
+      work_ = 0;
+    }
   }
 
-  void insert(Combination c) {
-    for (const Combination& b : best_) {
-      if (b.choice == c.choice) return;
+  void count(double n) {
+    work_ += n;
+    if (work_ >= kWorkPiece ||
+        work_ + shared_.work.load(std::memory_order_relaxed) > shared_.options.max_work) {
+      flush();
+      if (shared_.work.load() > shared_.options.max_work) shared_.stopped = true;
     }
-    auto at = std::find_if(best_.begin(), best_.end(), [&](const Combination& b) {
-      return c.margin_db > b.margin_db ||
-             (c.margin_db == b.margin_db && c.choice < b.choice);
-    });
-    best_.insert(at, std::move(c));
-    if (best_.size() > options_.keep) best_.pop_back();
+  }
+
+  const Cuts& cuts() {
+    const double t = shared_.threshold;
+    if (t == cuts_of_) return cuts_;
+    cuts_of_ = t;
+    Cuts& c = cuts_;
+    c = Cuts();
+    if (t == -kInf) return c;
+    const double lp = mask_.max_pass_loss_db - constant_db_ - t;
+    const double ls = t + mask_.min_stop_loss_db - constant_db_;
+    c.pass_above = std::pow(10.0, lp / 20) * (1 + 1e-12);
+    c.stop_below = std::pow(10.0, ls / 20) * (1 - 1e-12);
+    return c;
   }
 
   // The element choices of the branches' current choices.
@@ -364,105 +445,127 @@ class Walk {
     p1_[at] = a;
     p2_[at] = b;
     stamp_[at] = gen_[d];
-    work_ += 1;
+    count(1);
   }
 
-  // The exact term of point p of the complete combination.
-  double leaf_term(std::size_t p) {
+  // |Vs| of the complete combination at point p.
+  double leaf_magnitude(std::size_t p) {
     Complex a, b;
     row(depth_, p, a, b);
-    work_ += 1;
-    const double loss =
-        20 * std::log10(std::abs(a * discs_[depth_].c1[p] + b * discs_[depth_].c2[p])) +
-        constant_db_;
+    count(1);
+    return magnitude(a * discs_[depth_].c1[p] + b * discs_[depth_].c2[p]);
+  }
+
+  double term_of(std::size_t p, double magnitude) const {
+    const double loss = 20 * std::log10(magnitude) + constant_db_;
     return p < pass_count_ ? mask_.max_pass_loss_db - loss : loss - mask_.min_stop_loss_db;
   }
 
-  // The bound of the term of point p over every completion of depth d.
-  double bound(std::size_t d, std::size_t p) {
-    Complex a, b;
-    row(d, p, a, b);
-    work_ += 1;
-    const Discs& s = discs_[d];
-    const double centre = std::abs(a * s.c1[p] + b * s.c2[p]);
-    const double radius = std::abs(a) * s.r1[p] + std::abs(b) * s.r2[p];
-    const double slack = kDiscSlack * (centre + radius);
-    if (p < pass_count_) {
-      const double low = centre - radius - slack;
-      if (!(low > 0)) return kInf;
-      return mask_.max_pass_loss_db - (20 * std::log10(low) + constant_db_);
-    }
-    return 20 * std::log10(centre + radius + slack) + constant_db_ - mask_.min_stop_loss_db;
-  }
+  // The exact term of point p of the complete combination.
+  double leaf_term(std::size_t p) { return term_of(p, leaf_magnitude(p)); }
 
   // Moves a point that cut towards the front of the order.
   void promote(std::size_t i) {
     if (i > 0) std::swap(order_[i], order_[i / 2]);
   }
 
-  // The margin of the complete combination, or -inf as soon as a term is
-  // below `floor` (it cannot enter the list). `cut`: the order's index of
-  // the point that stopped it.
-  double leaf_margin(double floor, std::size_t* cut) {
-    double m = kInf;
-    for (std::size_t i = 0; i < points_; ++i) {
-      const double t = leaf_term(order_[i]);
-      if (t < floor || std::isnan(t)) {
-        if (cut) *cut = i;
-        return -kInf;
+  // The complete combinations of the last branch's choices. With the row
+  // (a, b) of the branches before it, Vs = alpha + gamma z, z the last
+  // branch's immittance: alpha = a o1 + b o2, gamma = a o2 (series) or
+  // b o1 (shunt); both are formed once a point for all its choices.
+  void leaves(std::size_t b) {
+    const Table& t = branches_[b];
+    std::fill(ready_.begin(), ready_.end(), false);
+    const Complex o1 = discs_[depth_].c1.front(), o2 = discs_[depth_].c2.front();
+    for (std::size_t k = 0; k < t.count; ++k) {
+      const Cuts& c = cuts();
+      const Complex* z = &t.immittance[k * points_];
+      bool cut = false;
+      for (std::size_t i = 0; i < points_; ++i) {
+        const std::size_t p = order_[i];
+        if (!ready_[p]) {
+          Complex u, v;
+          row(b, p, u, v);
+          alpha_[p] = u * o1 + v * o2;
+          gamma_[p] = t.series ? u * o2 : v * o1;
+          ready_[p] = true;
+        }
+        count(1);
+        const double m = magnitude(alpha_[p] + gamma_[p] * z[p]);
+        if (std::isnan(m) || (p < pass_count_ ? m > c.pass_above : m < c.stop_below)) {
+          promote(i);
+          cut = true;
+          break;
+        }
       }
-      m = std::min(m, t);
+      if (cut) continue;
+      set(b, k);
+      double m = kInf;
+      for (std::size_t p = 0; p < points_; ++p) m = std::min(m, leaf_term(p));
+      if (!std::isnan(m) && m >= shared_.threshold) shared_.insert({element_choice(), m});
     }
-    return m;
   }
 
-  // The bound over the probes at depth d; -inf once one is below `floor`.
-  double node_bound(std::size_t d, double floor) {
-    double m = kInf;
+  // The choices of branch b that the probes do not cut, with the bound of
+  // their margin over the probes when `scored` (else 0), the greatest first.
+  // A child's row is formed from its parent's without being kept: most
+  // children are cut.
+  std::vector<std::pair<double, std::size_t>> children(std::size_t b, bool scored) {
+    const Table& t = branches_[b];
+    const Discs& s = discs_[b + 1];
     const std::size_t probes = std::min(points_, kProbes);
-    for (std::size_t i = 0; i < probes; ++i) {
-      const double t = bound(d, order_[i]);
-      if (t < floor || std::isnan(t)) {
-        promote(i);
-        return -kInf;
+    std::fill(ready_.begin(), ready_.end(), false);
+    std::vector<std::pair<double, std::size_t>> open;
+    for (std::size_t k = 0; k < t.count; ++k) {
+      const Cuts& c = cuts();
+      const Complex* zk = &t.immittance[k * points_];
+      bool cut = false;
+      double score = kInf;
+      for (std::size_t i = 0; i < probes; ++i) {
+        const std::size_t p = order_[i];
+        if (!ready_[p]) {
+          row(b, p, alpha_[p], gamma_[p]);
+          ready_[p] = true;
+        }
+        const Complex u = alpha_[p], v = gamma_[p], z = zk[p];
+        const Complex a = t.series ? u : u + v * z;
+        const Complex bb = t.series ? u * z + v : v;
+        count(1);
+        const double centre = magnitude(a * s.c1[p] + bb * s.c2[p]);
+        const double radius = magnitude(a) * s.r1[p] + magnitude(bb) * s.r2[p];
+        const double slack = kDiscSlack * (centre + radius);
+        const double low = centre - radius - slack, high = centre + radius + slack;
+        const bool pass = p < pass_count_;
+        if (pass ? low > c.pass_above : high < c.stop_below) {
+          promote(i);
+          cut = true;
+          break;
+        }
+        if (scored && !std::isnan(low) && !std::isnan(high)) {
+          score = std::min(score, pass ? (low > 0 ? term_of(p, low) : kInf) : term_of(p, high));
+        }
       }
-      m = std::min(m, t);
+      if (!cut) open.push_back({scored ? score : 0.0, k});
     }
-    return m;
+    if (scored) {
+      std::stable_sort(open.begin(), open.end(),
+                       [](const auto& x, const auto& y) { return x.first > y.first; });
+    }
+    return open;
   }
 
   void descend(std::size_t b) {
-    if (stopped_) return;
-    if (work_ > options_.max_work) {
-      stopped_ = true;
-      return;
-    }
-    const Table& t = branches_[b];
+    if (shared_.stopped) return;
     if (b + 1 == depth_) {
-      for (std::size_t c = 0; c < t.count && !stopped_; ++c) {
-        set(b, c);
-        std::size_t cut = 0;
-        const double m = leaf_margin(threshold(), &cut);
-        if (m == -kInf) {
-          promote(cut);
-          continue;
-        }
-        insert({element_choice(), m});
-      }
+      leaves(b);
       return;
     }
-    // The children's bounds, the most promising visited first.
-    std::vector<std::pair<double, std::size_t>> open;
-    for (std::size_t c = 0; c < t.count; ++c) {
-      set(b, c);
-      const double u = node_bound(b + 1, threshold());
-      if (u != -kInf) open.push_back({u, c});
-    }
-    std::stable_sort(open.begin(), open.end(),
-                     [](const auto& x, const auto& y) { return x.first > y.first; });
-    for (const auto& [u, c] : open) {
-      if (stopped_) return;
-      if (u < threshold()) continue;  // the list rose past it meanwhile
+    // The choices are visited best first where they are not the last
+    // inner level (whose many nodes are not worth the sorting).
+    const bool scored = b + 2 < depth_;
+    for (const auto& [u, c] : children(b, scored)) {
+      if (shared_.stopped) return;
+      if (scored && u < shared_.threshold) continue;  // the list rose past it meanwhile
       set(b, c);
       descend(b + 1);
     }
@@ -474,16 +577,20 @@ class Walk {
   const std::size_t pass_count_, points_;
   const double rs_, constant_db_;
   const LossMask& mask_;
-  const CombinationSearch& options_;
+  Shared& shared_;
   const std::size_t depth_;
   std::vector<Complex> p1_, p2_;
   std::vector<std::uint64_t> stamp_, gen_;
   std::uint64_t serial_ = 0;
   std::vector<std::size_t> combo_;
   std::vector<std::size_t> order_;
-  std::vector<Combination> best_;
   double work_ = 0;
-  bool stopped_ = false;
+  double cuts_of_ = -kInf;  // the threshold of cuts_
+  Cuts cuts_;
+  // Per point, a level's row or its leaves' alpha and gamma, and whether
+  // formed yet for the node at hand.
+  std::vector<Complex> alpha_, gamma_;
+  std::vector<char> ready_;
 };
 
 }  // namespace
@@ -491,8 +598,9 @@ class Walk {
 double CombinationSpace::margin_db(const std::vector<std::size_t>& choice) const {
   check_combination(choice, choices_);
   CombinationSearch options;
+  Shared shared(options);
   Walk walk(branches_, discs_, choices_, pass_count_, w_.size(), nominal_.source_ohms,
-            loss_constant_db(), mask_, options);
+            loss_constant_db(), mask_, shared);
   return walk.measure(choice);
 }
 
@@ -500,13 +608,53 @@ CombinationResult CombinationSpace::search(
     const CombinationSearch& options, const std::vector<std::vector<std::size_t>>& seeds) const {
   if (options.keep < 1 || options.keep > 1000) raise_bad_input("A search keeping 1 to 1000");
   if (!(options.max_work > 0)) raise_bad_input("A search's work bound not above 0");
+  if (options.threads > kMaxSearchThreads) {
+    raise_bad_input("A search of more than " + std::to_string(kMaxSearchThreads) + " threads");
+  }
   for (const auto& s : seeds) check_combination(s, choices_);
-  Walk walk(branches_, discs_, choices_, pass_count_, w_.size(), nominal_.source_ohms,
-            loss_constant_db(), mask_, options);
-  if (!seeds.empty()) walk.order_by(seeds.front());
-  for (const auto& s : seeds) walk.offer(s, walk.measure(s));
-  if (!branches_.empty()) walk.run();
-  CombinationResult r = walk.result();
+  Shared shared(options);
+  std::vector<std::size_t> order;
+  {
+    Walk first(branches_, discs_, choices_, pass_count_, w_.size(), nominal_.source_ohms,
+               loss_constant_db(), mask_, shared);
+    for (const auto& s : seeds) {
+      const double m = first.measure(s);
+      if (!std::isnan(m)) shared.insert({s, m});
+    }
+  }
+  const std::size_t wanted =
+      options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+  // More threads than the root has choices would have nothing to do.
+  const std::size_t threads =
+      branches_.empty() ? 1 : std::min<std::size_t>(wanted, branches_.front().count);
+  std::vector<std::exception_ptr> failures(threads);
+  auto work = [&](std::size_t t) {
+    try {
+      Walk walk(branches_, discs_, choices_, pass_count_, w_.size(), nominal_.source_ohms,
+                loss_constant_db(), mask_, shared);
+      if (!seeds.empty()) walk.order_by(seeds.front());
+      if (!branches_.empty()) walk.run(t, threads);
+    } catch (...) {
+      failures[t] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> pool;
+  try {
+    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work, t);
+  } catch (const std::system_error& e) {
+    shared.stopped = true;
+    for (std::thread& th : pool) th.join();
+    raise_bad_input(std::string("Cannot start the threads of the search: ") + e.what());
+  }
+  work(0);
+  for (std::thread& th : pool) th.join();
+  for (const std::exception_ptr& f : failures) {
+    if (f) std::rethrow_exception(f);
+  }
+  CombinationResult r;
+  r.best = shared.best;
+  r.proven = !shared.stopped;
+  r.work = shared.work;
   r.combinations = combinations();
   return r;
 }

@@ -65,8 +65,13 @@ struct CombinationSearch {
   // core, is far above what the ladders of a design need (an order-7
   // elliptic low-pass of 10 elements with four candidates each, 10^6
   // combinations, takes some 10^7).
-  double max_work = 4e8;
+  double max_work = 4e9;
+  // 0: std::thread::hardware_concurrency(); at most kMaxSearchThreads. The
+  // result does not depend on them (but for a search stopped at max_work).
+  unsigned threads = 0;
 };
+
+inline constexpr unsigned kMaxSearchThreads = 256;
 
 struct CombinationResult {
   // The combinations of largest margin, largest first (ties: the choice

@@ -173,6 +173,7 @@ PartSelection select_parts(const Network& lossy, const ResponseRequest& a,
   }
   CombinationSearch options;
   options.keep = yield ? kYieldCandidates : 1;
+  options.threads = a.threads;
   const CombinationResult r = space.search(options, {s.nearest});
   s.proven = r.proven;
   s.chosen = r.best.front().choice;

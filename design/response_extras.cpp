@@ -406,6 +406,7 @@ ResponseExtras analyze_extras(const Network& nominal, const FilterMasks& m,
     y->tolerance_percent = a.tolerance_percent.value_or(0);
     y->trials = static_cast<std::size_t>(a.trials);
     y->seed = a.seed;
+    y->threads = a.threads;
     if (a.c_tolerance_percent || a.l_tolerance_percent) {
       for (const Element& el : nominal.elements) {
         const std::optional<double>& t =
@@ -428,6 +429,8 @@ ResponseExtras analyze_extras(const Network& nominal, const FilterMasks& m,
     e->words = source_words(a);
     e->values = sel.chosen_values;
     e->max_pass_loss_db = mask.max_pass_loss_db;
+    e->pass_w = mask.pass_w;
+    e->stop_w = mask.stop_w;
     if (m.amin_db) e->min_stop_loss_db = mask.min_stop_loss_db;
     e->nearest = sel.nearest_figures;
     e->best = sel.best_figures;
@@ -470,8 +473,10 @@ ResponseExtras analyze_extras(const Network& nominal, const FilterMasks& m,
     x.yield = tolerance_yield(x.modified, *y);
     x.yield_spec = y;
     x.yield_limit = limit;
-    if (e && e->best) e->best->yield = x.yield->yield;
-    if (e && !e->plain && !e->best) e->nearest.yield = x.yield->yield;
+    if (x.eseries && x.eseries->best) x.eseries->best->yield = x.yield->yield;
+    if (x.eseries && !x.eseries->plain && !x.eseries->best) {
+      x.eseries->nearest.yield = x.yield->yield;
+    }
   }
   return x;
 }

@@ -48,6 +48,9 @@ struct ResponseRequest {
   // the largest margin, then the largest yield; or each element's nearest.
   enum class Snap { kBest, kNearest };
   Snap snap = Snap::kBest;
+  // Threads of the best combination's search and of the yield runs; 0:
+  // every core.
+  unsigned threads = 0;
   bool series_asked() const { return c_series || l_series || !parts.empty(); }
   // The buildable range: the elements outside it are named, and no standard
   // value is chosen outside it.
@@ -107,6 +110,7 @@ struct EseriesFigures {
   // on: the yield run's.
   double max_pass_loss_db = 0;
   std::optional<double> min_stop_loss_db;
+  std::vector<double> pass_w, stop_w;  // the grid, in rad/s
   CombinationFigures nearest;
   std::optional<CombinationFigures> best;  // with Snap::kBest
   double combinations = 1;   // of the neighbouring values
