@@ -342,16 +342,31 @@ Area rectangle(double xa, double xb, double ya, double yb, int colour) {
   return a;
 }
 
-// The masks of bands within [lo_hz, hi_hz] from ya to yb, x = map(f).
+// The masks of bands within [lo_hz, hi_hz] from ya to yb, x = map(f),
+// each with its limit, the line at `limit` (ya or yb) across the band.
 template <class Map>
 void add_masks(Axes& axes, const std::vector<FrequencyBand>& bands,
-               double lo_hz, double hi_hz, double ya, double yb, Map map) {
+               double lo_hz, double hi_hz, double ya, double yb, double limit, Map map) {
   for (const FrequencyBand& b : bands) {
     const double lo = std::max(b.low_hz, lo_hz);
     const double hi = std::min(b.high_hz, hi_hz);
-    if (hi > lo) axes.areas.push_back(rectangle(map(lo), map(hi), ya, yb, kMask));
+    if (!(hi > lo) || !(yb > ya)) continue;
+    axes.areas.push_back(rectangle(map(lo), map(hi), ya, yb, kMask));
+    Polyline edge;
+    edge.x = {map(lo), map(hi)};
+    edge.y = {limit, limit};
+    edge.colour = kMaskEdge;
+    edge.width = 1;
+    axes.lines.push_back(edge);
   }
 }
+
+// On the whole response the pass band's forbidden loss, everything above
+// the ripple, is shaded as a strip of this share of the axis above its
+// limit: shaded whole it would fill the column where the loss must stay
+// low, and the pass band would read as forbidden. The pass-band panel,
+// a few dB high, shades it whole.
+constexpr double kPassMaskStrip = 0.04;
 
 std::vector<double> mapped(const std::vector<double>& f, double (*map)(double, double),
                            double scale) {
@@ -384,8 +399,10 @@ Panel loss_panel(const PlotData& d, const PlotAxes& axes) {
   a.yopt = "bcnstv";
   a.grid_xopt = log ? "gl" : "g";
   a.grid_yopt = "g";
-  add_masks(a, d.pass_bands, lo_hz, hi_hz, d.amax_db, a.y1, map);
-  add_masks(a, d.stop_bands, lo_hz, hi_hz, a.y0, std::min(d.amin_db, a.y1), map);
+  add_masks(a, d.pass_bands, lo_hz, hi_hz, d.amax_db,
+            std::min(a.y1, d.amax_db + kPassMaskStrip * (a.y1 - a.y0)), d.amax_db, map);
+  const double amin = std::min(d.amin_db, a.y1);
+  add_masks(a, d.stop_bands, lo_hz, hi_hz, a.y0, amin, amin, map);
   for (std::size_t k = 0; k < d.zeros_hz.size(); ++k) {
     const double z = d.zeros_hz[k];
     if (z < lo_hz || z > hi_hz) continue;
@@ -416,7 +433,8 @@ Panel loss_panel(const PlotData& d, const PlotAxes& axes) {
   }
   p.xlabel = std::string("frequency (") + u.name + ")";
   p.ylabel = "insertion loss (dB)";
-  p.heading = "Insertion loss; shaded: outside the requirements";
+  p.heading = "Insertion loss; shaded: forbidden, above the ripple in the pass band (its limit), "
+              "below the least loss in the stop band";
   // A window around a narrow band may end before a stop band begins (its
   // mask would not show): the heading names those edges.
   std::string beyond;
@@ -446,9 +464,9 @@ Panel pass_band_panel(const PlotData& d, const PlotAxes& axes) {
   a.grid_yopt = "g";
   auto map = [&](double f) { return linear_position(f, u.scale); };
   add_masks(a, d.pass_bands, d.detail_min_hz, d.detail_max_hz, d.amax_db,
-            a.y1, map);
-  add_masks(a, d.stop_bands, d.detail_min_hz, d.detail_max_hz, a.y0,
-            std::min(d.amin_db, a.y1), map);
+            a.y1, d.amax_db, map);
+  const double amin = std::min(d.amin_db, a.y1);
+  add_masks(a, d.stop_bands, d.detail_min_hz, d.detail_max_hz, a.y0, amin, amin, map);
   Axes& r = p.right;
   r.x0 = a.x0;
   r.x1 = a.x1;

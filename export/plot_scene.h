@@ -26,21 +26,27 @@ enum Colour : int {
   kZeroMark = 4,
   kFirstCurve = 5,  // the nominal curve, then the extras
   kLabelBox = 17,   // white, mostly opaque: behind a label over the curves
+  kMaskEdge = 18,   // the requirements' limits, the shading's edge
 };
 struct Rgb {
   int r, g, b;
 };
+// The curves' colours are told apart with any colour vision: Okabe and
+// Ito's (the page's, in its order) without their black and yellow, then
+// Tol's muted ones, then the yellow, the faintest on white. The masks are a
+// light tint of the vermillion, their limits a dark grey, thinner than any
+// curve.
 constexpr Rgb kPalette[] = {
-    {255, 255, 255}, {0, 0, 0},       {215, 215, 215}, {255, 200, 200},
-    {100, 100, 100}, {0, 80, 200},    {220, 30, 30},   {20, 150, 60},
-    {240, 140, 0},   {130, 50, 180},  {140, 80, 20},   {0, 170, 180},
-    {230, 0, 150},   {120, 120, 0},   {70, 70, 70},    {0, 0, 120},
-    {200, 160, 0},    {255, 255, 255},
+    {255, 255, 255}, {0, 0, 0},       {215, 215, 215}, {250, 223, 208},
+    {100, 100, 100}, {0, 114, 178},   {213, 94, 0},    {86, 180, 233},
+    {230, 159, 0},   {0, 158, 115},   {204, 121, 167}, {51, 34, 136},
+    {17, 119, 51},   {136, 34, 85},   {153, 153, 51},  {68, 170, 153},
+    {240, 228, 66},  {255, 255, 255}, {90, 90, 90},
 };
 constexpr double kLabelBoxOpacity = 0.8;
 constexpr int kColours = static_cast<int>(std::size(kPalette));
 static_assert(kFirstCurve + 1 + static_cast<int>(kMaxExtraCurves) <= kLabelBox &&
-                  kLabelBox < kColours,
+                  kLabelBox < kColours && kMaskEdge < kColours,
               "one colour for every curve, and one for the labels' boxes");
 
 constexpr int kSolid = 1;

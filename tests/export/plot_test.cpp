@@ -138,11 +138,31 @@ std::size_t count_colour(const Picture& p, Rgb c, double y0 = 0, double y1 = 1) 
   return n;
 }
 
+// The rows of a column of the picture (x0 to x1, y0 to y1 as fractions of
+// its width and height) where the colour shows.
+std::size_t rows_with_colour(const Picture& p, Rgb c, double x0, double x1, double y0,
+                             double y1) {
+  std::size_t rows = 0;
+  for (auto y = static_cast<std::uint32_t>(y0 * p.height);
+       y < static_cast<std::uint32_t>(y1 * p.height); ++y) {
+    for (auto x = static_cast<std::uint32_t>(x0 * p.width);
+         x < static_cast<std::uint32_t>(x1 * p.width); ++x) {
+      const std::uint8_t* px = &p.rgb[(y * p.width + x) * 3];
+      if (std::abs(px[0] - c.r) <= 6 && std::abs(px[1] - c.g) <= 6 &&
+          std::abs(px[2] - c.b) <= 6) {
+        ++rows;
+        break;
+      }
+    }
+  }
+  return rows;
+}
+
 // The colours of the picture: the nominal curve, the first extras, the
 // shaded requirements.
-constexpr Rgb kNominal{0, 80, 200};
-constexpr Rgb kExtras[] = {{220, 30, 30}, {20, 150, 60}};
-constexpr Rgb kMask{255, 200, 200};
+constexpr Rgb kNominal{0, 114, 178};
+constexpr Rgb kExtras[] = {{213, 94, 0}, {86, 180, 233}};
+constexpr Rgb kMask{250, 223, 208};
 constexpr Rgb kWhite{255, 255, 255};
 
 bool have_rsvg() { return std::system("rsvg-convert --version > /dev/null 2>&1") == 0; }
@@ -489,8 +509,9 @@ TEST_F(PlotTest, PictureShowsEveryCurveAndTheRequirements) {
   EXPECT_EQ(p.height, 1867u);
   const std::size_t all = std::size_t{p.width} * p.height;
   EXPECT_GT(count_colour(p, kWhite), all / 3);
-  // The masks fill a large part of the top panel and a strip of the second.
-  EXPECT_GT(count_colour(p, kMask, 0, 0.42), all / 20);
+  // The masks: the stop band's and the pass band's strip in the top panel,
+  // the pass band's forbidden loss in the second.
+  EXPECT_GT(count_colour(p, kMask, 0, 0.42), all / 50);
   EXPECT_GT(count_colour(p, kMask, 0.42, 0.7), all / 200);
   for (const Rgb& c : {kNominal, kExtras[0], kExtras[1]}) {
     // Each curve in each of the three panels (the legend sample is in the
@@ -536,30 +557,80 @@ TEST_F(PlotTest, BandPassMasksInfiniteAndMissingValues) {
   const fs::path svg = work_.path() / "band.svg";
   write_plot_svg(svg, d);
   const Picture p = png_of(svg);
-  EXPECT_GT(count_colour(p, kMask, 0, 0.42), std::size_t{p.width} * p.height / 50);
+  // The stop bands' masks below 5 MHz and above 20 MHz (the left and the
+  // right of the panel, whose log axis runs from 1 to 100 MHz).
+  EXPECT_GT(rows_with_colour(p, kMask, 0.12, 0.3, 0.1, 0.42), 20u);
+  EXPECT_GT(rows_with_colour(p, kMask, 0.6, 0.88, 0.1, 0.42), 20u);
   EXPECT_GT(count_colour(p, kNominal, 0.1, 0.7), 300u);
   EXPECT_GT(count_colour(p, kExtras[0], 0.1, 0.7), 300u);
   EXPECT_NE(test::read_file(svg).find("&#x23;&#x32;"), std::string::npos);  // "#2"
 }
 
-// A narrow band-pass (a twentieth of its centre wide) drawn: in the rows of
-// the response panel above the stop-band requirement only the band's mask
-// is shaded, across a quarter of the panel's width (on the whole
-// logarithmic range it would take a hundredth).
+// Shading only where the loss is forbidden, and never over the column where
+// it must stay low: in the low-pass's pass band (10 Hz to 1 kHz, the left
+// two thirds of the panels) the whole response shades a strip above the
+// ripple, a few hundredths of the panel's height; the pass-band panel,
+// 0 to 2 dB, shades everything above the 0.5 dB ripple. The colours are
+// those of the palette: no curve drawn in a red or a green that a
+// red-green colour blindness confuses.
+TEST_F(PlotTest, PassBandShadesItsLimitAsAStripOnTheWholeResponse) {
+  const fs::path svg = work_.path() / "strip.svg";
+  write_plot_svg(svg, low_pass_data());
+  const Picture p = png_of(svg);
+  const double top0 = 0.1, top1 = 0.42, pass0 = 0.45, pass1 = 0.7;
+  const auto panel_rows = static_cast<double>(p.height) * (top1 - top0);
+  const std::size_t strip = rows_with_colour(p, kMask, 0.15, 0.5, top0, top1);
+  EXPECT_GT(strip, 0u);
+  EXPECT_LT(static_cast<double>(strip), 0.06 * panel_rows);
+  const std::size_t pass = rows_with_colour(p, kMask, 0.15, 0.5, pass0, pass1);
+  EXPECT_GT(static_cast<double>(pass), 0.5 * static_cast<double>(p.height) * (pass1 - pass0));
+  // The stop band (from 2.5 kHz, the right of the panel) is shaded from 0
+  // up to the least loss.
+  EXPECT_GT(static_cast<double>(rows_with_colour(p, kMask, 0.86, 0.89, top0, top1)),
+            0.4 * panel_rows);
+  for (const Rgb& red_or_green : {Rgb{220, 30, 30}, Rgb{20, 150, 60}, Rgb{255, 0, 0}}) {
+    EXPECT_EQ(count_colour(p, red_or_green), 0u);
+  }
+}
+
+// A narrow band-pass (a twentieth of its centre wide) drawn: the pass
+// band's strip above its ripple, at the foot of the response panel, is a
+// quarter of the panel wide (on the whole logarithmic range it would take a
+// hundredth). Its rows hold the stop bands' masks too: the band's share is
+// what they hold beyond the rows of the stop bands alone.
 TEST_F(PlotTest, NarrowBandTakesAQuarterOfTheResponsePanel) {
   const fs::path svg = work_.path() / "narrow.svg";
   write_plot_svg(svg, band_data(BandKind::kPass, 975, 1025, 950, 1050));
   const Picture p = png_of(svg);
   const double panel_width = 0.8 * p.width;  // the panels span 0.1 to 0.9
-  std::size_t narrowest = p.width;
+  std::vector<double> rows;
   for (std::uint32_t y = p.height / 10; y < p.height * 42 / 100; ++y) {
     const double row = static_cast<double>(y) / p.height;
-    const std::size_t n = count_colour(p, kMask, row, row + 1.0 / p.height);
-    if (n > 20) narrowest = std::min(narrowest, n);
+    rows.push_back(static_cast<double>(count_colour(p, kMask, row, row + 1.0 / p.height)));
   }
+  std::vector<double> shaded;
+  for (double n : rows) {
+    if (n > 20) shaded.push_back(n);
+  }
+  ASSERT_FALSE(shaded.empty());
+  std::sort(shaded.begin(), shaded.end());
+  const double stop_only = shaded[shaded.size() / 2];
+  // The lowest rows that hold more than the stop bands: the strip.
+  double sum = 0;
+  int strip = 0;
+  for (auto r = rows.rbegin(); r != rows.rend(); ++r) {
+    if (*r > stop_only + 20) {
+      sum += *r;
+      ++strip;
+    } else if (strip > 0) {
+      break;
+    }
+  }
+  ASSERT_GT(strip, 3);
+  const double band = sum / strip - stop_only;
   // The curves cross the mask here and there: a few pixels fewer.
-  EXPECT_GT(narrowest, 0.22 * panel_width);
-  EXPECT_LT(narrowest, 0.26 * panel_width);
+  EXPECT_GT(band, 0.22 * panel_width);
+  EXPECT_LT(band, 0.26 * panel_width);
 }
 
 TEST(PlotDataTest, RefusesWhatCannotBeDrawn) {
