@@ -153,6 +153,10 @@ ApiRequest read_request(const std::string& command, const std::string& body) {
     if (offers_file(command, it.key())) {
       refuse(it.key() + ": the server writes no file; ask for its text in outputs");
     }
+    // Nor does it read one: a path of the server's machine is no client's.
+    if (it.key() == "parts_file") {
+      refuse("parts_file: the server reads no file of its machine; give the series in eseries");
+    }
   }
   return r;
 }

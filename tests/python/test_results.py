@@ -6,7 +6,7 @@ import os
 import pytest
 
 import zladder
-from conftest import run_command
+from conftest import ROOT, run_command
 
 DESIGNS = [
     dict(ripple=0.5, edge=1e6, stopband=2e6, loss=60, impedance=50),
@@ -23,6 +23,13 @@ DESIGNS = [
     dict(ripple=0.5, edge=1e6, stopband=2e6, loss=60, removal="2,1", structure=[1, 1, 2]),
     dict(type="bandpass", edge="2.4GHz,2.5GHz", stopband="2.3GHz,2.6GHz", ripple=0.1, loss=40,
          impedance=50, l_range="0.5nH,1uH", c_range="0.1pF,1uF"),
+    dict(ripple=0.1, edge="14.35MHz", stopband="28MHz", loss=50, impedance=50, q_inductor=150,
+         q_capacitor=1000, eseries="C=E24,L=E12", tolerance="C=2,L=5", trials=100),
+    dict(ripple=0.1, edge="14.35MHz", stopband="28MHz", loss=50, impedance=50,
+         eseries="C=E12", snap="nearest"),
+    dict(ripple=0.1, edge="14.35MHz", stopband="28MHz", loss=50, impedance=50, q_inductor=150,
+         q_capacitor=1000, trials=100,
+         parts_file=str(ROOT / "examples" / "parts14mhz" / "parts.csv")),
 ]
 
 
