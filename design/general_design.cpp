@@ -202,8 +202,12 @@ TransferPolynomials response_transfer(const CharacteristicPolynomials& c,
     for (std::size_t k = 1; k < y.c.size(); k += 2) y.c[k] = Real113(0);
     return y;
   };
-  const Poly ff = even_square(tf.E) - g * even_square(P);
-  tf.F = spectral_factor(ff.c, 0, choice);
+  if (closed) {
+    tf.F = converted<Real113>(unequal_reflection(*closed, WorkReal::rounded_from(g), choice));
+  } else {
+    const Poly ff = even_square(tf.E) - g * even_square(P);
+    tf.F = spectral_factor(ff.c, 0, choice);
+  }
   tf.P = sqrt(g) * P;
   orient(tf);
   return tf;
@@ -272,6 +276,7 @@ GeneralSynthesis general_synthesis(const GeneralSynthesisRequest& req) {
   TransferPolynomials tf =
       response_transfer(c, Real113(1), asked_side, closed ? &*closed : nullptr);
   Real113 g(1);
+  RootChoice side = asked_side;  // of F's roots off the axis, with a load
   const Real113 natural = implied_load(tf);
   const Real113 close = ldexp(Real113(1), -90);
   auto same = [&](const Real113& a, const Real113& b) { return abs(a - b) <= close * b; };
@@ -298,7 +303,7 @@ GeneralSynthesis general_synthesis(const GeneralSynthesisRequest& req) {
     }
     bool found = false;
     for (RootChoice choice : {RootChoice::kMinimumPhase, RootChoice::kMaximumPhase}) {
-      TransferPolynomials t = response_transfer(c, g, choice);
+      TransferPolynomials t = response_transfer(c, g, choice, closed ? &*closed : nullptr);
       const Real113 l = implied_load(t);
       if ((l > one) == (r > one)) {
         if (req.reflection_zeros && *req.reflection_zeros != choice) {
@@ -310,6 +315,7 @@ GeneralSynthesis general_synthesis(const GeneralSynthesisRequest& req) {
                           quantity("form"));
         }
         tf = std::move(t);
+        side = choice;
         found = true;
         break;
       }
@@ -329,11 +335,12 @@ GeneralSynthesis general_synthesis(const GeneralSynthesisRequest& req) {
   lr.tf = tf;
   lr.removal = req.removal;
   lr.doubly_terminated = !single;
-  // The closed form's F is the function's own: a load (g below 1) has F
-  // anew from E E* - g P P*, and then the root search forms E with it.
-  if (closed && g == Real113(1)) {
+  // In closed form, E and F at the working precision: the function's own
+  // F, or with a load (g below 1) the F' of E E* - g P P* on its side.
+  if (closed) {
     lr.E_work = closed->E;
-    lr.F_work = closed->F;
+    lr.F_work = g == Real113(1) ? closed->F
+                                : unequal_reflection(*closed, WorkReal::rounded_from(g), side);
   }
   GeneralLadder g_ladder;
   try {

@@ -60,8 +60,8 @@ struct GeneralSynthesis {
 
 // The transfer polynomials of the response with |S21|^2 = g * shape (g = 1:
 // the function's own terminations), F's roots on the side `choice`.
-// `closed`: E in closed form (synthesis/classical_modes.h), in place of the
-// root search of F F* + P P*.
+// `closed`: E (and with g below 1 the F of E E* - g P P*) in closed form
+// (synthesis/classical_modes.h), in place of the root searches.
 TransferPolynomials response_transfer(const CharacteristicPolynomials& c,
                                       const Real113& g,
                                       RootChoice choice = RootChoice::kMinimumPhase,

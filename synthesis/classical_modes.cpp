@@ -19,7 +19,45 @@ W largest(const Polynomial<W>& p) {
   return m;
 }
 
+// The left-half-plane roots of 1 + |K(s/j)|^2 of the order-n function of
+// `kind` with this eps (see the header).
+std::vector<Complex<W>> modes_of(ClassicalKind kind, int n, const B& eps) {
+  const B pi = boost::math::constants::pi<B>();
+  B radius = 1, sh = 0, ch = 0;
+  if (kind == ClassicalKind::kButterworth) {
+    radius = pow(eps, B(-1) / n);
+  } else {
+    const B a = asinh(1 / eps) / n;
+    sh = sinh(a);
+    ch = cosh(a);
+  }
+  std::vector<Complex<W>> modes;
+  for (int k = 1; k <= n; ++k) {
+    const B t = pi * (2 * k - 1) / (2 * n);
+    const B s = sin(t), c = cos(t);
+    // A real root (odd n, the middle k) has cos exactly 0.
+    const B cc = 2 * k - 1 == n ? B(0) : c;
+    modes.push_back(kind == ClassicalKind::kButterworth
+                        ? Complex<W>(of(-radius * s), of(radius * cc))
+                        : Complex<W>(of(-sh * s), of(ch * cc)));
+  }
+  return modes;
+}
+
 }  // namespace
+
+Polynomial<WorkReal> unequal_reflection(const ClassicalModes& m, const WorkReal& g,
+                                        RootChoice choice) {
+  // F' F'* = F F* + (1 - g) P P* = (1 - g) P P* (1 + |K|^2 / (1 - g)): the
+  // modes of eps / sqrt(1 - g), F's leading coefficient in magnitude.
+  const int n = m.F.degree();
+  const B eps = m.eps.backend() / sqrt(1 - g.backend());
+  std::vector<Complex<W>> roots = modes_of(m.kind, n, eps);
+  if (choice == RootChoice::kMaximumPhase) {
+    for (Complex<W>& r : roots) r = Complex<W>(W(0) - r.re, W(0) - r.im);
+  }
+  return from_roots(roots, abs(m.F.lead()));
+}
 
 std::optional<ClassicalModes> classical_modes(ClassicalKind kind, const Polynomial<Real113>& F0,
                                               const Polynomial<Real113>& P0) {
@@ -32,26 +70,10 @@ std::optional<ClassicalModes> classical_modes(ClassicalKind kind, const Polynomi
   if (!(lead > 0)) return std::nullopt;
   // eps of |K|^2 = eps^2 w^(2n) or eps^2 T_n(w)^2 (T_n's lead is 2^(n-1)).
   const B eps = kind == ClassicalKind::kButterworth ? lead : B(ldexp(lead, 1 - n));
-  const B pi = boost::math::constants::pi<B>();
   ClassicalModes out;
-  B radius = 1, sh = 0, ch = 0;
-  if (kind == ClassicalKind::kButterworth) {
-    radius = pow(eps, B(-1) / n);
-  } else {
-    const B a = asinh(1 / eps) / n;
-    sh = sinh(a);
-    ch = cosh(a);
-  }
-  for (int k = 1; k <= n; ++k) {
-    const B t = pi * (2 * k - 1) / (2 * n);
-    const B s = sin(t), c = cos(t);
-    // sin(t_k) and cos(t_k) of the pair k, n + 1 - k are each other's
-    // mirror: a real root (odd n, the middle k) has cos exactly 0.
-    const B cc = 2 * k - 1 == n ? B(0) : c;
-    out.modes.push_back(kind == ClassicalKind::kButterworth
-                            ? Complex<W>(of(-radius * s), of(radius * cc))
-                            : Complex<W>(of(-sh * s), of(ch * cc)));
-  }
+  out.kind = kind;
+  out.eps = of(eps);
+  out.modes = modes_of(kind, n, eps);
   // The leading coefficient of E is that of F over P's constant, in magnitude.
   const B p0 = W::rounded_from(P.c[0]).backend();
   out.E = from_roots(out.modes, of(lead * p0));

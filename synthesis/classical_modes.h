@@ -28,12 +28,15 @@
 #include "common/polynomial.h"
 #include "common/real.h"
 #include "synthesis/spectral_factors.h"
+#include "synthesis/transfer_polynomials.h"
 
 namespace zl {
 
 enum class ClassicalKind { kButterworth, kChebyshev };
 
 struct ClassicalModes {
+  ClassicalKind kind = ClassicalKind::kButterworth;
+  WorkReal eps;                          // of |K|^2 = |F/P|^2 (see above)
   std::vector<Complex<WorkReal>> modes;  // the roots of E, left half plane
   Polynomial<WorkReal> E;                // |lead F| prod (s - s_k)
   Polynomial<WorkReal> F;                // the F given, at 226 bits
@@ -45,6 +48,15 @@ struct ClassicalModes {
 // check above fails) or n is not 1 to 25.
 std::optional<ClassicalModes> classical_modes(ClassicalKind kind, const Polynomial<Real113>& F,
                                               const Polynomial<Real113>& P);
+
+// The reflection polynomial F' of the same E between a source and a load
+// that the function does not imply, |S21|^2 = g |P/E|^2 (0 < g < 1):
+// F' F'* = E E* - g P P* = F F* + (1 - g) P P*, the Hurwitz factor of the
+// function of eps / sqrt(1 - g) with F's leading coefficient in magnitude
+// (minimum phase), or its mirror, every root -s (maximum phase); at 226
+// bits, so that E - F' keeps its digits as E - F does.
+Polynomial<WorkReal> unequal_reflection(const ClassicalModes& m, const WorkReal& g,
+                                        RootChoice choice);
 
 }  // namespace zl
 
