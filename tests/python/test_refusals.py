@@ -17,6 +17,8 @@ REFUSED = [
     ("design", dict(LOWPASS, ripple="abc"), 'ripple: "abc" is not a number'),
     ("design", dict(ripple=0.5, edge=1e6, order=2.5), 'order: "2.5" is not a whole number'),
     ("design", dict(LOWPASS, edge=None), "edge"),
+    ("design", dict(ripple=0.5, stopband=2e6, loss=60), "edge is required"),
+    ("approx", dict(ripple=0.5, stopband=2e6, loss=60), "edge is required"),
     ("design", dict(LOWPASS, edge=float("nan")), 'edge: "nanHz" is not a number'),
     ("design", dict(LOWPASS, loss=float("inf")), 'loss: "inf" is not a number'),
     ("design", dict(LOWPASS, impedance=-50), "impedance: -50 is not above 0"),
@@ -45,6 +47,7 @@ def test_refusals_are_one_line(command, options, part, workdir):
     line = str(e.value)
     assert part in line
     assert "\n" not in line and len(line) <= 160
+    assert "--" not in line  # the module's keywords, never the command's options
     assert isinstance(e.value, ValueError)
     assert os.listdir(workdir) == []
 

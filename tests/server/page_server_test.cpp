@@ -270,6 +270,7 @@ TEST(PageServer, RefusalsAreTheCommandsOwnLines) {
        {"design", "--ripple", "0.5", "--edge", "1MHz", "--stopband", "2MHz", "--loss",
         "1e+300"}},
       {R"({"ripple": 0.5, "edge": "1MHz"})", {"design", "--ripple", "0.5", "--edge", "1MHz"}},
+      {R"({"ripple": 0.5, "loss": 60})", {"design", "--ripple", "0.5", "--loss", "60"}},
       {R"({"ripple": 0.5, "edge": "1MHz", "stopband": "2MHz", "loss": 60, "l_range": "1uH,1nH"})",
        {"design", "--ripple", "0.5", "--edge", "1MHz", "--stopband", "2MHz", "--loss", "60",
         "--l-range", "1uH,1nH"}},
