@@ -1,5 +1,7 @@
 #include "api/approx_json.h"
 
+#include "api/frequency_unit.h"
+
 namespace zl {
 
 namespace {
@@ -14,19 +16,20 @@ nlohmann::ordered_json coefficients_json(const Coefficients& c) {
 }  // namespace
 
 // The object that approx --json prints.
-nlohmann::ordered_json approx_json(const ApproxDesign& design,
-                                   const ApproxRequirements& q) {
+nlohmann::ordered_json approx_json(const ApproxDesign& design, const ApproxRequirements& q,
+                                   FrequencyUnit unit) {
+  const auto hz = [unit](const Real113& f) { return hertz_of(f.to_double(), unit); };
   nlohmann::ordered_json j;
   j["order"] = design.order;
   j["finite_zeros"] = design.finite_zeros;
   j["zeros_at_infinity"] = design.zeros_at_infinity;
   j["ripple_db"] = q.ripple_db.to_double();
-  j["edge"] = q.edge.to_double();
-  j["stopband_edge"] = q.stopband ? nlohmann::ordered_json(q.stopband->to_double())
+  j["edge"] = hz(q.edge);
+  j["stopband_edge"] = q.stopband ? nlohmann::ordered_json(hz(*q.stopband))
                                   : nlohmann::ordered_json(nullptr);
   j["zeros"] = nlohmann::ordered_json::array();
   for (std::size_t i = 0; i < design.z.size(); ++i) {
-    j["zeros"].push_back({{"frequency", design.frequency[i].to_double()},
+    j["zeros"].push_back({{"frequency", hz(design.frequency[i])},
                           {"z", design.z[i].to_double()}});
   }
   j["min_stopband_loss_db"] =
@@ -39,7 +42,8 @@ nlohmann::ordered_json approx_json(const ApproxDesign& design,
 
 // The object that approx --json prints for such a response.
 nlohmann::ordered_json response_design_json(const ResponseDesign& r,
-                                            const ApproxRequirements& q) {
+                                            const ApproxRequirements& q, FrequencyUnit unit) {
+  const auto hz = [unit](const Real113& f) { return hertz_of(f.to_double(), unit); };
   const CharacteristicPolynomials& c = r.poly;
   const bool ripple = is_equal_ripple(r.kind);
   nlohmann::ordered_json j;
@@ -50,11 +54,11 @@ nlohmann::ordered_json response_design_json(const ResponseDesign& r,
   j["zeros_at_infinity"] = c.zeros_at_infinity;
   j[ripple ? "ripple_db" : "edge_loss_db"] = r.pass_loss_db.to_double();
   if (ripple) j["equal_terminations"] = true;
-  j["edge"] = q.edge.to_double();
-  j["stopband_edge"] = r.stopband_edge ? nlohmann::ordered_json(r.stopband_edge->to_double())
+  j["edge"] = hz(q.edge);
+  j["stopband_edge"] = r.stopband_edge ? nlohmann::ordered_json(hz(*r.stopband_edge))
                                        : nlohmann::ordered_json(nullptr);
   j["zeros"] = nlohmann::ordered_json::array();
-  for (const Real113& w : c.zeros) j["zeros"].push_back((w * q.edge).to_double());
+  for (const Real113& w : c.zeros) j["zeros"].push_back(hz(w * q.edge));
   j["min_stopband_loss_db"] =
       r.min_stopband_loss_db ? nlohmann::ordered_json(r.min_stopband_loss_db->to_double())
                              : nlohmann::ordered_json(nullptr);

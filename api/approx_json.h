@@ -8,12 +8,15 @@
 
 #include "approx/approximation.h"
 #include "approx/response_design.h"
+#include "common/frequency_text.h"
 
 namespace zl {
 
-nlohmann::ordered_json approx_json(const ApproxDesign& design, const ApproxRequirements& q);
+// The requirements' frequencies are in `unit`; the object's in hertz.
+nlohmann::ordered_json approx_json(const ApproxDesign& design, const ApproxRequirements& q,
+                                   FrequencyUnit unit);
 nlohmann::ordered_json response_design_json(const ResponseDesign& r,
-                                            const ApproxRequirements& q);
+                                            const ApproxRequirements& q, FrequencyUnit unit);
 
 }  // namespace zl
 

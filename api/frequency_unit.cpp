@@ -1,6 +1,9 @@
 #include "api/frequency_unit.h"
 
 #include <boost/math/constants/constants.hpp>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
 
 #include "common/data_file.h"
 #include "common/failure.h"
@@ -33,6 +36,19 @@ double hertz_per_unit(const std::string& letter) {
   double per = 1;
   for (int k = 0; k < *e; ++k) per *= 10;  // exact: 10^9 < 2^53
   return per;
+}
+
+double hertz_of(double value, FrequencyUnit unit) {
+  const std::optional<int> e = hertz_exponent(unit);
+  if (!e) return value * (0.5 / boost::math::constants::pi<double>());
+  if (*e == 0 || !std::isfinite(value)) return value;
+  char digits[64];
+  const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, value);
+  const std::string text = std::string(digits, r.ptr);
+  // The exponent of the shortest text, if any, moved by the unit's.
+  const std::size_t mark = text.find('e');
+  const int exponent = (mark == std::string::npos ? 0 : std::stoi(text.substr(mark + 1))) + *e;
+  return std::strtod((text.substr(0, mark) + "e" + std::to_string(exponent)).c_str(), nullptr);
 }
 
 FrequencyUnit command_unit(const std::string& unit_option, const std::string& edge) {

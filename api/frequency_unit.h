@@ -30,6 +30,12 @@ double hertz_per_unit(const std::string& letter);
 // counts as naming none: its own refusal comes when it is read.
 FrequencyUnit command_unit(const std::string& unit_option, const std::string& edge);
 
+// A frequency held as a double in `unit`, in hertz: for the hertz units
+// the shortest decimal of the value shifted by the unit's power of ten and
+// rounded once (14.35 MHz is 14350000 Hz, not the product 14.35 * 1e6, which
+// can be off in its last digit); rad/s over 2 pi.
+double hertz_of(double value, FrequencyUnit unit);
+
 // The unit of a letter (R, H, K, M or G; Hz for any other).
 FrequencyUnit unit_of_letter(const std::string& letter);
 

@@ -20,10 +20,13 @@ const KeySpec kKeys[] = {
      "Reflection coefficient in percent, in place of --ripple "
      "(ripple -10*log10(1 - rho^2) dB)",
      kRequirements},
-    {"edge", K::kFrequency, "Hz", nullptr, "Pass-band edge", A, A},
+    {"edge", K::kFrequency, "Hz", nullptr,
+     "Pass-band edge (a frequency typed without a unit is in Hz, and refused when another "
+     "names its unit)",
+     A, A},
     {"edge", K::kFrequencyList, "Hz", nullptr,
      "Pass-band edge (F1,F2 for band-pass and band-stop)", D | X, D},
-    {"stopband", K::kFrequency, "Hz", nullptr, "Stop-band edge, in the unit of the edge", A},
+    {"stopband", K::kFrequency, "Hz", nullptr, "Stop-band edge", A},
     {"stopband", K::kFrequencyList, "Hz", nullptr,
      "Stop-band edge (F3,F4 for band-pass and band-stop)", D | X},
     {"theta", K::kNumber, "degrees", nullptr,
@@ -68,7 +71,7 @@ const KeySpec kKeys[] = {
      "chebyshev, bessel and legendre",
      D | X},
     {"zeros", K::kFrequencyList, "Hz", nullptr,
-     "Finite zero frequencies F1,F2,... in the unit of the edge", kRequirements},
+     "Finite zero frequencies F1,F2,...", kRequirements},
     {"output", K::kFile, "", nullptr,
      "The DATA.FIL to write (default DATA.FIL; - standard output)", A},
     {"output", K::kFile, "", nullptr, "Also write the DATA.FIL to this file (- standard output)",
@@ -93,9 +96,9 @@ const KeySpec kKeys[] = {
      kLadder},
     {"impedance", K::kNumber, "ohm", "50", "Source resistance in ohms", kLadder},
     {"unit", K::kChoice, "", nullptr,
-     "Unit of the edge, of the table and of frequencies typed "
-     "without one: rad/s, Hz, kHz, MHz, GHz (default: the edge's "
-     "own, else Hz)",
+     "Unit of the table and of frequencies typed without one: rad/s, Hz, kHz, MHz, GHz. "
+     "Without it the table is in the edge's unit, and a frequency typed without a unit is "
+     "in Hz when no frequency names one, else refused (write its unit)",
      kLadder},
     {"precision", K::kChoice, "", "auto",
      "auto (56 bits when the check agrees, else 113), 56 or 113", kLadder},

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "api/frequency_unit.h"
 #include "design/coupled_form.h"
 #include "design/ladder_form.h"
 #include "synthesis/bandpass_extraction.h"
@@ -115,8 +116,12 @@ nlohmann::ordered_json json_value(const DesignOutput& d) {
     j["ripple_db"] = nullptr;  // a flat pass band
     j["edge_loss_db"] = s.ripple_db;
   }
-  j["edge"] = s.edge;
-  j["unit"] = d.unit_name;
+  // Every frequency of the object in hertz, whatever the unit of the edge
+  // and of the table (the synthesis holds them in that unit).
+  const FrequencyUnit unit = unit_of_letter(unit_letter(d.unit_name));
+  const auto hz = [unit](double f) { return hertz_of(f, unit); };
+  j["edge"] = hz(s.edge);
+  j["unit"] = "Hz";
   j["termination"] = termination_name(s.termination);
   j["form"] = d.coupled              ? std::string(coupled_form_name(d.coupled->kind))
               : s.band_form.empty() ? std::string(ladder_form_name(s.form))
@@ -143,16 +148,13 @@ nlohmann::ordered_json json_value(const DesignOutput& d) {
   j["source_ohms"] = s.source_ohms;
   j["load_ohms"] = s.load_ohms ? nlohmann::ordered_json(*s.load_ohms)
                                : nlohmann::ordered_json(nullptr);
-  if (d.band) {
-    j["edge"] = d.band->edges_hz;
-    j["unit"] = "Hz";
-  }
+  if (d.band) j["edge"] = d.band->edges_hz;
   // The lists are filled in place: an initializer list would copy every
   // member, and each j[...] of an ordered object is a search of its keys.
   nlohmann::ordered_json& zeros = j["zeros"] = nlohmann::ordered_json::array();
   for (const ZeroValue& z : d.band ? d.band->zeros : s.zeros) {
     nlohmann::ordered_json& o = zeros.emplace_back(nlohmann::ordered_json::object());
-    o["frequency"] = z.frequency;
+    o["frequency"] = d.band ? z.frequency : hz(z.frequency);
     o["z"] = z.z;
   }
   nlohmann::ordered_json& modes = j["modes"] = nlohmann::ordered_json::array();
@@ -177,7 +179,7 @@ nlohmann::ordered_json json_value(const DesignOutput& d) {
         d.band && !d.band->stop_edges_hz.empty()
             ? nlohmann::ordered_json(d.band->stop_edges_hz)
         : d.requirements->stopband_edge
-            ? nlohmann::ordered_json(*d.requirements->stopband_edge)
+            ? nlohmann::ordered_json(hz(*d.requirements->stopband_edge))
             : nlohmann::ordered_json(nullptr);
     j["min_stopband_loss_db"] =
         d.requirements->min_stopband_loss_db

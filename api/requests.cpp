@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "analysis/band_plan.h"
+#include "api/bare_unit.h"
 #include "api/frequency_unit.h"
 #include "api/response_request.h"
 #include "common/bounded_read.h"
@@ -146,8 +147,10 @@ DesignResult realized(const Request& r, const KeyTexts& k) {
   return realize_best(e);
 }
 
+}  // namespace
+
 SynthRequest synth_request(const KeyTexts& k, const SpecificationSource& spec) {
-  const ResponseRequest responses = response_request(k, command_unit(k.text("unit"), ""));
+  const ResponseRequest responses = response_request(k);
   check_standard_output(k, {ZL_LADDER_FILES});
   SynthRequest r;
   r.ladder = ladder_request(k, responses);
@@ -156,6 +159,8 @@ SynthRequest synth_request(const KeyTexts& k, const SpecificationSource& spec) {
   r.data_fil = specification_text(spec);
   return r;
 }
+
+namespace {
 
 // The ripple typed, or that of the reflection coefficient typed: one of
 // them.
@@ -245,8 +250,9 @@ ApproxRequirements approx_requirements(const KeyTexts& k, const Real113& edge,
   }
   q.chebyshev = kind == ResponseKind::kChebyshev;
   if (!k.text("zeros").empty()) {
-    q.zeros = frequencies_in_unit(quantity("zeros"),
-                                  frequency_list(quantity("zeros"), k.text("zeros")), unit, unit);
+    const std::vector<FrequencyText> zeros = frequency_list(quantity("zeros"), k.text("zeros"));
+    q.zeros = frequencies_in_unit(quantity("zeros"), zeros,
+                                  BareUnit(k).of("zeros", zeros, k.text("zeros")), unit);
   }
   if (!q.loss_db && !q.order && q.zeros.empty()) {
     raise_bad_input(quantity("loss") + " is needed unless " + quantity("order") + " or " +
@@ -264,19 +270,23 @@ void require_edge(const KeyTexts& k) {
 // The low-pass requirements with every frequency in `unit`: a value that
 // names its own unit converted (exactly between the hertz units).
 ApproxRequirements lowpass_requirements(const KeyTexts& k, FrequencyUnit unit) {
-  const auto in_unit = [&](const std::string& option, const std::string& text) {
-    return frequency_in_unit(option, frequency_option(option, text), unit, unit);
+  const BareUnit bare(k);
+  const auto in_unit = [&](const char* key) {
+    const FrequencyText f = frequency_option(quantity(key), k.text(key));
+    return frequency_in_unit(quantity(key), f, bare.of(key, {f}, k.text(key)), unit);
   };
-  const Real113 edge = in_unit(quantity("edge"), k.text("edge"));
+  const Real113 edge = in_unit("edge");
   std::optional<Real113> ws;
-  if (!k.text("stopband").empty()) ws = in_unit(quantity("stopband"), k.text("stopband"));
+  if (!k.text("stopband").empty()) ws = in_unit("stopband");
   if (const auto ratio = theta_ratio(k)) ws = edge * *ratio;
   return approx_requirements(k, edge, ws, unit);
 }
 
+}  // namespace
+
 DesignRequest design_request(const KeyTexts& k) {
   const FrequencyUnit unit = command_unit(k.text("unit"), k.text("edge"));
-  const ResponseRequest responses = response_request(k, unit);
+  const ResponseRequest responses = response_request(k);
   check_standard_output(k, {"output", ZL_LADDER_FILES});
   DesignRequest r;
   r.ladder = ladder_request(k, responses);
@@ -287,12 +297,13 @@ DesignRequest design_request(const KeyTexts& k) {
   if (r.type == FilterType::kLowPass) {
     r.approx = lowpass_requirements(k, unit);
   } else {
-    r.edges_hz = frequencies_hz(quantity("edge"), frequency_list(quantity("edge"), k.text("edge")),
-                                unit);
-    if (!k.text("stopband").empty()) {
-      r.stop_edges_hz = frequencies_hz(
-          quantity("stopband"), frequency_list(quantity("stopband"), k.text("stopband")), unit);
-    }
+    const BareUnit bare(k);
+    const auto in_hz = [&](const char* key) {
+      const std::vector<FrequencyText> items = frequency_list(quantity(key), k.text(key));
+      return frequencies_hz(quantity(key), items, bare.of(key, items, k.text(key)));
+    };
+    r.edges_hz = in_hz("edge");
+    if (!k.text("stopband").empty()) r.stop_edges_hz = in_hz("stopband");
     if (const auto ratio = theta_ratio(k)) {
       r.stop_edges_hz = stop_edges_of_ratio(r.type, r.edges_hz, *ratio);
     }
@@ -318,6 +329,8 @@ DesignRequest design_request(const KeyTexts& k) {
   return r;
 }
 
+namespace {
+
 // A count typed as digits alone, at most `most`.
 std::size_t count_option(const std::string& option, const std::string& text, std::size_t most) {
   const bool digits = !text.empty() && text.size() <= 9 &&
@@ -341,7 +354,8 @@ ApproxRun approx_run(const KeyTexts& k) {
   require_edge(k);
   check_standard_output(k, {"output"});
   ApproxRun run;
-  run.requirements = lowpass_requirements(k, command_unit("", k.text("edge")));
+  run.unit = command_unit("", k.text("edge"));
+  run.requirements = lowpass_requirements(k, run.unit);
   run.response = design_response(response_requirements(k, run.requirements));
   return run;
 }

@@ -13,6 +13,7 @@
 #include "approx/approximation.h"
 #include "approx/data_fil.h"
 #include "approx/response_design.h"
+#include "common/frequency_text.h"
 #include "design/design.h"
 #include "design/design_files.h"
 #include "design/explore.h"
@@ -33,6 +34,7 @@ std::string specification_text(const SpecificationSource& s);
 // approx: the low-pass requirements in the edge's unit and the response
 // designed for them (an equal-ripple one holds its DATA.FIL's function).
 struct ApproxRun {
+  FrequencyUnit unit = FrequencyUnit::kHertz;  // of the requirements' frequencies
   ApproxRequirements requirements;
   ResponseDesign response;
 };
@@ -43,6 +45,10 @@ std::string approx_target(const KeyTexts& k);
 
 // Refuses `output` for a response that no DATA.FIL holds.
 void refuse_response_data_fil(const KeyTexts& k, const ResponseDesign& r);
+
+// The core's requests of synth (of `spec`) and of design, checked.
+SynthRequest synth_request(const KeyTexts& k, const SpecificationSource& spec);
+DesignRequest design_request(const KeyTexts& k);
 
 // The ladder of synth (of `spec`) and of design, with removal best the one
 // explore ranks first.

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "analysis/parts_list.h"
+#include "api/bare_unit.h"
 #include "api/frequency_unit.h"
 #include "common/bounded_read.h"
 #include "common/quantity_name.h"
@@ -59,16 +60,19 @@ double seconds_option(const std::string& key, const std::string& text) {
 
 }  // namespace
 
-ResponseRequest response_request(const KeyTexts& k, FrequencyUnit unit) {
+ResponseRequest response_request(const KeyTexts& k) {
+  const BareUnit bare(k);
+  const auto in_hz = [&](const char* key, const std::vector<FrequencyText>& items) {
+    return frequencies_hz(quantity(key), items, bare.of(key, items, k.text(key)));
+  };
   ResponseRequest r;
   r.plot = !k.text("plot").empty();
   r.csv = !k.text("csv").empty();
   r.q_inductor = q_option(quantity("q_inductor"), k.text("q_inductor"));
   r.q_capacitor = q_option(quantity("q_capacitor"), k.text("q_capacitor"));
   if (!k.text("q_at").empty()) {
-    // In --unit unless the value names its own ("2.4GHz"), as --frequencies.
-    r.q_at_hz = frequencies_hz(quantity("q_at"), {frequency_option(quantity("q_at"), k.text("q_at"))}, unit)
-                    .front();
+    // A bare number as the request's rule reads it (api/bare_unit.h).
+    r.q_at_hz = in_hz("q_at", {frequency_option(quantity("q_at"), k.text("q_at"))}).front();
   }
   if (!k.text("l_range").empty()) {
     std::tie(r.range.l_min_h, r.range.l_max_h) = parse_value_range("l_range", k.text("l_range"), 'H');
@@ -112,14 +116,14 @@ ResponseRequest response_request(const KeyTexts& k, FrequencyUnit unit) {
   r.seed = seed_option(k.text("seed"));
   r.points = whole_option(quantity("points"), k.text("points"));
   if (!k.text("frequencies").empty()) {
-    for (double hz : frequencies_hz(quantity("frequencies"),
-                                    frequency_list(quantity("frequencies"), k.text("frequencies")), unit)) {
+    for (double hz : in_hz("frequencies",
+                           frequency_list(quantity("frequencies"), k.text("frequencies")))) {
       r.frequencies.push_back(hz);
     }
   }
   if (!k.text("sweep").empty()) {
     const std::vector<double> ends =
-        frequencies_hz(quantity("sweep"), frequency_list(quantity("sweep"), k.text("sweep")), unit);
+        in_hz("sweep", frequency_list(quantity("sweep"), k.text("sweep")));
     if (ends.size() != 2) {
       raise_bad_input(quantity("sweep") + ": " + quoted_text(k.text("sweep")) +
                       " is not two frequencies START,STOP");

@@ -14,8 +14,9 @@ namespace zl {
 // The keys read as numbers (refused, bad input, when one is not a number
 // of its kind: a whole number for the points, trials and seed, a series
 // name), then checked as check_response_request checks them. Frequencies
-// (frequencies, sweep, q_at) typed without a unit are in `unit`.
-ResponseRequest response_request(const KeyTexts& k, FrequencyUnit unit);
+// (frequencies, sweep, q_at) typed without a unit are read by the rule of
+// api/bare_unit.h.
+ResponseRequest response_request(const KeyTexts& k);
 
 // The time and equalizer keys read (a duration as a number of seconds, or
 // with the unit s, ms, us or ns; the table's rows from points) and checked

@@ -36,9 +36,9 @@ ScriptResult run_request(Command c, const nlohmann::json& keys) {
     const ApproxRun run = approx_run(k);
     if (!run.response.equal_ripple) {
       refuse_response_data_fil(k, run.response);
-      result.json = response_design_json(run.response, run.requirements);
+      result.json = response_design_json(run.response, run.requirements, run.unit);
     } else {
-      result.json = approx_json(*run.response.equal_ripple, run.requirements);
+      result.json = approx_json(*run.response.equal_ripple, run.requirements, run.unit);
       texts.push_back({approx_target(k), data_fil_text(*run.response.equal_ripple,
                                                       run.requirements)});
     }

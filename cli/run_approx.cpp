@@ -17,11 +17,11 @@ namespace {
 
 // approx of a response that no DATA.FIL holds: the order, the zeros, the
 // least stop-band loss and the characteristic polynomials, no file.
-void show_response_design(const KeyTexts& k, const ResponseDesign& r,
+void show_response_design(const KeyTexts& k, const ResponseDesign& r, FrequencyUnit unit,
                           const ApproxRequirements& q, std::ostream& out) {
   refuse_response_data_fil(k, r);
   if (k.flag("json")) {
-    out << json_text(shown(response_design_json(r, q)));
+    out << json_text(shown(response_design_json(r, q, unit)));
     return;
   }
   const char* kind = response_name(r.kind);
@@ -69,14 +69,14 @@ void run_approx(const KeyTexts& k, std::ostream& out) {
   const ApproxRequirements& q = run.requirements;
   const ResponseDesign& response = run.response;
   if (!response.equal_ripple) {
-    show_response_design(k, response, q, out);
+    show_response_design(k, response, run.unit, q, out);
     return;
   }
   const ApproxDesign& design = *response.equal_ripple;
   write_data_fil(target, design, q, &out);
   if (target == kStandardOutputName) return;  // DATA.FIL alone
   if (k.flag("json")) {
-    out << json_text(shown(approx_json(design, q)));
+    out << json_text(shown(approx_json(design, q, run.unit)));
     return;
   }
   char line[200];

@@ -205,10 +205,10 @@ TEST_P(LowpassSpiceTest, LossMeetsTheRequirementsInNgspice) {
   }
   expect_masks(work, d.deck, m);
 
-  // The zeros the JSON names: as many as it says, above the stop-band edge,
-  // each a notch of the ladder.
+  // The zeros the JSON names (in hertz): as many as it says, above the
+  // stop-band edge, each a notch of the ladder.
   std::vector<double> zeros;
-  for (const auto& z : j.at("zeros")) zeros.push_back(z.at("frequency").get<double>() * per);
+  for (const auto& z : j.at("zeros")) zeros.push_back(z.at("frequency").get<double>());
   EXPECT_EQ(static_cast<int>(zeros.size()), j.at("finite_zeros").get<int>());
   if (has_flag(args, "--chebyshev")) {
     EXPECT_TRUE(zeros.empty());

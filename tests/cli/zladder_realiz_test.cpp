@@ -192,13 +192,15 @@ TEST_P(RealizAgreementTest, JsonValuesRoundToThePrintedDigits) {
     for (int k = 0; k < 3; ++k) EXPECT_EQ(buf[k], printed.modes[i][k]) << "mode " << i;
   }
 
-  // Each tank's zero frequency is one of the JSON's zeros.
+  // Each tank's zero frequency (in REALIZ's unit, to its three decimals)
+  // is one of the JSON's zeros (in hertz).
   ASSERT_EQ(j.at("zeros").size(), printed.zero_freqs.size());
+  const double per = hertz_per_unit(unit_letter(a[4]));
   for (const std::string& zf : printed.zero_freqs) {
     const double want = std::stod(zf);
     bool found = false;
     for (const auto& z : j.at("zeros")) {
-      found = found || std::fabs(z.at("frequency").get<double>() - want) <= 0.0015;
+      found = found || std::fabs(z.at("frequency").get<double>() / per - want) <= 0.0015;
     }
     EXPECT_TRUE(found) << "zero frequency " << zf;
   }

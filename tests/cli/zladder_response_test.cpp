@@ -313,7 +313,7 @@ TEST(ResponseSpiceStopBand, DesignsAboveTheirLastZeroMeetWhatTheyReport) {
       {{"--response", "inverse-chebyshev", "--order", "3", "--edge", "1kHz", "--stopband",
         "2kHz", "--loss", "20"},
        2e3, 20},
-      {{"--zeros", "1.5,2", "--ripple", "0.5", "--edge", "1kHz", "--stopband", "3kHz", "--loss",
+      {{"--zeros", "1.5kHz,2kHz", "--ripple", "0.5", "--edge", "1kHz", "--stopband", "3kHz", "--loss",
         "10"},
        3e3, 10},
   };

@@ -1,7 +1,8 @@
 // Frequencies typed with their units: a value that names its unit gives the
 // ladder of the same value typed bare in that unit, --unit is the unit of
-// the bare values (the CSV's --frequencies too) and of the table, and a unit
-// the command cannot read is refused in one line before anything is written.
+// the bare values (the CSV's --frequencies too) and of the table, the JSON
+// gives every frequency in hertz, and a unit the command cannot read is
+// refused in one line before anything is written.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,13 +23,15 @@ Args with(Args base, const Args& more) {
   return base;
 }
 
-nlohmann::json json_of(const Args& args) {
+ProcessResult run_of(const Args& args) {
   WorkFolder work;
   work.write("DATA.FIL", read_file(source("examples/elliptic5/DATA.FIL")));
-  const ProcessResult r = run_zladder_in(work.path(), with(args, {"--json"}));
+  const ProcessResult r = run_zladder_in(work.path(), args);
   EXPECT_EQ(r.status, 0) << r.err;
-  return parsed_json(r.out);
+  return r;
 }
+
+nlohmann::json json_of(const Args& args) { return parsed_json(run_of(with(args, {"--json"})).out); }
 
 // The element values of two runs, in their order, as a ratio first/second.
 void expect_same_elements(const nlohmann::json& a, const nlohmann::json& b,
@@ -59,41 +62,43 @@ const Args kLowpass = {"design", "--ripple", "0.5", "--loss", "60"};
 TEST(ZladderUnitsTest, SuffixedValuesGiveTheLadderOfThePlainValues) {
   struct Case {
     Args suffixed, plain;
-    const char* unit;  // the table's
-    double edge;       // in it
+    const char* edge;  // as the table shows it, in the table's unit
+    double edge_hz;    // as the JSON gives it
     double tolerance;  // 0: bit for bit
   };
   const Case cases[] = {
       {with(kLowpass, {"--edge", "2.4GHz", "--stopband", "4.8GHz"}),
        with(kLowpass, {"--edge", "2400", "--stopband", "4800", "--unit", "MHz"}),
-       "GHz", 2.4, 1e-15},
+       "edge 2.4 GHz", 2.4e9, 1e-15},
       {with(kLowpass, {"--edge", "2.4", "--stopband", "4.8", "--unit", "GHz"}),
        with(kLowpass, {"--edge", "2400", "--stopband", "4800", "--unit", "M"}),
-       "GHz", 2.4, 1e-15},
+       "edge 2.4 GHz", 2.4e9, 1e-15},
       // Mixed units, converted to the edge's.
       {with(kLowpass, {"--edge", "1MHz", "--stopband", "2000kHz"}),
        with(kLowpass, {"--edge", "1", "--stopband", "2", "--unit", "MHz"}),
-       "MHz", 1, 0},
+       "edge 1 MHz", 1e6, 0},
       {with(kLowpass, {"--edge", "1 MHz", "--stopband", "2.2e6Hz"}),
        with(kLowpass, {"--edge", "1", "--stopband", "2.2", "--unit", "MHz"}),
-       "MHz", 1, 0},
+       "edge 1 MHz", 1e6, 0},
       // --unit names the table's unit; the values' own units are converted.
       {with(kLowpass, {"--edge", "1e6Hz", "--stopband", "0.002GHz", "--unit", "kHz"}),
        with(kLowpass, {"--edge", "1000", "--stopband", "2000", "--unit", "kHz"}),
-       "kHz", 1000, 0},
-      // Typed zeros, in the unit of the edge or their own.
+       "edge 1000 kHz", 1e6, 0},
+      // Typed zeros, with their own unit, or bare in --unit beside an edge
+      // that names its own.
       {{"design", "--ripple", "0.1", "--edge", "100kHz", "--zeros", "0.15MHz,250kHz"},
        {"design", "--ripple", "0.1", "--edge", "100", "--zeros", "150,250", "--unit", "kHz"},
-       "kHz", 100, 0},
-      {{"design", "--ripple", "0.1", "--edge", "100kHz", "--zeros", "150,250"},
+       "edge 100 kHz", 1e5, 0},
+      {{"design", "--ripple", "0.1", "--edge", "100kHz", "--zeros", "150,250", "--unit", "kHz"},
        {"design", "--ripple", "0.1", "--edge", "100", "--zeros", "150,250", "--unit", "kHz"},
-       "kHz", 100, 0},
+       "edge 100 kHz", 1e5, 0},
   };
   for (const Case& c : cases) {
     const nlohmann::json a = json_of(c.suffixed), b = json_of(c.plain);
     const std::string what = c.suffixed[3] + " " + c.suffixed[4];
-    EXPECT_EQ(a["unit"], c.unit) << what;
-    EXPECT_EQ(a["edge"], c.edge) << what;
+    EXPECT_EQ(a["unit"], "Hz") << what;
+    EXPECT_EQ(a["edge"], c.edge_hz) << what;
+    EXPECT_NE(run_of(c.suffixed).out.find(c.edge), std::string::npos) << what;
     expect_same_elements(a, b, 1, c.tolerance, what);
   }
 }
@@ -118,11 +123,13 @@ TEST(ZladderUnitsTest, SynthTakesTheEdgeInGigahertz) {
   const Args synth = {"synth", "DATA.FIL", "--removal", "1,2"};
   const nlohmann::json g = json_of(with(synth, {"--unit", "GHz"}));
   const nlohmann::json m = json_of(with(synth, {"--unit", "MHz"}));
-  EXPECT_EQ(g["unit"], "GHz");
+  EXPECT_EQ(g["unit"], "Hz");
+  EXPECT_EQ(g["edge"], 1e3 * m["edge"].get<double>());
   expect_same_elements(g, m, 1e-3, 1e-15, "synth --unit GHz");
 }
 
-// --q-at, like every frequency: in the command's unit unless it names its own.
+// --q-at, like every frequency: in --unit when bare; bare beside an edge
+// that names its unit it is refused.
 TEST(ZladderUnitsTest, LossFrequencyIsInTheUnitOfTheCommand) {
   const Args lossy = {"design", "--ripple", "0.5", "--loss", "60", "--q-inductor", "50"};
   struct Case {
@@ -130,10 +137,10 @@ TEST(ZladderUnitsTest, LossFrequencyIsInTheUnitOfTheCommand) {
     double hz;
   };
   const Case cases[] = {
-      {{"--edge", "1GHz", "--stopband", "2GHz", "--q-at", "1.5"}, 1.5e9},
+      {{"--edge", "1GHz", "--stopband", "2GHz", "--q-at", "1.5", "--unit", "GHz"}, 1.5e9},
       {{"--edge", "1GHz", "--stopband", "2GHz", "--q-at", "1500MHz"}, 1.5e9},
       {{"--edge", "1", "--stopband", "2", "--unit", "kHz", "--q-at", "0.5"}, 500},
-      {{"--edge", "1000", "--stopband", "2000", "--q-at", "0.5kHz"}, 500},
+      {{"--edge", "1000Hz", "--stopband", "2000Hz", "--q-at", "0.5kHz"}, 500},
   };
   for (const Case& c : cases) {
     const nlohmann::json j = json_of(with(lossy, c.more));

@@ -22,9 +22,14 @@ def zladder_bin():
     return str(module.parent.parent / "bin" / "zladder")
 
 
+# The keys that take frequencies: a number given to the module is in hertz.
+FREQUENCY_KEYS = {"edge", "stopband", "zeros", "frequencies", "sweep", "q_at"}
+
+
 def command_args(options):
     """The command's arguments for keyword options, with the digits the module
-    types: repr() of a float is its shortest round-trip text too."""
+    types: repr() of a float is its shortest round-trip text too, and a number
+    for a frequency is written with Hz."""
     args = []
     for key, value in options.items():
         option = "--" + key.replace("_", "-")
@@ -32,11 +37,17 @@ def command_args(options):
             if value:
                 args.append(option)
             continue
+        unit = "Hz" if key in FREQUENCY_KEYS else ""
+
+        def text(v):
+            if isinstance(v, (int, float)) and not isinstance(v, bool):
+                return (repr(v) if isinstance(v, float) else str(v)) + unit
+            return str(v)
         if isinstance(value, (list, tuple)):
-            value = ",".join(repr(v) if isinstance(v, float) else str(v) for v in value)
-        elif isinstance(value, float):
-            value = repr(value)
-        args += [option, str(value)]
+            value = ",".join(text(v) for v in value)
+        else:
+            value = text(value)
+        args += [option, value]
     return args
 
 

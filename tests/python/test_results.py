@@ -86,3 +86,26 @@ def test_explore_is_the_command_json(workdir):
         pytest.skip("this build has no explore")
     options = dict(ripple=0.5, edge=1e6, stopband=2e6, loss=60, top=3)
     assert zladder.explore(**options) == run_command("explore", options, workdir)
+
+
+@pytest.mark.parametrize("edge, stopband, unit", [
+    ("14.35MHz", "28MHz", None),
+    (14.35e6, 28e6, None),
+    ("14350kHz", 28e6, "GHz"),
+    ("14.35", "28", "MHz"),
+])
+def test_every_frequency_of_a_result_is_hertz_whatever_the_input(edge, stopband, unit):
+    options = dict(ripple=0.1, edge=edge, stopband=stopband, loss=40)
+    if unit:
+        options["unit"] = unit
+    r = zladder.design(**options)
+    assert (r["edge"], r["unit"], r["stopband_edge"]) == (14.35e6, "Hz", 28e6)
+    # The zeros in hertz: their loss is infinite there, so the ladder's
+    # response at the reported frequency is a deep null.
+    zero = r["zeros"][0]["frequency"]
+    assert 28e6 < zero < 40e6
+    assert zladder.response(r, zero)["insertion_loss_db"] > 150
+    if unit is None:  # approx has no unit of its own
+        a = zladder.approx(**options)
+        assert (a["edge"], a["stopband_edge"]) == (14.35e6, 28e6)
+        assert a["zeros"][0]["frequency"] == pytest.approx(zero, rel=1e-9)
