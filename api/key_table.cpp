@@ -96,9 +96,9 @@ const KeySpec kKeys[] = {
      kLadder},
     {"impedance", K::kNumber, "ohm", "50", "Source resistance in ohms", kLadder},
     {"unit", K::kChoice, "", nullptr,
-     "Unit of the table and of frequencies typed without one: rad/s, Hz, kHz, MHz, GHz. "
-     "Without it the table is in the edge's unit, and a frequency typed without a unit is "
-     "in Hz when no frequency names one, else refused (write its unit)",
+     "Unit of the table and of frequencies typed without one: rad/s, Hz, kHz, MHz, GHz "
+     "(default: the table in the edge's unit, and a frequency typed without one in Hz when "
+     "no frequency names another unit, else refused: write its unit)",
      kLadder},
     {"precision", K::kChoice, "", "auto",
      "auto (56 bits when the check agrees, else 113), 56 or 113", kLadder},
