@@ -235,8 +235,10 @@ CoupledLadder coupled_ladder(const CoupledSource& s, const CoupledFormRequest& r
                     ", the least at which " + coupled_form_name(r.kind) +
                     " couples both terminations");
   }
-  plan.resonator_h =
-      r.resonator_h ? static_cast<long double>(*r.resonator_h) : kDefaultInductanceFactor * least;
+  // One resonator at the least is the band-pass ladder itself: exact.
+  plan.resonator_h = r.resonator_h      ? static_cast<long double>(*r.resonator_h)
+                     : plan.g.size() == 1 ? least
+                                          : kDefaultInductanceFactor * least;
   const CoupledNetwork start = coupled_resonators(plan);
   CoupledLadder out;
   CoupledFigures& fig = out.figures;

@@ -38,7 +38,8 @@ namespace zl {
 struct CoupledFormRequest {
   CouplingKind kind = CouplingKind::kCapacitive;
   // Every resonator's inductor, in henries; none: kDefaultInductanceFactor
-  // times the least at which both ends can be coupled.
+  // times the least at which both ends can be coupled (for one resonator
+  // the least, where it is the band-pass ladder exactly).
   std::optional<double> resonator_h;
 };
 

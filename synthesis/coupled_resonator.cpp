@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "analysis/assign_nodes.h"
@@ -22,9 +23,9 @@ bool positive(LD x) { return std::isfinite(x) && x > 0; }
 constexpr LD kDirectTolerance = 1e-12L;
 
 // The fixed point of the inductive design converges geometrically, by a
-// factor of about (1 + 2w/g)/2 a half step (w the fractional bandwidth):
-// 400 steps settle any band the form takes, and a band that needs more is
-// too wide for it.
+// factor of about 2w/g a step (w the fractional bandwidth): 400 steps
+// settle any band the form takes, and a band that needs more is too wide
+// for it.
 constexpr int kMaxFixedPointSteps = 400;
 
 // The inductive design is settled when a step moves no slope by more than
@@ -82,6 +83,41 @@ struct Solved {
   bool converged = true;
 };
 
+// One termination of an inductively coupled end resonator: its
+// resistance r and the prototype's g over which the resonator's slope b
+// gives the conductance it needs, G = b w/g.
+struct EndOf {
+  LD r = 0, g = 0;
+};
+
+// The slope b of an inductively coupled end resonator whose other parts
+// (its inductor and the inverters' shunt inductors) give the slope `rest`:
+// b = rest + sum over its ends of sqrt(u (1 - u))/r, u = r w b/g, the share
+// of each end's series inductor (its parallel equivalent at w0). Each term
+// rises from 0 and falls back to 0 at u = 1 (the end loaded directly), so
+// that b - (the terms) is below `rest` up to the one root and above it
+// after: bisection finds it. None when the ends cannot be lightened enough
+// (b = rest already needs u >= 1 at an end): then `rest` itself.
+LD end_slope(LD rest, const std::vector<EndOf>& ends, LD w) {
+  LD top = std::numeric_limits<LD>::infinity();
+  for (const EndOf& e : ends) top = std::min(top, e.g / (e.r * w));
+  auto h = [&](LD b) {
+    LD x = b;
+    for (const EndOf& e : ends) {
+      const LD u = std::min<LD>(e.r * w * b / e.g, 1);
+      x -= std::sqrt(u * (1 - u)) / e.r;
+    }
+    return x;
+  };
+  if (!(h(top) > rest)) return rest;
+  LD lo = 0, hi = top;
+  for (int k = 0; k < 200 && hi - lo > 1e-19L * hi; ++k) {
+    const LD mid = 0.5L * (lo + hi);
+    (h(mid) < rest ? lo : hi) = mid;
+  }
+  return hi;
+}
+
 Solved solve(const CoupledPlan& p, LD L) {
   const std::size_t n = p.g.size();
   const LD w0 = p.center_rad_s, w = p.fractional_bandwidth;
@@ -89,52 +125,68 @@ Solved solve(const CoupledPlan& p, LD L) {
   Solved s;
   s.coupling.assign(n - 1, 0);
   s.capacitor.assign(n, 0);
-  const int steps = p.kind == CouplingKind::kCapacitive ? 1 : kMaxFixedPointSteps;
-  s.converged = p.kind == CouplingKind::kCapacitive;
-  for (int step = 0; step < steps; ++step) {
-    std::vector<LD> j(n > 1 ? n - 1 : 0);
+  const EndOf source{p.source_ohms, p.g[0]}, load{p.load_ohms, p.g[n - 1] * p.g_load};
+  auto ends = [&] {
+    s.source = end_coupling(p.kind, p.source_ohms, b[0] * w / source.g, w0);
+    s.load = end_coupling(p.kind, p.load_ohms, b[n - 1] * w / load.g, w0);
+  };
+  std::vector<LD> j(n - 1);
+  auto inverters = [&] {
     for (std::size_t k = 0; k + 1 < n; ++k) {
       j[k] = w * std::sqrt(b[k] * b[k + 1] / (p.g[k] * p.g[k + 1]));
     }
-    s.source = end_coupling(p.kind, p.source_ohms, b[0] * w / p.g[0], w0);
-    s.load = end_coupling(p.kind, p.load_ohms, b[n - 1] * w / (p.g[n - 1] * p.g_load), w0);
-    if (p.kind == CouplingKind::kCapacitive) {
-      const LD total = 1 / (w0 * w0 * L);
-      for (std::size_t k = 0; k + 1 < n; ++k) s.coupling[k] = j[k] / w0;
-      for (std::size_t k = 0; k < n; ++k) {
-        LD c = total;
-        if (k > 0) c -= s.coupling[k - 1];
-        if (k + 1 < n) c -= s.coupling[k];
-        s.capacitor[k] = c;
-      }
-      s.capacitor[0] -= s.source.parallel;
-      s.capacitor[n - 1] -= s.load.parallel;
-      break;
+  };
+  if (p.kind == CouplingKind::kCapacitive) {
+    inverters();
+    ends();
+    const LD total = 1 / (w0 * w0 * L);
+    for (std::size_t k = 0; k + 1 < n; ++k) s.coupling[k] = j[k] / w0;
+    for (std::size_t k = 0; k < n; ++k) {
+      LD c = total;
+      if (k > 0) c -= s.coupling[k - 1];
+      if (k + 1 < n) c -= s.coupling[k];
+      s.capacitor[k] = c;
     }
-    // Inductive: every inductor at a node, the inverters' shunt parts
-    // absorbed, sets its capacitor and so its slope.
+    s.capacitor[0] -= s.source.parallel;
+    s.capacitor[n - 1] -= s.load.parallel;
+    return s;
+  }
+  // Inductive: every inductor at a node, the inverters' shunt parts and the
+  // end elements' parallel equivalents absorbed, sets its capacitor and so
+  // its slope, on which the inverters depend: a fixed point, the ends'
+  // share solved exactly at each step.
+  s.converged = false;
+  for (int step = 0; step < kMaxFixedPointSteps; ++step) {
+    inverters();
     std::vector<LD> inverse(n, 1 / L);
     for (std::size_t k = 0; k + 1 < n; ++k) {
-      s.coupling[k] = 1 / (w0 * j[k]);
       inverse[k] += w0 * j[k];
       inverse[k + 1] += w0 * j[k];
     }
-    inverse[0] += s.source.parallel;
-    inverse[n - 1] += s.load.parallel;
     LD change = 0;
     for (std::size_t k = 0; k < n; ++k) {
-      s.capacitor[k] = inverse[k] / (w0 * w0);
-      const LD next = inverse[k] / w0;
+      std::vector<EndOf> at;
+      if (k == 0) at.push_back(source);
+      if (k + 1 == n) at.push_back(load);
+      const LD next = at.empty() ? inverse[k] / w0 : end_slope(inverse[k] / w0, at, w);
       change = std::max(change, std::fabs(next - b[k]) / next);
-      // Half steps: the end element's share grows as the square root of
-      // the distance from a directly loaded end, steeply enough near it to
-      // make the plain iteration overshoot.
-      b[k] = 0.5L * (b[k] + next);
+      b[k] = next;
     }
     if (!std::isfinite(change)) break;
-    s.converged = change <= kSettled;
+    if (change <= kSettled) s.converged = true;
     if (change <= 1e-18L) break;
   }
+  inverters();
+  ends();
+  std::vector<LD> inverse(n, 1 / L);
+  for (std::size_t k = 0; k + 1 < n; ++k) {
+    s.coupling[k] = 1 / (w0 * j[k]);
+    inverse[k] += w0 * j[k];
+    inverse[k + 1] += w0 * j[k];
+  }
+  inverse[0] += s.source.parallel;
+  inverse[n - 1] += s.load.parallel;
+  for (std::size_t k = 0; k < n; ++k) s.capacitor[k] = inverse[k] / (w0 * w0);
   return s;
 }
 
