@@ -44,7 +44,8 @@ void check_spec(const YieldSpec& spec) {
   }
   const double evaluations =
       static_cast<double>(spec.trials) *
-      (static_cast<double>(spec.pass_w.size()) + static_cast<double>(spec.stop_w.size()));
+      (static_cast<double>(spec.pass_w.size()) + static_cast<double>(spec.stop_w.size()) +
+       2 * static_cast<double>(spec.delay_w.size()));
   if (evaluations > kMaxYieldEvaluations) {
     raise_bad_input("A yield of more than 10^9 loss evaluations (trials times points)");
   }
@@ -53,12 +54,25 @@ void check_spec(const YieldSpec& spec) {
   }
   check_grid(spec.pass_w, "Pass-band");
   check_grid(spec.stop_w, "Stop-band");
+  if (spec.max_delay_ripple_s) {
+    if (!(std::isfinite(*spec.max_delay_ripple_s) && *spec.max_delay_ripple_s > 0)) {
+      raise_bad_input("A yield's delay ripple limit must be finite and above 0 s");
+    }
+    if (spec.delay_w.size() < 2 || spec.added_delay_s.size() != spec.delay_w.size()) {
+      raise_bad_input("A yield's delay ripple needs 2 or more points, each with its added delay");
+    }
+    check_grid(spec.delay_w, "Delay");
+    for (const double d : spec.added_delay_s) {
+      if (!std::isfinite(d)) raise_bad_input("A yield's added delay is not finite");
+    }
+  }
 }
 
 // One trial's figures: the greatest pass-band and the least stop-band loss.
 struct Trial {
   double pass_loss = -std::numeric_limits<double>::infinity();
   double stop_loss = std::numeric_limits<double>::infinity();
+  double delay_ripple = 0;  // with a delay limit
 };
 
 // The element values of trial `index`: element k uniform within
@@ -102,6 +116,23 @@ Trial run_trial(const LadderChain& chain, const ElementValues& nominal,
   Trial trial;
   for (double w : spec.pass_w) trial.pass_loss = std::max(trial.pass_loss, loss(w));
   for (double w : spec.stop_w) trial.stop_loss = std::min(trial.stop_loss, loss(w));
+  if (spec.max_delay_ripple_s) {
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    for (std::size_t i = 0; i < spec.delay_w.size(); ++i) {
+      const double w = spec.delay_w[i];
+      const double tau = response_of(chain, evaluate_chain(chain, drawn, w, true), w).group_delay +
+                         spec.added_delay_s[i];
+      if (!std::isfinite(tau)) {
+        // A delay that cannot be formed fails the trial.
+        lo = 0;
+        hi = std::numeric_limits<double>::infinity();
+        break;
+      }
+      lo = std::min(lo, tau);
+      hi = std::max(hi, tau);
+    }
+    trial.delay_ripple = hi - lo;
+  }
   return trial;
 }
 
@@ -171,12 +202,14 @@ YieldReport tolerance_yield(const Network& net, const YieldSpec& spec) {
   YieldReport r;
   r.trials = spec.trials;
   r.seed = spec.seed;
-  std::vector<double> pass, stop;
+  std::vector<double> pass, stop, delay;
   for (const Trial& t : trials) {
     r.passed += t.pass_loss <= spec.max_pass_loss_db &&
-                t.stop_loss >= spec.min_stop_loss_db;
+                t.stop_loss >= spec.min_stop_loss_db &&
+                (!spec.max_delay_ripple_s || t.delay_ripple <= *spec.max_delay_ripple_s);
     pass.push_back(t.pass_loss);
     stop.push_back(t.stop_loss);
+    delay.push_back(t.delay_ripple);
   }
   r.yield = static_cast<double>(r.passed) / static_cast<double>(r.trials);
   if (!spec.pass_w.empty()) {
@@ -186,6 +219,10 @@ YieldReport tolerance_yield(const Network& net, const YieldSpec& spec) {
   if (!spec.stop_w.empty()) {
     r.median_stop_loss_db = median_of(stop);
     r.worst_stop_loss_db = *std::min_element(stop.begin(), stop.end());
+  }
+  if (spec.max_delay_ripple_s) {
+    r.median_delay_ripple_s = median_of(delay);
+    r.worst_delay_ripple_s = *std::max_element(delay.begin(), delay.end());
   }
   return r;
 }

@@ -43,6 +43,13 @@ struct YieldSpec {
   // (AMIN).
   double max_pass_loss_db = 0;
   double min_stop_loss_db = 0;
+  // A delay limit beside the loss limits (none: no delay figure): a trial
+  // passes only when the peak-to-peak of its group delay plus added_delay_s
+  // (the same at every trial: the delay of an equalizer after it, or 0s)
+  // over the points delay_w is at most max_delay_ripple_s. delay_w and
+  // added_delay_s have the same length, at least 2.
+  std::optional<double> max_delay_ripple_s;
+  std::vector<double> delay_w, added_delay_s;
   double tolerance_percent = 0;  // 0 <= t < 100
   // Per element, in element order, in place of tolerance_percent (a
   // tolerance per kind, or each part's own); empty: tolerance_percent for
@@ -75,6 +82,9 @@ struct YieldReport {
   std::optional<double> median_pass_loss_db, worst_pass_loss_db;
   // Per trial, the least stop-band loss: median and worst (least).
   std::optional<double> median_stop_loss_db, worst_stop_loss_db;
+  // Per trial, the delay ripple over delay_w: median and worst (greatest);
+  // empty without a delay limit.
+  std::optional<double> median_delay_ripple_s, worst_delay_ripple_s;
 };
 
 // The pass-band limit that a yield run of a ladder with nominal values
@@ -93,8 +103,10 @@ double default_max_pass_loss(const Network& nominal,
 
 // Bad input: a network that fails check_network, a tolerance outside
 // [0, 100), no trials or more than kMaxYieldTrials, more than
-// kMaxYieldEvaluations trials times grid points, a grid point negative or
-// not finite, a mask figure not finite.
+// kMaxYieldEvaluations trials times grid points (a delay point counted
+// twice: it evaluates the derivative too), a grid point negative or not
+// finite, a mask figure not finite, a delay limit not finite and above 0
+// or its grids not as said.
 YieldReport tolerance_yield(const Network& net, const YieldSpec& spec);
 
 // The ladder of trial `index` of a run seeded with `seed`: every element

@@ -282,6 +282,11 @@ void add_extras_json(const ResponseExtras& x, nlohmann::ordered_json& j) {
                       {"worst_pass_band_loss_db", opt(y.worst_pass_loss_db)},
                       {"median_min_stopband_loss_db", opt(y.median_stop_loss_db)},
                       {"worst_min_stopband_loss_db", opt(y.worst_stop_loss_db)}};
+    if (x.yield_spec->max_delay_ripple_s) {
+      j["tolerance"]["max_delay_ripple_s"] = *x.yield_spec->max_delay_ripple_s;
+      j["tolerance"]["median_delay_ripple_s"] = opt(y.median_delay_ripple_s);
+      j["tolerance"]["worst_delay_ripple_s"] = opt(y.worst_delay_ripple_s);
+    }
   }
 }
 
@@ -298,7 +303,13 @@ void add_time_delay_json(const TimeDelayReport& r, nlohmann::ordered_json& j) {
                                {"la_h", s.arms.la},
                                {"ca_f", s.arms.ca},
                                {"lb_h", s.arms.lb},
-                               {"cb_f", s.arms.cb}});
+                               {"cb_f", s.arms.cb},
+                               {"bridged_t",
+                                {{"coil_h", s.bridged.coil_h},
+                                 {"coupling", s.bridged.coupling},
+                                 {"bridge_f", s.bridged.bridge_f},
+                                 {"shunt_h", s.bridged.shunt_h},
+                                 {"shunt_f", s.bridged.shunt_f}}}});
     }
     delay_json(r.equalizer->delay, e["delay"]);
   }

@@ -95,7 +95,7 @@ std::string time_delay_text(const TimeDelayReport& r, const EdgeUnit& unit) {
   if (r.equalizer) {
     const EqualizerReport& e = *r.equalizer;
     t += "Equalizer: " + std::to_string(e.sections.size()) +
-         " all-pass lattice sections after the filter, between " + figure(e.ohms, 6) +
+         " all-pass sections after the filter, between " + figure(e.ohms, 6) +
          " ohm: " + delay_words(e.delay, unit) + "\n";
     char row[240];
     std::snprintf(row, sizeof row, "%-8s %-14s %-8s %-14s %-14s %-14s %s\n", "Section", "f0",
@@ -106,6 +106,21 @@ std::string time_delay_text(const TimeDelayReport& r, const EdgeUnit& unit) {
                     frequency_words(unit, s.f0_hz, 6).c_str(), figure(s.section.q, 4).c_str(),
                     si_value(s.arms.la, "H").c_str(), si_value(s.arms.ca, "F").c_str(),
                     si_value(s.arms.lb, "H").c_str(), si_value(s.arms.cb, "F").c_str());
+      t += row;
+    }
+    t += "Bridged T of each section, the form of the circuit files (LE<k>A, LE<k>B line coils, "
+         "KE<k> their coupling, CE<k>A bridge, LE<k>C + CE<k>B shunt arm to ground):\n";
+    std::snprintf(row, sizeof row, "%-8s %-14s %-10s %-14s %-14s %s\n", "Section", "LE A, B",
+                  "KE", "CE A", "LE C", "CE B");
+    t += row;
+    for (const EqualizerSectionReport& s : e.sections) {
+      const BridgedT& b = s.bridged;
+      std::snprintf(row, sizeof row, "%-8s %-14s %-10s %-14s %-14s %s\n", s.name.c_str(),
+                    si_value(b.coil_h, "H").c_str(),
+                    b.coupling > 0 ? figure(b.coupling, 6).c_str() : "-",
+                    si_value(b.bridge_f, "F").c_str(),
+                    b.shunt_h > 0 ? si_value(b.shunt_h, "H").c_str() : "-",
+                    si_value(b.shunt_f, "F").c_str());
       t += row;
     }
   }
@@ -233,6 +248,13 @@ std::string extras_text(const ResponseExtras& x, const EdgeUnit& unit) {
       if (l.min_stop_loss_db) {
         t += " and a stop-band loss at least " + figure(*l.min_stop_loss_db, 6) + " dB";
       }
+      if (x.yield_spec->max_delay_ripple_s) {
+        t += " and a group delay ripple over the pass band at most " +
+             si_value(*x.yield_spec->max_delay_ripple_s, "s") +
+             (x.yield_spec->added_delay_s.empty() || x.yield_spec->added_delay_s.front() == 0
+                  ? std::string()
+                  : std::string(" with the equalizer"));
+      }
     }
     if (y.median_pass_loss_db) {
       t += "; greatest pass-band loss median " + figure(*y.median_pass_loss_db, 6) +
@@ -241,6 +263,10 @@ std::string extras_text(const ResponseExtras& x, const EdgeUnit& unit) {
     if (y.median_stop_loss_db) {
       t += "; least stop-band loss median " + figure(*y.median_stop_loss_db, 6) +
            " dB, worst " + figure(*y.worst_stop_loss_db, 6) + " dB";
+    }
+    if (y.median_delay_ripple_s) {
+      t += "; delay ripple median " + si_value(*y.median_delay_ripple_s, "s") + ", worst " +
+           si_value(*y.worst_delay_ripple_s, "s");
     }
     t += "\n";
   }

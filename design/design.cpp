@@ -343,13 +343,26 @@ DesignResult finish(DesignOutput d, const LadderRequest& l, std::string data_fil
   }
   d.masks.title = design_title(d);
   check_time_delay_request(l.time);
-  result.extras = analyze_extras(d.synthesis.network, d.masks, l.responses);
+  ResponseRequest responses = l.responses;
+  if (l.time.delay_ripple_s && responses.yield_asked()) {
+    responses.yield_delay_ripple_s = l.time.delay_ripple_s;
+  }
+  result.extras = analyze_extras(d.synthesis.network, d.masks, responses);
   // No LTspice part holds a constant Q: the schematic fixes its loss at one
   // frequency, and says so.
   if (l.ltspice && result.extras.q && !(result.extras.q->q_at_hz > 0)) {
     d.synthesis.notes.push_back(constant_q_words(d));
   }
   result.time = time_report(result.extras.modified, d, l.time);
+  if (responses.yield_delay_ripple_s) {
+    std::vector<AllPassSection> sections;
+    if (result.time && result.time->equalizer) {
+      for (const EqualizerSectionReport& s : result.time->equalizer->sections) {
+        sections.push_back(s.section);
+      }
+    }
+    run_delay_yield(result.extras, d.masks, sections, *responses.yield_delay_ripple_s);
+  }
   if (!d.check.agrees) result.refusal = disagreement_refusal(d, !l.structure.empty());
   result.output = std::move(d);
   result.data_fil = std::move(data_fil);

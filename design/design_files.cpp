@@ -47,6 +47,26 @@ void fix_loss_at(Network& net, double loss_w) {
   }
 }
 
+// The equalizer's sections (rad/s); none without one.
+std::vector<AllPassSection> equalizer_sections(const DesignResult& r) {
+  std::vector<AllPassSection> out;
+  if (!r.time || !r.time->equalizer) return out;
+  for (const EqualizerSectionReport& s : r.time->equalizer->sections) out.push_back(s.section);
+  return out;
+}
+
+// The equalizer's sections as the circuit files hold them; none without one.
+EqualizerCircuit equalizer_circuit(const DesignResult& r) {
+  EqualizerCircuit c;
+  if (!r.time || !r.time->equalizer) return c;
+  c.ohms = r.time->equalizer->ohms;
+  for (const EqualizerSectionReport& s : r.time->equalizer->sections) {
+    c.sections.push_back(
+        {s.bridged.coil_h, s.bridged.coupling, s.bridged.bridge_f, s.bridged.shunt_h, s.bridged.shunt_f});
+  }
+  return c;
+}
+
 }  // namespace
 
 void ask_for_files(const DesignFileNames& names, LadderRequest& l) {
@@ -88,6 +108,7 @@ std::vector<FileText> design_files(const DesignResult& result, const DesignFileN
     // "zladder.cir" would.
     const std::string deck =
         names.netlist == kStandardOutputName ? std::string("zladder.cir") : names.netlist;
+    n.equalizer = equalizer_circuit(result);
     files.push_back({names.netlist, netlist_file_text(deck, result.extras.modified, n)});
   }
   if (!names.schematic.empty() || !names.ltspice.empty()) {
@@ -121,7 +142,8 @@ std::vector<FileText> design_files(const DesignResult& result, const DesignFileN
     }
   }
   for (FileText& f : response_files(d.synthesis.network, result.extras, d.masks,
-                                    result.responses, names.csv, names.plot)) {
+                                    result.responses, names.csv, names.plot,
+                                    equalizer_sections(result))) {
     files.push_back(std::move(f));
   }
   if (!names.touchstone.empty()) {
@@ -138,6 +160,7 @@ std::vector<FileText> design_files(const DesignResult& result, const DesignFileN
                                 : ", constant"));
     }
     const std::vector<double> f = table_frequencies_hz(d.masks, result.responses);
+    t.equalizer = equalizer_circuit(result);
     files.push_back({names.touchstone, touchstone_text(result.extras.modified, f, t)});
   }
   if (result.time && !names.step_csv.empty()) {

@@ -14,6 +14,7 @@
 #include "common/file_writer.h"
 #include "common/quantity_name.h"
 #include "export/csv.h"
+#include "transient/delay_figures.h"
 
 namespace zl {
 
@@ -324,6 +325,13 @@ std::string kind_range_refusal(const Network& nominal, const ResponseRequest& a)
 
 }  // namespace
 
+// The yield of the standard values' combination shown, once the run is done.
+void set_combination_yield(ResponseExtras& x) {
+  if (!x.yield || !x.eseries) return;
+  if (x.eseries->best) x.eseries->best->yield = x.yield->yield;
+  if (!x.eseries->plain && !x.eseries->best) x.eseries->nearest.yield = x.yield->yield;
+}
+
 ResponseExtras analyze_extras(const Network& nominal, const FilterMasks& m,
                               const ResponseRequest& a) {
   check_response_request(a);
@@ -470,15 +478,34 @@ ResponseExtras analyze_extras(const Network& nominal, const FilterMasks& m,
     x.eseries = e;
   }
   if (a.yield_asked()) {
-    x.yield = tolerance_yield(x.modified, *y);
     x.yield_spec = y;
     x.yield_limit = limit;
-    if (x.eseries && x.eseries->best) x.eseries->best->yield = x.yield->yield;
-    if (x.eseries && !x.eseries->plain && !x.eseries->best) {
-      x.eseries->nearest.yield = x.yield->yield;
+    // With a delay limit the run waits for run_delay_yield.
+    if (!a.yield_delay_ripple_s) {
+      x.yield = tolerance_yield(x.modified, *y);
+      set_combination_yield(x);
     }
   }
   return x;
+}
+
+void run_delay_yield(ResponseExtras& x, const FilterMasks& m,
+                     const std::vector<AllPassSection>& equalizer, double max_ripple_s) {
+  if (!x.yield_spec || x.yield) return;
+  YieldSpec& y = *x.yield_spec;
+  y.max_delay_ripple_s = max_ripple_s;
+  for (const FrequencyBand& b : m.pass_bands) {
+    const double top = std::min(static_cast<double>(b.high_hz), m.plot_max_hz);
+    for (const double hz : crowded_samples(b.low_hz, top, kYieldDelayPoints)) {
+      if (!y.delay_w.empty() && !(rad(hz) > y.delay_w.back())) continue;
+      y.delay_w.push_back(rad(hz));
+      double added = 0;
+      for (const AllPassSection& s : equalizer) added += allpass_delay(s, rad(hz));
+      y.added_delay_s.push_back(added);
+    }
+  }
+  x.yield = tolerance_yield(x.modified, y);
+  set_combination_yield(x);
 }
 
 std::vector<double> table_frequencies_hz(const FilterMasks& m, const ResponseRequest& a) {
@@ -495,7 +522,8 @@ std::vector<FileText> response_files(const Network& nominal,
                                      const ResponseExtras& x,
                                      const FilterMasks& m,
                                      const ResponseRequest& a,
-                                     const std::string& csv, const std::string& plot) {
+                                     const std::string& csv, const std::string& plot,
+                                     const std::vector<AllPassSection>& equalizer) {
   std::vector<FileText> files;
   const std::size_t points = static_cast<std::size_t>(a.points);
   if (!csv.empty()) {
@@ -507,6 +535,13 @@ std::vector<FileText> response_files(const Network& nominal,
       cols.insertion_loss_db.push_back(r.loss_db);
       cols.return_loss_db.push_back(r.return_loss_db);
       cols.group_delay_s.push_back(r.group_delay);
+    }
+    if (!equalizer.empty()) {
+      for (std::size_t i = 0; i < w.size(); ++i) {
+        double tau = cols.group_delay_s[i];
+        for (const AllPassSection& s : equalizer) tau += allpass_delay(s, w[i]);
+        cols.equalized_group_delay_s.push_back(tau);
+      }
     }
     files.push_back({csv, csv_text(f, cols)});
   }

@@ -11,6 +11,7 @@
 
 #include "analysis/element_range.h"
 #include "analysis/eseries.h"
+#include "transient/allpass_section.h"
 #include "analysis/network.h"
 #include "analysis/parts_list.h"
 #include "analysis/pass_band_figures.h"
@@ -61,6 +62,10 @@ struct ResponseRequest {
   std::optional<double> tolerance_percent;
   std::optional<double> c_tolerance_percent, l_tolerance_percent;
   bool yield_asked() const;
+  // A delay limit of the yield beside its loss limits (the design's delay
+  // ripple asked for): the run then waits for run_delay_yield, which knows
+  // the equalizer after the ladder.
+  std::optional<double> yield_delay_ripple_s;
   long trials = 1000;
   std::uint64_t seed = 1;
   double ripple_margin_db = 0.1;
@@ -175,6 +180,15 @@ void check_response_request(const ResponseRequest& a);
 ResponseExtras analyze_extras(const Network& nominal, const FilterMasks& m,
                               const ResponseRequest& a);
 
+// The yield run that analyze_extras prepared for a delay limit: every
+// trial's group delay, with the equalizer's (rad/s; none: no equalizer)
+// added, over kYieldDelayPoints points a pass band crowded to its edges,
+// its peak-to-peak at most max_ripple_s beside the loss limits. Nothing
+// without a prepared run.
+inline constexpr int kYieldDelayPoints = 64;
+void run_delay_yield(ResponseExtras& x, const FilterMasks& m,
+                     const std::vector<AllPassSection>& equalizer, double max_ripple_s);
+
 // The frequencies of the CSV table (and of the Touchstone file), in hertz:
 // --frequencies as given; a uniform sweep when one is asked; else --points
 // of a log grid over the plot's span beside kBandPoints over each pass and
@@ -182,12 +196,15 @@ ResponseExtras analyze_extras(const Network& nominal, const FilterMasks& m,
 std::vector<double> table_frequencies_hz(const FilterMasks& m, const ResponseRequest& a);
 
 // The CSV table and the plot, as texts to write under the names `csv` and
-// `plot` ("" for none).
+// `plot` ("" for none). With an equalizer's sections (rad/s, after the
+// ladder as the netlist holds it), the table has the cascade's group delay
+// beside the ladder's.
 std::vector<FileText> response_files(const Network& nominal,
                                      const ResponseExtras& x,
                                      const FilterMasks& m,
                                      const ResponseRequest& a,
-                                     const std::string& csv, const std::string& plot);
+                                     const std::string& csv, const std::string& plot,
+                                     const std::vector<AllPassSection>& equalizer = {});
 
 }  // namespace zl
 

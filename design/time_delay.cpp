@@ -1,6 +1,7 @@
 #include "design/time_delay.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -140,18 +141,36 @@ TimeDelayReport analyze_time_delay(const Network& net, const FilterMasks& m,
       }
     }
     const int threads = std::max(1u, std::min(2u, std::thread::hardware_concurrency()));
-    const EqualizerFit fit = r.equalize_auto ? fewest_sections(target, *r.delay_ripple_s, threads)
-                                             : fit_equalizer(target, *r.equalize, threads);
+    EqualizerFit fit = r.equalize_auto ? fewest_sections(target, *r.delay_ripple_s, threads)
+                                       : fit_equalizer(target, *r.equalize, threads);
+    DelayFigures after = delay_figures(net, fit.sections, bands, centre, m.plot_max_hz);
+    // The fit meets the ripple on its grid; the figures, refined between its
+    // points, may find a peak a little above it: then one section more,
+    // until the figures meet it too.
+    while (r.equalize_auto && after.ripple_s() > *r.delay_ripple_s) {
+      const int next = static_cast<int>(fit.sections.size()) + 1;
+      if (next > kMaxEqualizerSections) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "a delay ripple of %.4g s is not reached with %d all-pass sections "
+                      "(least: %.4g s)",
+                      *r.delay_ripple_s, kMaxEqualizerSections, after.ripple_s());
+        raise_bad_input(quantity("delay_ripple") + ": " + text);
+      }
+      fit = fit_equalizer(target, next, threads);
+      after = delay_figures(net, fit.sections, bands, centre, m.plot_max_hz);
+    }
     sections = fit.sections;
     EqualizerReport e;
     e.ohms = net.load_ohms;
     e.ripple_asked_s = r.delay_ripple_s;
     e.rounds = fit.rounds;
     for (std::size_t k = 0; k < sections.size(); ++k) {
+      const LatticeArms arms = lattice_arms(sections[k], net.load_ohms);
       e.sections.push_back({"E" + std::to_string(k + 1), sections[k], sections[k].w0 / kTwoPi,
-                            lattice_arms(sections[k], net.load_ohms)});
+                            arms, bridged_t(arms)});
     }
-    e.delay = delay_figures(net, sections, bands, centre, m.plot_max_hz);
+    e.delay = after;
     report.equalizer = std::move(e);
   }
   if (!r.time_asked() && !report.equalizer) return report;

@@ -53,10 +53,13 @@ struct TimeDelayRequest {
 void check_time_delay_request(const TimeDelayRequest& r);
 
 struct EqualizerSectionReport {
-  std::string name;  // "E1", ...: its elements LA1, CA1 (line arms), LB1, CB1 (cross arms)
+  std::string name;  // "E1", ...: its lattice's arms LA1, CA1 (line), LB1, CB1 (cross)
   AllPassSection section;  // rad/s
   double f0_hz = 0;
   LatticeArms arms;  // henries and farads at `ohms`
+  // Its unbalanced equivalent, the circuit files' form (the parts' names:
+  // export/equalizer_circuit.h).
+  BridgedT bridged;
 };
 
 struct EqualizerReport {

@@ -39,8 +39,10 @@ std::string csv_text(const std::vector<double>& frequencies_hz,
   check_length("insertion_loss_db", rows.insertion_loss_db.size(), n);
   check_length("return_loss_db", rows.return_loss_db.size(), n);
   check_length("group_delay_s", rows.group_delay_s.size(), n);
-  std::string out =
-      "frequency_hz,insertion_loss_db,return_loss_db,group_delay_s\n";
+  const bool equalized = !rows.equalized_group_delay_s.empty();
+  if (equalized) check_length("equalized_group_delay_s", rows.equalized_group_delay_s.size(), n);
+  std::string out = "frequency_hz,insertion_loss_db,return_loss_db,group_delay_s";
+  out += equalized ? ",equalized_group_delay_s\n" : "\n";
   for (std::size_t i = 0; i < n; ++i) {
     append_figure(out, frequencies_hz[i]);
     out += ',';
@@ -49,6 +51,10 @@ std::string csv_text(const std::vector<double>& frequencies_hz,
     append_figure(out, rows.return_loss_db[i]);
     out += ',';
     append_figure(out, rows.group_delay_s[i]);
+    if (equalized) {
+      out += ',';
+      append_figure(out, rows.equalized_group_delay_s[i]);
+    }
     out += '\n';
   }
   return out;

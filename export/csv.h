@@ -13,11 +13,14 @@ struct ResponseColumns {
   std::vector<double> insertion_loss_db;
   std::vector<double> return_loss_db;
   std::vector<double> group_delay_s;
+  // With a delay equalizer: the cascade's group delay, a last column
+  // equalized_group_delay_s; empty: none.
+  std::vector<double> equalized_group_delay_s;
 };
 
 // The header line
 //   frequency_hz,insertion_loss_db,return_loss_db,group_delay_s
-// and then one line per frequency, in the order given, each figure with 12
+// (and ",equalized_group_delay_s" with that column) and then one line per frequency, in the order given, each figure with 12
 // significant digits (%.12g), every line ended by "\n". An infinite figure
 // (the loss at a transmission zero, the return loss at a reflection zero) is
 // written "inf" or "-inf" and a NaN "nan": the forms that spreadsheets, awk,

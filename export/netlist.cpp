@@ -280,6 +280,22 @@ void write_subcircuit(DeckLines& deck, const Network& network,
   deck.line(".ends");
 }
 
+// The sub-circuit of the equalizer's bridged T sections; their names are
+// added to the deck's, so that none is taken for a ladder's element.
+void write_equalizer(DeckLines& deck, const EqualizerCircuit& e, NameSet& elements) {
+  deck.comment("Delay equalizer: " + std::to_string(e.sections.size()) +
+               " all-pass sections after the ladder, each a bridged T that is all-pass "
+               "between " + spice_number(e.ohms) + " ohms (LE<k>A, LE<k>B line coils, KE<k> "
+               "their coupling, CE<k>A bridge, LE<k>C and CE<k>B shunt arm)");
+  deck.line(".subckt zl_equalizer in out");
+  for (const EqualizerPart& p : equalizer_parts(e, "in", "out")) {
+    elements.add(p.name);
+    // "K<name> L<a> L<b> k" couples two coils; the others are two-terminal.
+    deck.line(p.name + " " + p.a + " " + p.b + " " + spice_number(p.value));
+  }
+  deck.line(".ends");
+}
+
 // The bench's output node: "out", or "in" for a ladder without a series arm
 // (no element reaches "out"), whose input is its output.
 std::string output_node(const Network& n) {
@@ -439,6 +455,14 @@ std::string netlist_text(const Network& network, const NetlistOptions& options) 
   const std::string range_note = ngspice_range_note(network);
   if (!range_note.empty()) deck.comment("Warning: " + range_note);
   write_subcircuit(deck, network, options, nodes);
+  const bool equalized = !options.equalizer.empty();
+  if (equalized) {
+    if (network.far_end != FarEnd::kLoad || ideal_source(network)) {
+      raise_bad_input("Netlist: a delay equalizer follows a ladder between a source "
+                      "resistance and a load only");
+    }
+    write_equalizer(deck, options.equalizer, elements);
+  }
   if (ideal_source(network)) {
     deck.comment("Test bench: an ideal 1 V AC source (0 ohm) at the input");
     deck.line("VS in 0 DC 0 AC 1");
@@ -451,8 +475,16 @@ std::string netlist_text(const Network& network, const NetlistOptions& options) 
   if (out == "in") {
     deck.comment("No series arm: the ladder's input is its output");
   }
-  deck.line("X1 in " + out + " zladder");
-  const std::string loss = write_far_end(deck, network, out);
+  std::string far = out;
+  if (equalized) {
+    const std::string lout = out == "in" ? std::string("in") : std::string("lout");
+    deck.line("X1 in " + lout + " zladder");
+    deck.line("X2 " + lout + " out zl_equalizer");
+    far = "out";
+  } else {
+    deck.line("X1 in " + out + " zladder");
+  }
+  const std::string loss = write_far_end(deck, network, far);
   deck.line(".control");
   deck.line("set wr_singlescale");
   deck.line("set wr_vecnames");

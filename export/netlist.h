@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/network.h"
+#include "export/equalizer_circuit.h"
 
 namespace zl {
 
@@ -41,6 +42,12 @@ struct NetlistOptions {
   // relative name is taken relative to the deck's folder (ngspice's
   // inputdir), whatever folder ngspice runs in.
   std::string data_file;
+  // A delay equalizer after the ladder (export/equalizer_circuit.h); none
+  // when empty. Its sections are the sub-circuit `zl_equalizer in out`,
+  // between the ladder's output (node lout of the bench) and the load, so
+  // that the loss and the phase at "out" are those of the cascade. Only
+  // after a ladder with a load (refused otherwise: bad input).
+  EqualizerCircuit equalizer;
 };
 
 // Limits of the options: the sweep's points per decade and per dense band,

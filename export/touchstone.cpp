@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "analysis/scattering.h"
+#include "export/equalizer_scattering.h"
 #include "common/failure.h"
 
 namespace zl {
@@ -59,10 +60,24 @@ std::string touchstone_text(const Network& net, const std::vector<double>& frequ
   // difference moves no S-parameter by more than 1e-9.
   const bool equal = std::fabs(ref.port1_ohms - ref.port2_ohms) <= kSameOhms * ref.port1_ohms;
   if (equal) ref.port2_ohms = ref.port1_ohms;
-  const std::vector<SParameters> s = scattering(net, w, ref);
+  std::vector<SParameters> s = scattering(net, w, ref);
+  const EqualizerCircuit& eq = options.equalizer;
+  if (!eq.empty()) {
+    if (net.far_end != FarEnd::kLoad || net.source_ohms == 0 ||
+        !(std::fabs(eq.ohms - ref.port2_ohms) <= kSameOhms * ref.port2_ohms)) {
+      raise_bad_input("A delay equalizer of the Touchstone file follows a ladder whose load "
+                      "is the equalizer's resistance");
+    }
+    for (std::size_t i = 0; i < s.size(); ++i) s[i] = cascaded(s[i], equalizer_scattering(eq, w[i]));
+  }
 
   std::string text;
   for (const std::string& c : options.comments) text += "! " + printable(c) + "\n";
+  if (!eq.empty()) {
+    text += "! The cascade: the ladder, then its delay equalizer of " +
+            std::to_string(eq.sections.size()) +
+            " bridged T all-pass sections (LE<k>A, LE<k>B, KE<k>, CE<k>A, LE<k>C, CE<k>B)\n";
+  }
   text += "! Port 1: the input, referred to " + ohms_text(ref.port1_ohms) +
           " ohm; port 2: the output, referred to " + ohms_text(ref.port2_ohms) + " ohm\n";
   if (net.far_end != FarEnd::kLoad || net.source_ohms == 0) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "analysis/network.h"
+#include "export/equalizer_circuit.h"
 
 namespace zl {
 
@@ -29,6 +30,12 @@ struct TouchstoneOptions {
   // outside printable ASCII in one is written as '?', so that a comment
   // stays one line).
   std::vector<std::string> comments;
+  // A delay equalizer after the ladder (export/equalizer_circuit.h): the
+  // file then holds the cascade, the ladder's S-parameters followed by the
+  // sections' (export/equalizer_scattering.h), port 2 at the equalizer's
+  // output, and a comment says so. Only after a ladder with a load whose
+  // resistance is the equalizer's (else bad input).
+  EqualizerCircuit equalizer;
 };
 
 // The file's text ("\n" line ends). Refused (bad input): a network that

@@ -40,4 +40,23 @@ LatticeArms lattice_arms(const AllPassSection& s, double ohms) {
   return a;
 }
 
+BridgedT bridged_t(const LatticeArms& a) {
+  for (const double v : {a.la, a.ca, a.lb, a.cb}) {
+    if (!(std::isfinite(v) && v > 0)) {
+      raise_bad_input("a bridged T needs lattice arms of finite values above 0");
+    }
+  }
+  BridgedT t;
+  t.bridge_f = a.ca / 2;
+  t.shunt_f = 2 * a.cb;
+  if (a.lb >= a.la) {
+    t.coil_h = a.la;
+    t.shunt_h = (a.lb - a.la) / 2;
+  } else {
+    t.coil_h = (a.la + a.lb) / 2;
+    t.coupling = (a.la - a.lb) / (a.la + a.lb);
+  }
+  return t;
+}
+
 }  // namespace zl

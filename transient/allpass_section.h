@@ -46,6 +46,33 @@ struct LatticeArms {
 // a section not finite and above 0 is bad input).
 LatticeArms lattice_arms(const AllPassSection& s, double ohms);
 
+// The unbalanced equivalent of the lattice between equal terminations, the
+// form a board carries (the lattice needs a floating, balanced connection):
+// a bridged T of two line coils (input to a middle node, middle node to
+// output), a bridge capacitor from input to output, and a shunt arm from
+// the middle node to ground. By the bisection of a symmetric two-port, a
+// bridged T of line arms Z3, bridge Z1 and shunt Z2 is the lattice of
+//   Za = Z3 || Z1/2   (the middle at 0 V: the odd half),
+//   Zb = Z3 + 2 Z2    (no current across the middle: the even half);
+// Z3 = s La and Z1 = 2 / (s Ca) give Za, the tank La || Ca, and
+// Z2 = s (Lb - La)/2 + 1/(s 2 Cb) gives Zb = s Lb + 1/(s Cb). So:
+//   Q >= 1 (Lb = Q^2 La >= La): line coils La, uncoupled; bridge Ca/2;
+//          shunt arm (Lb - La)/2 in series with 2 Cb;
+//   Q < 1: the shunt arm's negative inductance is that of the line coils
+//          coupled (aiding): each (La + Lb)/2 with k = (La - Lb)/(La + Lb),
+//          mutual M = (La - Lb)/2, whose tee has the line arms L + M = La
+//          and the shunt -M = (Lb - La)/2; the shunt arm is 2 Cb alone.
+struct BridgedT {
+  double coil_h = 0;    // each line coil
+  double coupling = 0;  // k of the two line coils; 0: uncoupled (Q >= 1)
+  double bridge_f = 0;  // input to output
+  double shunt_h = 0;   // the shunt arm's coil; 0: none (Q < 1)
+  double shunt_f = 0;   // the shunt arm's capacitor
+};
+
+// From the lattice's arms (finite and above 0; else bad input).
+BridgedT bridged_t(const LatticeArms& a);
+
 }  // namespace zl
 
 #endif  // ZLADDER_TRANSIENT_ALLPASS_SECTION_H_

@@ -46,7 +46,7 @@ TEST(CsvTest, HeaderRowsTwelveDigitsAndInfinities) {
 }
 
 TEST(CsvTest, RefusesColumnsOfAnotherLength) {
-  ResponseColumns rows{{1, 2}, {1, 2}, {1, 2}};
+  ResponseColumns rows{{1, 2}, {1, 2}, {1, 2}, {}};
   EXPECT_NO_THROW(csv_text({1, 2}, rows));
   for (auto column : {&ResponseColumns::insertion_loss_db,
                       &ResponseColumns::return_loss_db,
