@@ -10,7 +10,9 @@
 //
 // The search is a branch and bound over the branches of the ladder from the
 // source end, and it is exact: it returns the combinations of largest
-// margin of all those the lists allow. The loss is 20 log10 |Vs| plus a
+// margin of all those the lists allow, unless it reaches its work bound
+// (CombinationSearch::max_work), when it returns the best it found and says
+// that they are not proven. The loss is 20 log10 |Vs| plus a
 // constant, Vs = [1 Rs] M_0 ... M_{n-1} o the source voltage that drives
 // the output o through the branches' chain matrices. With the branches
 // before k chosen, the row [1 Rs] M_0 ... M_{k-1} is known, and the columns
@@ -59,13 +61,15 @@ struct Combination {
 
 struct CombinationSearch {
   std::size_t keep = 1;  // the `keep` combinations of largest margin; 1 to 1000
-  // The bound of the search's work, in evaluations of one frequency of one
-  // node (a few complex products each, some 5 ns): past it the search stops
-  // and returns the best it found, not proven. The default, some 2 s of one
-  // core, is far above what the ladders of a design need (an order-7
-  // elliptic low-pass of 10 elements with four candidates each, 10^6
-  // combinations, takes some 10^7).
-  double max_work = 4e9;
+  // The bound of the search's work, in evaluations of one point of one
+  // node (a few complex products each, some 3.5 ns): past it the search
+  // stops and returns the best it found, marked not proven. The default,
+  // some 3.5 s of one core, is some three times what the order-10 elliptic
+  // band-pass of 14 elements with four candidates each (2.7e8 combinations)
+  // takes, 2.9e8; the order-7 low-pass of 10 elements takes 2e6. Ladders of
+  // some 20 elements (an order-14 band-pass, 10^12 combinations) can reach
+  // it.
+  double max_work = 1e9;
   // 0: std::thread::hardware_concurrency(); at most kMaxSearchThreads. The
   // result does not depend on them (but for a search stopped at max_work).
   unsigned threads = 0;

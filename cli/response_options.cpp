@@ -167,9 +167,11 @@ std::string standard_values_text(const EseriesFigures& e, bool q, bool yield,
                   (e.best ? "the best combination of the neighbouring values" : "the nearest") +
                   ":\n";
   char row[200];
-  std::snprintf(row, sizeof row, "%-8s %-16s %-16s %-11s %-14s %s\n", "Element", "Exact",
+  std::snprintf(row, sizeof row, "%-8s %-16s %-16s %-11s %-14s %s", "Element", "Exact",
                 "Standard", "Deviation", "From", yield ? "Tolerance" : "");
-  t += row;
+  std::string header = row;
+  header.erase(header.find_last_not_of(' ') + 1);
+  t += header + "\n";
   for (const StandardValue& v : e.values) {
     const std::string u = v.name.empty() || v.name[0] == 'C' ? "F" : "H";
     char dev[32];
