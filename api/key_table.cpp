@@ -113,7 +113,8 @@ const KeySpec kKeys[] = {
     {"resonator_inductance", K::kText, "H", nullptr,
      "Every resonator's inductor of --form coupled-c or coupled-l, with its unit "
      "(10nH; prefixes p, n, u, m; default twice the least that couples both "
-     "terminations)",
+     "terminations); of the other band-pass forms every resonator to ground's, by "
+     "Norton's transformations",
      D},
     {"json", K::kFlag, "", nullptr, "One JSON object on standard output", kLadder, 0, true},
     {"netlist", K::kFile, "", nullptr, "Write a SPICE deck to this file (- standard output)",

@@ -6,6 +6,7 @@
 
 #include "analysis/band_plan.h"
 #include "api/bare_unit.h"
+#include "analysis/element_range.h"
 #include "api/frequency_unit.h"
 #include "api/response_request.h"
 #include "common/bounded_read.h"
@@ -58,8 +59,9 @@ LadderRequest ladder_request(const KeyTexts& k, ResponseRequest responses) {
     }
     r.coupled = c;
   } else if (!inductance.empty()) {
-    raise_bad_input(quantity("resonator_inductance") + " is for the coupled forms of a "
-                    "band-pass design (" + quantity("form") + " coupled-c or coupled-l)");
+    // The other forms: every resonator to ground by Norton's
+    // transformations (design/norton.h), for a band-pass design.
+    r.resonator_henries = parse_element_value("resonator_inductance", inductance, 'H');
   }
   const std::string& removal = k.text("removal");
   if (!removal.empty() && removal != kBestRemoval) {

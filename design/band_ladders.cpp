@@ -11,6 +11,7 @@
 #include "common/quantity_name.h"
 #include "common/real_traits.h"
 #include "design/ladder_form.h"
+#include "design/norton.h"
 
 namespace zl {
 
@@ -99,6 +100,7 @@ BandFunction band_function(const BandPrototype& p) {
   f.y = bandpass_admittance(p.network, p.values, f.bandwidth);
   f.center_rad_s = p.center_rad_s;
   f.ohms = p.ohms;
+  f.load_ohms = p.ohms * static_cast<long double>(p.network.load_ohms);
   // The prototype's zeros: its tanks' resonances 1/sqrt(L C), each giving
   // the band-pass zeros h +- sqrt(h^2 + 1), h = b W / 2 (their product 1).
   int reactive = 0, tanks = 0;
@@ -268,6 +270,16 @@ BandNetwork band_network(const BandFunction& f, const std::vector<int>& removal,
   net.load_ohms = positive_double(r * ld(lad.load), "the load resistance");
   check_network(net);
   assign_nodes(net);
+  const double target = static_cast<double>(f.load_ohms);
+  if (std::fabs(net.load_ohms - target) > 1e-9 * target) {
+    try {
+      const double own = net.load_ohms;
+      net = norton_load(net, target);
+      out.load_moved_from = own;
+    } catch (const Failure& e) {
+      if (e.kind() != FailureKind::kBadInput) throw;
+    }
+  }
   if (dual) net = tee_network(net);
   out.form = band_form_name(net);
   out.removal = removal;

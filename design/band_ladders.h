@@ -23,6 +23,7 @@
 #define ZLADDER_DESIGN_BAND_LADDERS_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,7 @@ struct BandFunction {
   std::vector<bool> above;      // each above the centre
   Real113 bandwidth;
   long double center_rad_s = 0, ohms = 0;
+  long double load_ohms = 0;  // the transformed prototype's load
 };
 
 // Refused (bad input): a prototype that bandpass_admittance refuses, one
@@ -76,10 +78,15 @@ struct BandNetwork {
   std::string form;  // its name
   std::vector<int> removal;
   Real113 self_check_db;
+  // The load the order itself ends in, when Norton's transformations
+  // (design/norton.h) moved it to the prototype's.
+  std::optional<double> load_moved_from;
 };
 
-// The ladder of an order, shunt first, or its dual. Refused as
-// extract_band_ladder refuses.
+// The ladder of an order, shunt first, or its dual. An order that ends in
+// another load than the transformed prototype's has it set to that one by
+// Norton's transformations where its like pairs can (norton_load), else
+// keeps its own. Refused as extract_band_ladder refuses.
 BandNetwork band_network(const BandFunction& f, const std::vector<int>& removal, bool dual);
 
 // The ladder of a name: with a removal, that order's (refused when it

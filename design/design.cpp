@@ -17,6 +17,7 @@
 #include "common/si_value.h"
 #include "design/general_design.h"
 #include "design/ladder_form.h"
+#include "design/norton.h"
 #include "design/option_values.h"
 #include "design/precision_guarantee.h"
 #include "design/precision_prediction.h"
@@ -297,6 +298,12 @@ void set_band_ladder(DesignOutput& d, const LadderRequest& l) {
   d.synthesis.notes.push_back("form " + n.form + ", removal " + band_tokens_text(n.removal) +
                               ": an equivalent band-pass ladder of the prototype's function, "
                               "load " + shown_figure(d.synthesis.network.load_ohms, 6) + " ohm");
+  if (n.load_moved_from) {
+    d.synthesis.notes.push_back("load moved from " + shown_figure(*n.load_moved_from, 6) +
+                                " ohm, where the order ends, by Norton's transformations of "
+                                "like pairs");
+  }
+  d.synthesis.load_ohms = d.synthesis.network.load_ohms;
 }
 
 DesignResult finish(DesignOutput d, const LadderRequest& l, std::string data_fil) {
@@ -305,7 +312,7 @@ DesignResult finish(DesignOutput d, const LadderRequest& l, std::string data_fil
   // A doubly terminated even order of these sections ends in a load that
   // differs from the source (the loss at w = 0 is the ripple).
   if (!d.load_given && s.order % 2 == 0 && s.termination == Termination::kDouble &&
-      s.load_ohms && s.band_form.empty() &&
+      s.load_ohms && s.band_form.empty() && !l.resonator_henries &&
       std::fabs(*s.load_ohms - s.source_ohms) > 1e-9 * s.source_ohms) {
     if (d.unequal_asked) {
       d.synthesis.notes.push_back("load " + shown_figure(*s.load_ohms, 4) +
@@ -759,6 +766,17 @@ DesignResult design_at(const DesignRequest& request, int* searched_order) {
       } else {
         d.synthesis.network = transform_prototype(prototype, values, *plan, ohms);
       }
+      if (l.resonator_henries) {
+        Network& net = d.synthesis.network;
+        const std::optional<double> load =
+            net.far_end == FarEnd::kLoad ? std::optional<double>(net.load_ohms) : std::nullopt;
+        net = norton_resonators(net, *l.resonator_henries, load);
+        if (net.far_end == FarEnd::kLoad) d.synthesis.load_ohms = net.load_ohms;
+        d.synthesis.notes.push_back(
+            "every resonator to ground " + shown_figure(*l.resonator_henries, 6) +
+            " H by Norton's transformations of like pairs; load " +
+            shown_figure(net.load_ohms, 6) + " ohm");
+      }
       d.synthesis.slots.clear();  // they describe the prototype, not this ladder
       const Network& net = d.synthesis.network;
       d.synthesis.source_ohms = net.source_ohms;
@@ -888,6 +906,11 @@ DesignResult design_coupled(const DesignRequest& request) {
 }  // namespace
 
 DesignResult design_filter(const DesignRequest& request) {
+  if (request.ladder.resonator_henries && request.type != FilterType::kBandPass) {
+    raise_bad_input(quantity("resonator_inductance") +
+                    " sets the resonators of a band-pass design, not of this " +
+                    filter_type_name(request.type));
+  }
   if (request.ladder.form_asked.kind == FormKind::kBandLadder &&
       request.type != FilterType::kBandPass) {
     raise_bad_input(quantity("form") + " " + request.ladder.form_asked.name +

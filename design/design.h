@@ -61,6 +61,9 @@ struct LadderRequest {
   // A coupled-resonator form of a band-pass design (design/coupled_form.h)
   // in place of the exact ladder, which is then the pi form's.
   std::optional<CoupledFormRequest> coupled;
+  // A band-pass design: every resonator to ground given this inductance by
+  // Norton's transformations (design/norton.h); none: as synthesized.
+  std::optional<double> resonator_henries;
   // Ohms as typed: REALIZ reads these digits, so the 56-bit ladder depends
   // on the text, not only on its value.
   std::string impedance = "50";

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/element_range.h"
 #include "analysis/response.h"
 #include "common/failure.h"
 #include "design/design.h"
@@ -100,7 +101,7 @@ TEST_P(EveryOrder, HasTheLossOfTheTransformedPrototype) {
   // A sample of the orders in unoptimized builds: every k-th.
   const std::size_t stride =
       test::kOptimized ? 1 : std::max<std::size_t>(1, orders.size() / 40);
-  std::size_t realized = 0;
+  std::size_t realized = 0, moved = 0;
   std::set<std::string> names;
   for (std::size_t i = 0; i < orders.size(); i += stride) {
     for (bool dual : {false, true}) {
@@ -114,6 +115,13 @@ TEST_P(EveryOrder, HasTheLossOfTheTransformedPrototype) {
       }
       ++realized;
       names.insert(n.form);
+      // A load moved by Norton's transformations is the prototype's.
+      if (n.load_moved_from) {
+        ++moved;
+        EXPECT_NEAR(n.network.load_ohms, dual ? pi.source_ohms * pi.source_ohms / pi.load_ohms
+                                              : pi.load_ohms,
+                    1e-12 * pi.load_ohms);
+      }
       EXPECT_EQ(band_form_is_dual(n.form), dual) << n.form;
       EXPECT_TRUE(is_band_ladder_name(n.form)) << n.form;
       EXPECT_EQ(n.network.source_ohms, pi.source_ohms);
@@ -129,6 +137,7 @@ TEST_P(EveryOrder, HasTheLossOfTheTransformedPrototype) {
   // The family is more than one ladder and more than one form.
   EXPECT_GT(realized, 1u);
   EXPECT_GT(names.size(), 1u);
+  RecordProperty("loads_moved", static_cast<int>(moved));
 }
 
 INSTANTIATE_TEST_SUITE_P(Designs, EveryOrder, testing::ValuesIn(kCases),
@@ -192,6 +201,15 @@ TEST(BandLadderDesign, Refusals) {
   lowpass.approx.loss_db = Real113(40);
   lowpass.ladder.form_asked = parse_form("shunt-c.series-l");
   refused(lowpass, "for a band-pass design");
+
+  DesignRequest lowpass_resonators = lowpass;
+  lowpass_resonators.ladder.form_asked = FormRequest{};
+  lowpass_resonators.ladder.resonator_henries = 1e-8;
+  refused(lowpass_resonators, "sets the resonators of a band-pass design");
+  EXPECT_THROW(parse_element_value("resonator_inductance", "10nF", 'H'), Failure);
+  EXPECT_THROW(parse_element_value("resonator_inductance", "10n", 'H'), Failure);
+  EXPECT_THROW(parse_element_value("resonator_inductance", "-1nH", 'H'), Failure);
+  EXPECT_EQ(parse_element_value("resonator_inductance", "10nH", 'H'), 10e-9);
 
   DesignRequest wrong = request_of(c);
   wrong.ladder.form_asked = parse_form("shunt-c.series-l");
