@@ -263,10 +263,12 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"InductanceForALowPass",
                 {"--edge", "1MHz", "--stopband", "2MHz", "--ripple", "0.1", "--loss", "30",
                  "--resonator-inductance", "10nH"},
-                "--resonator-inductance is for the coupled forms"},
+                "--resonator-inductance sets the resonators of a band-pass design"},
+        // The pi form's first resonator lies at the source: Norton's
+        // transformations cannot move its inductance.
         Refusal{"InductanceForThePiForm",
                 with({"--response", "butterworth", "--resonator-inductance", "10nH"}),
-                "--resonator-inductance is for the coupled forms"},
+                "resonator 1 (to ground): the like pairs before it move its inductance only"},
         Refusal{"SinglyTerminated",
                 with({"--response", "butterworth", "--form", "coupled-c", "--termination",
                       "single"}),
