@@ -1,5 +1,7 @@
 #include "api/key_table.h"
 
+#include <cstring>
+
 namespace zl {
 
 namespace {
@@ -17,7 +19,7 @@ const KeySpec kKeys[] = {
     // The requirements.
     {"ripple", K::kNumber, "dB", nullptr, "Pass-band ripple in dB", kRequirements},
     {"reflection", K::kNumber, "%", nullptr,
-     "Reflection coefficient in percent, in place of --ripple "
+     "Reflection coefficient in percent, in place of {ripple} "
      "(ripple -10*log10(1 - rho^2) dB)",
      kRequirements},
     {"edge", K::kFrequency, "Hz", nullptr,
@@ -30,17 +32,17 @@ const KeySpec kKeys[] = {
     {"stopband", K::kFrequencyList, "Hz", nullptr,
      "Stop-band edge (F3,F4 for band-pass and band-stop)", D | X},
     {"theta", K::kNumber, "degrees", nullptr,
-     "Modular angle in degrees, in place of --stopband "
+     "Modular angle in degrees, in place of {stopband} "
      "(the stop-band edge over the pass-band edge is 1/sin(theta))",
      A},
     {"theta", K::kNumber, "degrees", nullptr,
-     "Modular angle in degrees, in place of --stopband: "
+     "Modular angle in degrees, in place of {stopband}: "
      "the prototype's stop-band edge over its pass-band edge is 1/sin(theta)",
      D | X},
     {"loss", K::kNumber, "dB", nullptr, "Least stop-band loss in dB", kRequirements},
     {"order", K::kInteger, "", nullptr, "Fixed order", kRequirements},
     {"infinity", K::kInteger, "", nullptr, "Zeros at infinity", kRequirements},
-    {"chebyshev", K::kFlag, "", nullptr, "All zeros at infinity (--response chebyshev)",
+    {"chebyshev", K::kFlag, "", nullptr, "All zeros at infinity ({response} chebyshev)",
      kRequirements},
     {"response", K::kChoice, "", nullptr,
      "elliptic (default), chebyshev, butterworth, bessel, legendre or "
@@ -48,7 +50,7 @@ const KeySpec kKeys[] = {
      kRequirements},
     {"edge_loss", K::kNumber, "dB", nullptr,
      "Loss at the edge in dB of butterworth, bessel, legendre and "
-     "inverse-chebyshev, in place of --ripple (default the half-power point, "
+     "inverse-chebyshev, in place of {ripple} (default the half-power point, "
      "10*log10(2) = 3.0103 dB)",
      kRequirements},
     {"terminations", K::kChoice, "", nullptr,
@@ -82,12 +84,12 @@ const KeySpec kKeys[] = {
     // The ladder.
     {"removal", K::kList, "", nullptr,
      "Order of zero removal, zero numbers of the file (e.g. 2,1), or "
-     "best: the top candidate of explore by --rank",
+     "best: the top candidate of explore by {rank}",
      kLadder},
     {"rank", K::kChoice, "", nullptr,
-     "What --removal best, --form best and explore rank by: spread (the "
-     "default; --form best: buildable), inductance, sensitivity, yield (with "
-     "--tolerance) or buildable (every element in the range first, then spread)",
+     "What {removal} best, {form} best and explore rank by: spread (the "
+     "default; {form} best: buildable), inductance, sensitivity, yield (with "
+     "{tolerance}) or buildable (every element in the range first, then spread)",
      kLadder},
     {"termination", K::kChoice, "", "double", "single or double", kLadder},
     {"structure", K::kList, "", nullptr,
@@ -111,7 +113,7 @@ const KeySpec kKeys[] = {
      "inductors, tuned",
      kLadder},
     {"resonator_inductance", K::kText, "H", nullptr,
-     "Every resonator's inductor of --form coupled-c or coupled-l, with its unit "
+     "Every resonator's inductor of {form} coupled-c or coupled-l, with its unit "
      "(10nH; prefixes p, n, u, m; default twice the least that couples both "
      "terminations); of the other band-pass forms every resonator to ground's, by "
      "Norton's transformations",
@@ -135,12 +137,12 @@ const KeySpec kKeys[] = {
      kLadder},
     {"points", K::kInteger, "", "1001",
      "Frequencies of the plot, and of the CSV and Touchstone tables' log grid "
-     "(beside 200 over each pass and transition band) or --sweep",
+     "(beside 200 over each pass and transition band) or {sweep}",
      kLadder},
     {"frequencies", K::kFrequencyList, "Hz", nullptr,
      "The CSV and Touchstone tables' frequencies (F1,F2,...)", kLadder},
     {"sweep", K::kFrequencyList, "Hz", nullptr,
-     "START,STOP: the tables' frequencies a uniform sweep of --points between "
+     "START,STOP: the tables' frequencies a uniform sweep of {points} between "
      "them, in place of the band-aware default",
      kLadder},
     {"sweep_scale", K::kChoice, "", nullptr,
@@ -189,7 +191,7 @@ const KeySpec kKeys[] = {
      "A band-pass's tables show the carrier's envelope in place of the carrier", kLadder},
     {"time", K::kText, "s", nullptr,
      "Span of the time tables in seconds (or with s, ms, us, ns; default: until "
-     "the response has settled); their rows are --points",
+     "the response has settled); their rows are {points}",
      kLadder},
     {"time_figures", K::kFlag, "", nullptr,
      "Show the step's figures (overshoot, rise, delay, settling) and the group "
@@ -197,16 +199,16 @@ const KeySpec kKeys[] = {
      kLadder},
     {"equalize", K::kText, "", nullptr,
      "N all-pass lattice sections after the filter that flatten its group delay "
-     "over the pass band (1 to 12), or auto: the fewest for --delay-ripple",
+     "over the pass band (1 to 12), or auto: the fewest for {delay_ripple}",
      kLadder},
     {"delay_ripple", K::kText, "s", nullptr,
-     "The greatest peak-to-peak group delay over the pass band for --equalize auto "
+     "The greatest peak-to-peak group delay over the pass band for {equalize} auto "
      "(seconds, or with s, ms, us, ns)",
      kLadder},
     {"max_loss", K::kNumber, "dB", nullptr,
      "Greatest pass-band loss of a passing yield trial (dB; default: "
      "the ripple, or with a Q the nominal lossy ladder's greatest "
-     "pass-band loss, plus --ripple-margin)",
+     "pass-band loss, plus {ripple_margin})",
      kLadder},
 
     // explore's own.
@@ -264,6 +266,20 @@ const KeySpec* key_row(Command command, std::string_view key) {
     if ((k.commands & command_bit(command)) && key == k.key) return &k;
   }
   return nullptr;
+}
+
+std::string help_text(const KeySpec& k, Spelling spell) {
+  std::string text;
+  for (const char* c = k.help; *c != '\0'; ++c) {
+    const char* close = *c == '{' ? std::strchr(c, '}') : nullptr;
+    if (close == nullptr) {
+      text += *c;
+      continue;
+    }
+    text += spell(std::string_view(c + 1, static_cast<std::size_t>(close - c - 1)));
+    c = close;
+  }
+  return text;
 }
 
 const char* kind_words(KeyKind kind) {

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/quantity_name.h"
+
 namespace zl {
 
 // The subcommands with requests of keys (serve has no request).
@@ -45,7 +47,7 @@ struct KeySpec {
   KeyKind kind;
   const char* unit;           // the unit of a bare value ("dB", "ohm"), "" for none
   const char* default_text;   // the value when not given, nullptr for none
-  const char* help;           // the command's help text of the option
+  const char* help;           // the help text, the keys it names as {key}
   unsigned commands;          // kApproxBit | ...
   unsigned required = 0;      // the commands that need it
   bool command_only = false;  // command syntax (--json), no key of a request
@@ -61,6 +63,10 @@ const KeySpec* key_spec(Command command, std::string_view key);
 
 // The same with the command's own rows (json) too.
 const KeySpec* key_row(Command command, std::string_view key);
+
+// The help text of a key, the keys it names in a front end's spelling
+// ("in place of --ripple" for the command, "of ripple" for a script).
+std::string help_text(const KeySpec& k, Spelling spell);
 
 // "frequency", "frequency list", "number", ... as the docs name the kinds.
 const char* kind_words(KeyKind kind);

@@ -12,11 +12,11 @@ void OptionTable::add_keys(CLI::App& cmd, Command c) {
   for (const KeySpec* k : command_keys(c)) {
     const std::string name = option_spelling(k->key);
     if (k->kind == KeyKind::kFlag) {
-      cmd.add_flag(name, flags[k->key], k->help);
+      cmd.add_flag(name, flags[k->key], help_text(*k, option_spelling));
       continue;
     }
     std::string& value = values[k->key];
-    CLI::Option* o = cmd.add_option(name, value, k->help);
+    CLI::Option* o = cmd.add_option(name, value, help_text(*k, option_spelling));
     if (k->default_text != nullptr) {
       value = k->default_text;
       o->capture_default_str();

@@ -11,10 +11,12 @@
 
 #include <cmath>
 #include <complex>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "api/key_table.h"
 #include "api/requests.h"
 #include "api/result_network.h"
 #include "api/script_run.h"
@@ -301,6 +303,34 @@ py::dict response(py::handle result, py::handle frequencies, py::handle touchsto
   return d;
 }
 
+// The docstring of a subcommand's function: `summary`, then every keyword
+// of the key table with its kind, unit, default and help, the keys its help
+// names spelled as keywords.
+std::string docstring(zl::Command c, const std::string& summary, const std::string& more) {
+  std::string doc = summary + "\n\n" + more +
+                    "Keywords (a number for a frequency is in hertz; a text may name its unit,\n"
+                    "'14.35MHz', and one without follows the command's rule; a file keyword\n"
+                    "takes a name to write or True for the text under result['files'], the\n"
+                    "command's '-' for standard output aside):\n";
+  for (const zl::KeySpec* k : zl::command_keys(c)) {
+    if (k->command_only) continue;
+    doc += "    " + std::string(k->key) + " (" + zl::kind_words(k->kind);
+    if (*k->unit != '\0') doc += ", " + std::string(k->unit);
+    if (k->default_text != nullptr) doc += ", default " + std::string(k->default_text);
+    if (k->required & zl::command_bit(c)) doc += ", required";
+    doc += "): " + zl::help_text(*k, zl::key_spelling) + "\n";
+  }
+  return doc;
+}
+
+// The docstrings, made once and kept for the module's life (pybind11 holds
+// the pointer).
+const char* kept(std::string text) {
+  static std::vector<std::unique_ptr<std::string>> texts;
+  texts.push_back(std::make_unique<std::string>(std::move(text)));
+  return texts.back()->c_str();
+}
+
 }  // namespace
 
 PYBIND11_MODULE(zladder, m) {
@@ -324,7 +354,9 @@ PYBIND11_MODULE(zladder, m) {
   });
 
   m.def("design", [](py::kwargs kw) { return run("design", options_of(kw)); },
-        "Requirements to ladder in one step: zladder design as a dict.");
+        kept(docstring(zl::Command::kDesign,
+                       "Requirements to ladder in one step: zladder design as a dict.",
+                       "")));
   m.def(
       "synth",
       [](py::object data_fil, py::kwargs kw) {
@@ -334,12 +366,18 @@ PYBIND11_MODULE(zladder, m) {
         return run("synth", o);
       },
       py::arg("data_fil"),
-      "Ladder from a normalized specification: the text of a DATA.FIL or its path.");
+      kept(docstring(zl::Command::kSynth,
+                     "Ladder from a normalized specification: zladder synth as a dict.",
+                     "    data_fil (text or path): the text of a DATA.FIL, or its path\n\n")));
   m.def("approx", [](py::kwargs kw) { return run("approx", options_of(kw)); },
-        "Lowest order and best zeros: zladder approx as a dict (output=PATH writes the "
-        "DATA.FIL, output=True returns its text).");
+        kept(docstring(zl::Command::kApprox,
+                       "Lowest order and best zeros: zladder approx as a dict (output=PATH "
+                       "writes the\nDATA.FIL, output=True returns its text).",
+                       "")));
   m.def("explore", [](py::kwargs kw) { return run("explore", options_of(kw)); },
-        "Every removal order in both forms, realized, checked and ranked.");
+        kept(docstring(zl::Command::kExplore,
+                       "Every removal order in both forms, realized, checked and ranked.",
+                       "    data_fil (text): a DATA.FIL in place of the requirements\n\n")));
   m.def("response", &response, py::arg("result"), py::arg("frequencies"),
         py::arg("touchstone") = py::none(),
         "The responses of a design or synth result at the frequencies in Hz (a\n"
