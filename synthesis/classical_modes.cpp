@@ -3,6 +3,8 @@
 #include <boost/math/constants/constants.hpp>
 #include <boost/multiprecision/cpp_bin_float.hpp>
 
+#include "synthesis/ladder_extraction.h"
+
 namespace zl {
 
 namespace {
@@ -65,7 +67,7 @@ std::optional<ClassicalModes> classical_modes(ClassicalKind kind, const Polynomi
   F.trim();
   P.trim();
   const int n = F.degree();
-  if (n < 1 || n > 25 || P.degree() != 0) return std::nullopt;
+  if (n < 1 || n > kMaxGeneralOrder || P.degree() != 0) return std::nullopt;
   const B lead = abs(W::rounded_from(F.lead()).backend()) / W::rounded_from(P.c[0]).backend();
   if (!(lead > 0)) return std::nullopt;
   // eps of |K|^2 = eps^2 w^(2n) or eps^2 T_n(w)^2 (T_n's lead is 2^(n-1)).

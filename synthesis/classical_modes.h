@@ -45,7 +45,7 @@ struct ClassicalModes {
 // The modes and E of the order-n response of `kind` whose reflection
 // polynomial is F (degree n, its leading coefficient eps, or eps 2^(n-1)
 // for Chebyshev) and P = 1; none when F and P are not of that form (the
-// check above fails) or n is not 1 to 25.
+// check above fails) or n is not 1 to kMaxGeneralOrder.
 std::optional<ClassicalModes> classical_modes(ClassicalKind kind, const Polynomial<Real113>& F,
                                               const Polynomial<Real113>& P);
 
