@@ -169,6 +169,10 @@ const KeySpec kKeys[] = {
      "best: the combination of neighbouring standard values that meets the mask with the "
      "largest margin, then the largest yield (default); nearest: each element's nearest value",
      kLadder},
+    {"parts", K::kChoice, "", nullptr,
+     "parallel: two standard parts for an element where one cannot come within 1 % (or its "
+     "tolerance), capacitors in parallel and inductors in series (default: one part)",
+     kLadder},
     {"parts_file", K::kText, "", nullptr,
      "Choose the standard values from the parts of this CSV file (header "
      "kind,value,tolerance_pct,q,q_at,srf,esr,esl)",

@@ -241,6 +241,10 @@ void add_extras_json(const ResponseExtras& x, nlohmann::ordered_json& j) {
         item["line"] = v.line > 0 ? nlohmann::ordered_json(v.line) : nlohmann::ordered_json(nullptr);
         item["tolerance_percent"] =
             x.yield ? nlohmann::ordered_json(v.tolerance_percent) : nlohmann::ordered_json(nullptr);
+        item["pair"] = v.pair ? nlohmann::ordered_json{v.pair->first, v.pair->second}
+                              : nlohmann::ordered_json(nullptr);
+        item["pair_line"] =
+            v.pair && v.pair_line > 0 ? nlohmann::ordered_json(v.pair_line) : nlohmann::ordered_json(nullptr);
       }
     }
     j["eseries"] = list;

@@ -104,6 +104,13 @@ ResponseRequest response_request(const KeyTexts& k) {
     r.snap = k.text("snap") == "best" ? ResponseRequest::Snap::kBest
                                       : ResponseRequest::Snap::kNearest;
   }
+  if (!k.text("parts").empty()) {
+    if (k.text("parts") != "parallel" && k.text("parts") != "single") {
+      raise_bad_input(quantity("parts") + ": " + quoted_text(k.text("parts")) +
+                      " is neither parallel nor single");
+    }
+    r.parts_parallel = k.text("parts") == "parallel";
+  }
   if (!k.text("parts_file").empty()) {
     if (!k.text("eseries").empty()) {
       raise_bad_input(quantity("parts_file") + " and " + quantity("eseries") +

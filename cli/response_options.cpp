@@ -143,8 +143,21 @@ std::string time_delay_text(const TimeDelayReport& r, const EdgeUnit& unit) {
 
 namespace {
 
-// "E12", "file line 4", "exact".
+// "E12", "file line 4", "exact"; a pair "E12 180p+27p" or
+// "file lines 4+9".
 std::string source_of(const StandardValue& v) {
+  if (v.pair) {
+    if (v.source == "file") {
+      return "file lines " + std::to_string(v.line) + "+" + std::to_string(v.pair_line);
+    }
+    const std::string u = v.name.empty() || v.name[0] == 'C' ? "F" : "H";
+    auto part = [&](double x) {
+      std::string t = si_value(x, u, 3);
+      t.erase(std::remove(t.begin(), t.end(), ' '), t.end());
+      return t;
+    };
+    return v.source + " " + part(v.pair->first) + "+" + part(v.pair->second);
+  }
   return v.source == "file" ? "file line " + std::to_string(v.line) : v.source;
 }
 
@@ -167,7 +180,7 @@ std::string standard_values_text(const EseriesFigures& e, bool q, bool yield,
                   (e.best ? "the best combination of the neighbouring values" : "the nearest") +
                   ":\n";
   char row[200];
-  std::snprintf(row, sizeof row, "%-8s %-16s %-16s %-11s %-14s %s", "Element", "Exact",
+  std::snprintf(row, sizeof row, "%-8s %-16s %-16s %-11s %-20s %s", "Element", "Exact",
                 "Standard", "Deviation", "From", yield ? "Tolerance" : "");
   std::string header = row;
   header.erase(header.find_last_not_of(' ') + 1);
@@ -177,7 +190,7 @@ std::string standard_values_text(const EseriesFigures& e, bool q, bool yield,
     char dev[32];
     std::snprintf(dev, sizeof dev, "%+.3f %%", v.deviation_percent);
     const std::string tolerance = yield ? "+-" + figure(v.tolerance_percent, 6) + " %" : "";
-    std::snprintf(row, sizeof row, "%-8s %-16s %-16s %-11s %-14s %s", v.name.c_str(),
+    std::snprintf(row, sizeof row, "%-8s %-16s %-16s %-11s %-20s %s", v.name.c_str(),
                   si_value(v.exact, u).c_str(), si_value(v.standard, u).c_str(), dev,
                   source_of(v).c_str(), tolerance.c_str());
     std::string line = row;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <boost/math/constants/constants.hpp>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "analysis/element_range.h"
@@ -16,6 +17,7 @@ namespace zl {
 namespace {
 
 constexpr double kTwoPi = 2 * boost::math::constants::pi<double>();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 // Standard values taken on either side of an element's value.
 constexpr int kNeighbours = 2;
@@ -48,6 +50,77 @@ StandardValue label_of(const Element& e, double value, const std::string& source
   return v;
 }
 
+// One part that may go into a pair: its loss and its label.
+struct Single {
+  PartChoice part;
+  StandardValue label;
+};
+
+// Beyond this deviation of the nearest single part (or the part's
+// tolerance, when larger) pairs are offered: closer than that, a second
+// part buys nothing a tolerance does not take away again.
+constexpr double kCloseFraction = 0.01;
+
+// Pairs of parts of one element: two capacitors in parallel or two
+// inductors in series, whose value is the sum and whose loss is the sum of
+// the parts' losses (1/Q = (a/Qa + b/Qb) / (a + b), exact for constant Q
+// and for losses fixed at one frequency, alike for both parts; pairs of
+// parts of other loss models are not formed). Of all the pairs of `pool`
+// within the range, those of the two sums below the element's value and
+// the two at or above it are added to `c`. A pair's tolerance is its
+// parts' greater: the sum of two independent parts strays less than
+// either, so the yield is not overstated.
+void add_pairs(const Element& e, const std::vector<Single>& pool, const ResponseRequest& a,
+               Candidates& c) {
+  struct Pair {
+    double sum;
+    std::size_t i, j;
+  };
+  std::vector<Pair> pairs;
+  for (std::size_t i = 0; i < pool.size(); ++i) {
+    for (std::size_t j = i; j < pool.size(); ++j) {
+      if (pool[i].part.loss_w != pool[j].part.loss_w) continue;
+      const double sum = pool[i].part.value + pool[j].part.value;
+      if (inside_range(sum, e.kind, a.range)) pairs.push_back({sum, i, j});
+    }
+  }
+  std::stable_sort(pairs.begin(), pairs.end(),
+                   [](const Pair& x, const Pair& y) { return x.sum < y.sum; });
+  const auto split = std::lower_bound(pairs.begin(), pairs.end(), e.value,
+                                      [](const Pair& p, double v) { return p.sum < v; });
+  std::vector<Pair> kept;
+  // The two distinct sums on either side, one pair each (the first found).
+  for (auto it = split; it != pairs.begin() && kept.size() < kNeighbours;) {
+    --it;
+    if (kept.empty() || kept.back().sum != it->sum) kept.push_back(*it);
+  }
+  const std::size_t below = kept.size();
+  for (auto it = split; it != pairs.end() && kept.size() < below + kNeighbours; ++it) {
+    if (kept.size() == below || kept.back().sum != it->sum) kept.push_back(*it);
+  }
+  for (const Pair& p : kept) {
+    if (c.parts.size() == kMaxPartChoices) return;
+    const Single& x = pool[p.i];
+    const Single& y = pool[p.j];
+    auto loss = [](const PartChoice& q) { return std::isfinite(q.q) ? q.value / q.q : 0.0; };
+    const double inverse_q = (loss(x.part) + loss(y.part)) / p.sum;
+    PartChoice part{p.sum, inverse_q > 0 ? 1 / inverse_q : kInfinity, x.part.loss_w};
+    StandardValue v = label_of(e, p.sum, x.label.source, x.label.line,
+                               std::max(x.label.tolerance_percent, y.label.tolerance_percent));
+    v.pair = {x.part.value, y.part.value};
+    v.pair_line = y.label.line;
+    c.parts.push_back(part);
+    c.labels.push_back(v);
+  }
+}
+
+// Whether the element's nearest single part strays too far for one part.
+bool far_from_one(const Element& e, const Candidates& c, const ResponseRequest& a) {
+  if (c.parts.empty()) return true;
+  const double deviation = std::fabs(c.parts[c.nearest].value / e.value - 1);
+  return deviation > std::max(kCloseFraction, kind_tolerance(a, e.kind) / 100);
+}
+
 // The neighbours of the element in its kind's series, within the range.
 Candidates series_candidates(const Element& e, ESeries series, const ResponseRequest& a) {
   Candidates c;
@@ -59,6 +132,18 @@ Candidates series_candidates(const Element& e, ESeries series, const ResponseReq
     c.labels.push_back(label_of(e, v, eseries_name(series), 0, kind_tolerance(a, e.kind)));
   }
   return c;
+}
+
+// The series' values below the element's (as many as the neighbours'
+// list takes: a decade of E24), within the range: the parts of pairs.
+std::vector<Single> series_pool(const Element& e, ESeries series, const ResponseRequest& a) {
+  std::vector<Single> pool;
+  for (double v : standard_neighbours(e.value, series, 24, 0)) {
+    if (!inside_range(v, e.kind, a.range)) continue;
+    pool.push_back({{v, e.q, e.loss_w}, label_of(e, v, eseries_name(series), 0,
+                                                 kind_tolerance(a, e.kind))});
+  }
+  return pool;
 }
 
 // The parts of the file of the element's kind within the range: those of
@@ -74,6 +159,7 @@ Candidates file_candidates(const Element& e, const ResponseRequest& a) {
   for (const StockPart* p : kind) values.push_back(p->value);
   std::sort(values.begin(), values.end());
   values.erase(std::unique(values.begin(), values.end()), values.end());
+  if (values.empty()) return {};
   const auto split = std::lower_bound(values.begin(), values.end(), e.value);
   const auto from = split - std::min<std::ptrdiff_t>(kNeighbours, split - values.begin());
   const auto to = split + std::min<std::ptrdiff_t>(kNeighbours, values.end() - split);
@@ -104,6 +190,29 @@ Candidates file_candidates(const Element& e, const ResponseRequest& a) {
   return c;
 }
 
+// The file's parts of the element's kind within the range and below its
+// value, the 48 nearest below it: the parts of pairs.
+std::vector<Single> file_pool(const Element& e, const ResponseRequest& a) {
+  std::vector<Single> pool;
+  for (const StockPart& p : a.parts) {
+    if (p.kind != e.kind || !(p.value < e.value) || !inside_range(p.value, p.kind, a.range)) {
+      continue;
+    }
+    PartChoice choice{p.value, e.q, e.loss_w};
+    if (p.q) {
+      choice.q = *p.q;
+      choice.loss_w = p.q_at_hz ? kTwoPi * *p.q_at_hz : 0;
+    }
+    pool.push_back({choice, label_of(e, p.value, "file", p.line,
+                                     p.tolerance_percent.value_or(kind_tolerance(a, e.kind)))});
+  }
+  std::stable_sort(pool.begin(), pool.end(), [](const Single& x, const Single& y) {
+    return x.part.value > y.part.value;
+  });
+  if (pool.size() > 48) pool.resize(48);
+  return pool;
+}
+
 Candidates candidates_of(const Element& e, const ResponseRequest& a) {
   const std::optional<ESeries>& series = inductor(e) ? a.l_series : a.c_series;
   const bool from_file = std::any_of(a.parts.begin(), a.parts.end(),
@@ -111,6 +220,7 @@ Candidates candidates_of(const Element& e, const ResponseRequest& a) {
   Candidates c;
   if (from_file) {
     c = file_candidates(e, a);
+    if (a.parts_parallel && far_from_one(e, c, a)) add_pairs(e, file_pool(e, a), a, c);
     if (c.parts.empty()) {
       raise_bad_input(quantity("parts_file") + ": no " + (inductor(e) ? "inductor" : "capacitor") +
                       " within the range for " + e.name + " = " +
@@ -118,6 +228,7 @@ Candidates candidates_of(const Element& e, const ResponseRequest& a) {
     }
   } else if (series && a.parts.empty()) {
     c = series_candidates(e, *series, a);
+    if (a.parts_parallel && far_from_one(e, c, a)) add_pairs(e, series_pool(e, *series, a), a, c);
     if (c.parts.empty()) {
       raise_bad_input(quantity("eseries") + ": no " + eseries_name(*series) + " value of " +
                       e.name + " within the range");

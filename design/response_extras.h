@@ -49,6 +49,9 @@ struct ResponseRequest {
   // the largest margin, then the largest yield; or each element's nearest.
   enum class Snap { kBest, kNearest };
   Snap snap = Snap::kBest;
+  // Two standard parts for an element (capacitors in parallel, inductors in
+  // series) where one cannot come within 1 % (or its tolerance) of it.
+  bool parts_parallel = false;
   // Threads of the best combination's search and of the yield runs; 0:
   // every core.
   unsigned threads = 0;
@@ -91,6 +94,10 @@ struct StandardValue {
   std::string source;
   std::size_t line = 0;
   double tolerance_percent = 0;  // in the yield run
+  // Two parts in parallel (capacitors) or in series (inductors), their
+  // values; none: one part. pair_line: the second part's file line.
+  std::optional<std::pair<double, double>> pair;
+  std::size_t pair_line = 0;
 };
 
 // A combination of parts judged against the yield's mask at nominal.

@@ -239,3 +239,65 @@ TEST(PartSelection, ToleranceOfEachKind) {
 
 }  // namespace
 }  // namespace zl
+
+namespace zl {
+namespace {
+
+// Two parts where one cannot come close: every pair is two members of the
+// series whose sum is the value, offered only where the nearest single
+// value strays more than 1 % (no tolerance given); the margin is at least
+// that of single parts (their lists are among the candidates); and a pair
+// taken as one element of the summed value and loss has the loss of the
+// two parts themselves, in parallel (capacitors) or in series (inductors).
+TEST(PartSelection, PairsOfPartsWhereOneCannotComeClose) {
+  const Case& c = kCases[2];  // the Chebyshev of order 4, E12, Q 80
+  const DesignResult d = design_filter(request_of(c));
+  const Network& nominal = d.output.synthesis.network;
+  ResponseRequest a = parts_request(c, ResponseRequest::Snap::kBest);
+  const ResponseExtras single = analyze_extras(nominal, d.output.masks, a);
+  a.parts_parallel = true;
+  const ResponseExtras pairs = analyze_extras(nominal, d.output.masks, a);
+  ASSERT_TRUE(single.eseries && pairs.eseries);
+  EXPECT_GE(pairs.eseries->best->margin_db, single.eseries->best->margin_db);
+  EXPECT_GT(pairs.eseries->combinations, single.eseries->combinations);
+  Network split = nominal;
+  split.elements.clear();
+  split.branches.clear();
+  bool any_pair = false;
+  for (std::size_t k = 0; k < nominal.elements.size(); ++k) {
+    const StandardValue& v = pairs.eseries->values[k];
+    const Element& chosen = pairs.modified.elements[k];
+    const double nearest = nearest_standard_value(nominal.elements[k].value, c.series);
+    const bool far = std::fabs(nearest / nominal.elements[k].value - 1) > 0.01;
+    std::vector<Arm> arms;
+    if (v.pair) {
+      any_pair = true;
+      EXPECT_TRUE(far) << v.name;
+      EXPECT_EQ(nearest_standard_value(v.pair->first, c.series), v.pair->first);
+      EXPECT_EQ(nearest_standard_value(v.pair->second, c.series), v.pair->second);
+      EXPECT_DOUBLE_EQ(v.pair->first + v.pair->second, v.standard);
+      for (double part : {v.pair->first, v.pair->second}) {
+        const std::size_t i = add_element(split, v.name, chosen.kind, part);
+        split.elements[i].q = c.q;
+        arms.push_back(Arm::of(i));
+      }
+    } else {
+      const std::size_t i = add_element(split, v.name, chosen.kind, chosen.value);
+      split.elements[i].q = chosen.q;
+      arms.push_back(Arm::of(i));
+    }
+    const Branch& b = nominal.branches[k];
+    ASSERT_EQ(b.arm.form, Arm::Form::kElement);  // the low-pass: one element a branch
+    Arm arm = arms.size() == 1 ? arms[0]
+              : chosen.kind == ElementKind::kCapacitor ? Arm::parallel(arms)
+                                                       : Arm::series(arms);
+    split.branches.push_back({b.place, arm});
+  }
+  EXPECT_TRUE(any_pair);
+  for (double w : pairs.eseries->pass_w) {
+    EXPECT_NEAR(insertion_loss_db(split, w), insertion_loss_db(pairs.modified, w), 1e-9);
+  }
+}
+
+}  // namespace
+}  // namespace zl
