@@ -27,6 +27,7 @@ nlohmann::ordered_json explore_json(const ExploreResult& r, std::size_t top) {
           *c.reflection_zeros == RootChoice::kMinimumPhase ? "minimum" : "maximum";
     }
     j["form"] = candidate_form_name(c);
+    if (c.load_ohms) j["load_ohms"] = *c.load_ohms;  // an equivalent band-pass ladder's
     j["realizable"] = c.realizable;
     const CandidateFigures* f = c.figures ? &*c.figures : nullptr;
     j["inductance_spread"] = f ? nlohmann::ordered_json(f->inductance_spread) : null;

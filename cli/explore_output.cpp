@@ -31,12 +31,20 @@ std::string explore_table_text(const ExploreResult& r, std::size_t top) {
                   ", both forms: " + std::to_string(r.candidates.size()) + " candidates, " +
                   std::to_string(realizable) + " realizable\n";
   if (r.band_orders > 0) {
-    std::size_t band = 0;
-    for (const Candidate& c : r.candidates) band += c.band_form.empty() ? 0 : 1;
+    std::size_t band = 0, other_load = 0;
+    for (const Candidate& c : r.candidates) {
+      band += c.band_form.empty() ? 0 : 1;
+      other_load += c.load_differs ? 1 : 0;
+    }
     t += "Equivalent band-pass ladders: " + std::to_string(r.band_orders) + " removal orders" +
          (r.band_sampled ? " (a sample)" : "") + ", each shunt first and its dual: " +
          std::to_string(band) + " realizable, among the candidates (--form FORM --removal " +
          "REMOVAL rebuilds one)\n";
+    if (other_load > 0) {
+      t += "Of these " + std::to_string(other_load) +
+           " end in another load than their form's own, which Norton's transformations "
+           "cannot reach: ranked last\n";
+    }
   }
   const bool yield = std::any_of(r.candidates.begin(), r.candidates.end(),
                                  [](const Candidate& c) { return c.figures && c.figures->yield; });

@@ -68,8 +68,11 @@ std::string range_text(const RangeReport& r) {
          figure(r.impedance_ohms->second, 4) + " ohms (now " + figure(r.impedance_now_ohms, 6) +
          ") brings every element inside\n";
   } else {
-    t += "No impedance level brings every element inside; no ladder form but pi and tee is "
-         "offered yet\n";
+    t += r.other_forms ? "No impedance level brings every element inside; the other forms of a "
+                         "band-pass: explore --rank buildable lists them, --form best takes "
+                         "the first\n"
+                       : "No impedance level brings every element inside; no ladder form but "
+                         "pi and tee is offered yet\n";
   }
   return t;
 }

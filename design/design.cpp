@@ -355,6 +355,7 @@ DesignResult finish(DesignOutput d, const LadderRequest& l, std::string data_fil
     responses.yield_delay_ripple_s = l.time.delay_ripple_s;
   }
   result.extras = analyze_extras(d.synthesis.network, d.masks, responses);
+  result.extras.range.other_forms = d.band && d.band->type == "bandpass";
   // No LTspice part holds a constant Q: the schematic fixes its loss at one
   // frequency, and says so.
   if (l.ltspice && result.extras.q && !(result.extras.q->q_at_hz > 0)) {

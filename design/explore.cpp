@@ -258,6 +258,7 @@ void rank_candidates(std::vector<Candidate>& c, ExploreRank rank) {
   std::stable_sort(c.begin(), c.end(), [rank](const Candidate& a, const Candidate& b) {
     if (a.realizable != b.realizable) return a.realizable;
     if (a.realizable) {
+      if (a.load_differs != b.load_differs) return !a.load_differs;
       if (rank == ExploreRank::kBuildable) {
         const bool ia = a.figures->outside_range.empty(), ib = b.figures->outside_range.empty();
         if (ia != ib) return ia;
@@ -325,6 +326,10 @@ void add_band_candidates(const ExploreRequest& request, unsigned threads, Explor
         c.precision = o.synthesis.precision;
         c.figures = candidate_figures(n.network, o.masks, o.synthesis.order);
         c.figures->outside_range = outside_names(n.network, range);
+        c.load_ohms = n.network.load_ohms;
+        const double own = dual ? static_cast<double>(f.ohms * f.ohms / f.load_ohms)
+                                : static_cast<double>(f.load_ohms);
+        c.load_differs = std::fabs(n.network.load_ohms - own) > 1e-9 * own;
         if (base.extras.yield_spec) {
           set_yield(*c.figures, tolerance_yield(n.network, *base.extras.yield_spec));
         }

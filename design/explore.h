@@ -95,6 +95,11 @@ struct Candidate {
   // An equivalent band-pass ladder (design/band_ladders.h): its name, its
   // removal then the band-pass order (inf as -1); "" for pi and tee.
   std::string band_form;
+  // An equivalent ladder's load, and whether it is another than its form's
+  // own (the pi's, or the tee's for a dual) where Norton's transformations
+  // could not move it there: such ladders rank after every other.
+  std::optional<double> load_ohms;
+  bool load_differs = false;
   // A design of the general synthesis: the side of its reflection zeros
   // (its removal the synthesis' own, empty); none for the z-domain orders.
   std::optional<RootChoice> reflection_zeros;
@@ -126,7 +131,8 @@ struct ExploreResult {
   // they are a sample; the realizable ones are among the candidates.
   std::size_t band_orders = 0;
   bool band_sampled = false;
-  // In rank order: realizable first, by the figure of the rank (spread:
+  // In rank order: realizable first, those whose load differs from their
+  // form's own last among them, by the figure of the rank (spread:
   // the larger of the two spreads, ascending; inductance: the total
   // inductance, ascending; sensitivity: ascending; yield: descending), ties
   // by the removal order (lexicographic), then the form (pi first); then

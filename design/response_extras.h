@@ -150,6 +150,9 @@ struct RangeReport {
   std::vector<RangeFault> outside;  // empty: every element buildable
   std::optional<std::pair<double, double>> impedance_ohms;
   double impedance_now_ohms = 0;
+  // A band-pass design: explore lists its other forms (the equivalent
+  // ladders, the coupled ones), which may bring the elements in.
+  bool other_forms = false;
 };
 
 struct ResponseExtras {

@@ -265,10 +265,21 @@ TEST(BandLadderExplore, ListsRanksAndRebuildsThem) {
   const ExploreResult r = explore(e);
   EXPECT_GT(r.band_orders, 0u);
   std::size_t band = 0, inside = 0;
-  bool seen_outside = false;
+  bool seen_outside = false, seen_other_load = false;
   double last_spread = 0;
   for (const Candidate& c : r.candidates) {
     ASSERT_TRUE(c.realizable);
+    // Those that end in another load than their form's own come last.
+    EXPECT_FALSE(seen_other_load && !c.load_differs) << candidate_form_name(c);
+    if (c.load_differs && !seen_other_load) {
+      seen_other_load = true;
+      seen_outside = false;
+      last_spread = 0;
+    }
+    if (!c.band_form.empty()) {
+      ASSERT_TRUE(c.load_ohms);
+      EXPECT_EQ(c.load_differs, std::fabs(*c.load_ohms - 50) > 1e-9 * 50) << c.band_form;
+    }
     const bool in = c.figures->outside_range.empty();
     const double spread = std::max(c.figures->inductance_spread, c.figures->capacitance_spread);
     if (in) {
