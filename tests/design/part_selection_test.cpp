@@ -130,7 +130,9 @@ TEST(PartSelection, TheBestOfEveryCombinationOfTheNeighbours) {
     EXPECT_NEAR(e.best->margin_db, best, 1e-9);
     EXPECT_NEAR(analysed_margin(x.modified, e), e.best->margin_db, 1e-9);
     EXPECT_GE(e.best->margin_db, e.nearest.margin_db);
-    if (best >= 0) EXPECT_TRUE(e.best->meets);
+    if (best >= 0) {
+      EXPECT_TRUE(e.best->meets);
+    }
     // The nearest values as the rounding gives them, and their margin.
     const ResponseExtras n =
         analyze_extras(nominal, d.output.masks, parts_request(c, ResponseRequest::Snap::kNearest));
@@ -166,7 +168,9 @@ TEST(PartSelection, TheYieldOfTheBestIsAtLeastTheNearests) {
     nearest.snap = ResponseRequest::Snap::kNearest;
     const ResponseExtras n = analyze_extras(nominal, d.output.masks, nearest);
     EXPECT_EQ(n.yield->yield, *e.nearest.yield);
-    if (e.yield_candidates > 0) EXPECT_TRUE(e.best->meets);
+    if (e.yield_candidates > 0) {
+      EXPECT_TRUE(e.best->meets);
+    }
   }
 }
 
