@@ -25,6 +25,20 @@ constexpr double kLogStep = 1e-5;
 // are far from linear beyond a few per cent.
 constexpr double kMaxHoldMove = 0.1;
 
+// The fit stops when a step taken lowers its sum of squares by less than
+// this share: its root-mean-square then moves by under a relative 5e-10,
+// far below what the deviation's three shown digits see, while a valley of
+// the fit that is nearly flat (an end coupling traded against its
+// neighbours) would otherwise be crawled along for the whole step bound.
+constexpr long double kFitStop = 1e-9L;
+
+// ... or when the last kFitWindow steps taken together lowered it by less
+// than this share: in such a valley the steps gain some 1e-5 each for a
+// hundred steps more, and what they gain moves the deviation in its fifth
+// digit (the pass band is held exactly by stage 2 whatever the fit).
+constexpr std::size_t kFitWindow = 10;
+constexpr long double kFitWindowStop = 1e-4L;
+
 // The conditions of stage 2 hold to this.
 constexpr double kHoldToleranceDb = 1e-10;
 
@@ -104,6 +118,7 @@ class Tuner {
     const std::size_t p = x_.size(), m = r.size();
     int steps = 0;
     bool done = false;
+    std::vector<long double> history{cost};  // the sum of squares after each step taken
     while (steps < kMaxFitSteps && !done) {
       ++steps;
       // The Jacobian by central differences.
@@ -139,7 +154,11 @@ class Tuner {
           const std::vector<double> rn = residuals(xn);
           const long double cn = sum_squares(rn);
           if (std::isfinite(static_cast<double>(cn)) && cn < cost) {
-            const bool small = cost - cn <= 1e-12L * cost;
+            history.push_back(cn);
+            const bool small =
+                cost - cn <= kFitStop * cost ||
+                (history.size() > kFitWindow &&
+                 history[history.size() - 1 - kFitWindow] - cn <= kFitWindowStop * cn);
             x_ = xn;
             r = rn;
             cost = cn;

@@ -10,7 +10,8 @@
 //     residuals the differences of the
 //     loss from the ideal in dB at the grid's points, the Jacobian by
 //     central differences. It stops after kMaxFitSteps steps, or when a
-//     step taken lowers the sum of squares by less than a relative 1e-12,
+//     step taken lowers the sum of squares by less than a relative 1e-9
+//     (or the last ten together by less than 1e-4),
 //     or when the damping has grown past 1e12 (no step lowers it).
 //  2. The requirement: Gauss-Newton steps of least norm (so that the fit
 //     moves as little as it must) on the conditions that the loss at each

@@ -83,7 +83,7 @@ TEST(CoupledTuning, ComesBackToOneTuningAndHoldsThePassBand) {
   // valley of the fit that is flat to a few per cent along one way (an end
   // coupling traded against its resonator's neighbours), so the loss, not
   // each value, is what comes back.
-  EXPECT_NEAR(again.fit_rms_db, first.fit_rms_db, 1e-9);
+  EXPECT_NEAR(again.fit_rms_db, first.fit_rms_db, 1e-4 * first.fit_rms_db);  // its stop
   EXPECT_LT(again.hold_error_db, 1e-10);
   for (int i = 0; i <= 400; ++i) {
     const long double w = kTwoPi * (f.f1 - 5e6 + 15e6 * i / 400.0);  // F1 - B to F2 + B
