@@ -79,7 +79,8 @@ std::string table_text(const DesignOutput& d) {
     t += std::string("Form ") + coupled_form_name(c.kind) +
          (c.exact ? ": exact" : ": approximate, tuned") + "; deviation from the function " +
          figure(c.deviation_db) + " dB (the largest |loss - ideal loss| from " +
-         figure(c.deviation_low_hz) + " to " + figure(c.deviation_high_hz) + " Hz)\n";
+         band_frequency_words(d, c.deviation_low_hz) + " to " +
+         band_frequency_words(d, c.deviation_high_hz) + ")\n";
   } else if (s.form == LadderForm::kTee) {
     t += "Form tee: the dual of the pi form, a series arm first and the "
          "zeros in shunt branches\n";
