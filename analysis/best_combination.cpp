@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +10,7 @@
 #include <utility>
 
 #include "analysis/ladder_chain.h"
+#include "analysis/thread_run.h"
 #include "common/failure.h"
 
 namespace zl {
@@ -627,30 +626,15 @@ CombinationResult CombinationSpace::search(
   // More threads than the root has choices would have nothing to do.
   const std::size_t threads =
       branches_.empty() ? 1 : std::min<std::size_t>(wanted, branches_.front().count);
-  std::vector<std::exception_ptr> failures(threads);
-  auto work = [&](std::size_t t) {
-    try {
-      Walk walk(branches_, discs_, choices_, pass_count_, w_.size(), nominal_.source_ohms,
-                loss_constant_db(), mask_, shared);
-      if (!seeds.empty()) walk.order_by(seeds.front());
-      if (!branches_.empty()) walk.run(t, threads);
-    } catch (...) {
-      failures[t] = std::current_exception();
-    }
-  };
-  std::vector<std::thread> pool;
-  try {
-    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work, t);
-  } catch (const std::system_error& e) {
-    shared.stopped = true;
-    for (std::thread& th : pool) th.join();
-    raise_bad_input(std::string("Cannot start the threads of the search: ") + e.what());
-  }
-  work(0);
-  for (std::thread& th : pool) th.join();
-  for (const std::exception_ptr& f : failures) {
-    if (f) std::rethrow_exception(f);
-  }
+  run_on_threads(
+      threads, "the search",
+      [&](std::size_t t) {
+        Walk walk(branches_, discs_, choices_, pass_count_, w_.size(), nominal_.source_ohms,
+                  loss_constant_db(), mask_, shared);
+        if (!seeds.empty()) walk.order_by(seeds.front());
+        if (!branches_.empty()) walk.run(t, threads);
+      },
+      [&] { shared.stopped = true; });
   CombinationResult r;
   r.best = shared.best;
   r.proven = !shared.stopped;

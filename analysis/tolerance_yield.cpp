@@ -14,6 +14,7 @@
 #include "analysis/pass_band_figures.h"
 #include "analysis/response.h"
 #include "analysis/splitmix64.h"
+#include "analysis/thread_run.h"
 #include "common/failure.h"
 
 namespace zl {
@@ -156,31 +157,12 @@ std::vector<Trial> run_trials(const Network& net, const YieldSpec& spec) {
       std::min({wanted, trials.size(), static_cast<std::size_t>(kMaxYieldThreads)});
   // Thread t takes trials t, t + threads, ...; each writes only its own
   // entries, so the results are in trial order whatever the sharing.
-  std::vector<std::exception_ptr> failures(threads);
-  auto work = [&](std::size_t first) {
-    try {
-      ElementValues drawn = nominal;
-      for (std::size_t k = first; k < trials.size(); k += threads) {
-        trials[k] = run_trial(chain, nominal, drawn, spec, k);
-      }
-    } catch (...) {
-      failures[first] = std::current_exception();
+  run_on_threads(threads, "the yield run", [&](std::size_t first) {
+    ElementValues drawn = nominal;
+    for (std::size_t k = first; k < trials.size(); k += threads) {
+      trials[k] = run_trial(chain, nominal, drawn, spec, k);
     }
-  };
-  std::vector<std::thread> pool;
-  try {
-    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work, t);
-  } catch (const std::system_error& e) {
-    // No thread to be had: end those started, then fail as the run's own.
-    for (std::thread& th : pool) th.join();
-    raise_bad_input(std::string("Cannot start the threads of the yield run: ") +
-                    e.what());
-  }
-  work(0);
-  for (std::thread& th : pool) th.join();
-  for (const std::exception_ptr& f : failures) {
-    if (f) std::rethrow_exception(f);
-  }
+  });
   return trials;
 }
 

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
 #include <string>
-#include <system_error>
 #include <thread>
 
+#include "analysis/thread_run.h"
 #include "common/failure.h"
 
 namespace zl {
@@ -55,28 +54,13 @@ YieldRaceResult yield_race(const std::vector<Network>& candidates,
       }
       const std::size_t end = std::min(trials, done + kBlock);
       std::vector<std::atomic<std::size_t>> counts(pool_size);
-      std::vector<std::exception_ptr> failures(pool_size);
-      auto work = [&](std::size_t k) {
-        try {
-          std::size_t n = 0;
-          for (std::size_t t = done + k; t < end; t += pool_size) n += judges[k].passes(t);
-          counts[k] = n;
-        } catch (...) {
-          failures[k] = std::current_exception();
-        }
-      };
-      std::vector<std::thread> pool;
-      try {
-        for (std::size_t k = 1; k < pool_size && done + k < end; ++k) pool.emplace_back(work, k);
-      } catch (const std::system_error& e) {
-        for (std::thread& th : pool) th.join();
-        raise_bad_input(std::string("Cannot start the threads of the yield race: ") + e.what());
-      }
-      work(0);
-      for (std::thread& th : pool) th.join();
-      for (const std::exception_ptr& f : failures) {
-        if (f) std::rethrow_exception(f);
-      }
+      // Shares beyond the block's last trial have nothing to do.
+      const std::size_t shares = std::min(pool_size, end - done);
+      run_on_threads(shares, "the yield race", [&](std::size_t k) {
+        std::size_t n = 0;
+        for (std::size_t t = done + k; t < end; t += pool_size) n += judges[k].passes(t);
+        counts[k] = n;
+      });
       for (const std::atomic<std::size_t>& n : counts) passed += n;
       // Counted as if every point were judged: the bound of the work.
       r.evaluations += static_cast<double>(end - done) * per_trial;

@@ -111,6 +111,13 @@ ResponseRequest response_request(const KeyTexts& k) {
     }
     r.parts_parallel = k.text("parts") == "parallel";
   }
+  // How the standard values are chosen means nothing without them.
+  for (const char* key : {"snap", "parts"}) {
+    if (!k.text(key).empty() && k.text("eseries").empty() && k.text("parts_file").empty()) {
+      raise_bad_input(quantity(key) + " needs " + quantity("eseries") + " or " +
+                      quantity("parts_file") + ": it says how the standard values are chosen");
+    }
+  }
   if (!k.text("parts_file").empty()) {
     if (!k.text("eseries").empty()) {
       raise_bad_input(quantity("parts_file") + " and " + quantity("eseries") +

@@ -237,6 +237,8 @@ const RefusalCase kCases[] = {
     {"ToleranceNoKind", with(kLowpass, {"--tolerance", "C=2,5"}), true, "no kind"},
     {"EseriesKindUnknown", with(kLowpass, {"--eseries", "R=E12"}), true, "no kind of part"},
     {"EseriesOfAKindUnknown", with(kLowpass, {"--eseries", "C=E24,L=E7"}), true, "E7"},
+    {"SnapWithoutSeries", with(kLowpass, {"--snap", "nearest"}), true, "--snap needs --eseries"},
+    {"PartsUnknown", with(kLowpass, {"--eseries", "E12", "--parts", "three"}), true, "--parts"},
     {"SnapUnknown", with(kLowpass, {"--eseries", "E12", "--snap", "closest"}), true, "--snap"},
     {"PartsFileBadKind", with(kLowpass, {"--parts-file", source("tests/cli/parts_files/bad_kind.csv").string()}),
      true, "line 3: kind \"X\""},
