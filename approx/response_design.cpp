@@ -225,15 +225,25 @@ ResponseDesign equal_termination_design(const ResponseRequirements& req) {
   }
   // The lowest order: an odd one as the approximation makes it, an even one
   // transformed; an order whose untransformed design falls short is skipped
-  // (the transformation only lowers the least loss from WS).
+  // (the transformation only lowers the least loss from WS). So the search
+  // starts at the lowest order whose untransformed design meets the loss,
+  // which the approximation's own search finds by its bounds without
+  // designing the orders below (order_bound.h): the same design as from
+  // the lowest order on, where an elliptic order costs an equal-minima
+  // search. Where no order from there on has one, the search from the
+  // lowest order names the best for the refusal.
   ApproxRequirements plain = q;
   std::optional<Quad> best;
   int best_order = 0;
-  for (int n = kMinDesignOrder; n <= kMaxClassicalOrder; ++n) {
-    if (q.infinity && (n - *q.infinity) % 2 != 0) continue;
-    if (q.infinity && (*q.infinity > n || (n - *q.infinity) / 2 > kMaxDesignZeros)) continue;
+  // The design of order n, or none, the best least loss kept; `found` the
+  // approximation's design of order n when it is at hand.
+  auto at_order = [&](int n, std::optional<ApproxDesign> found) -> std::optional<ResponseDesign> {
+    if (q.infinity && (n - *q.infinity) % 2 != 0) return std::nullopt;
+    if (q.infinity && (*q.infinity > n || (n - *q.infinity) / 2 > kMaxDesignZeros)) {
+      return std::nullopt;
+    }
     plain.order = n;
-    ApproxDesign a = approximate(plain);
+    ApproxDesign a = found ? std::move(*found) : approximate(plain);
     Quad loss = a.min_stopband_loss_db->backend();
     if (n % 2 != 0) {
       if (a.meets_loss) {
@@ -255,6 +265,34 @@ ResponseDesign equal_termination_design(const ResponseRequirements& req) {
       best = loss;
       best_order = n;
     }
+    return std::nullopt;
+  };
+  int first = kMinDesignOrder;
+  // The search's design of its order is the one of that fixed order (the
+  // same shape, and it meets the loss: no warning). Chebyshev orders cost
+  // some 20 us each: their search would cost more than it saves where no
+  // order up to kMaxClassicalOrder is found.
+  std::optional<ApproxDesign> lowest;
+  if (q.loss_db && !q.chebyshev) {
+    try {
+      lowest = approximate(q);
+      if (lowest->order <= kMaxClassicalOrder) {
+        first = lowest->order;
+      } else {
+        lowest.reset();
+      }
+    } catch (const Failure&) {
+      // No order reaches the loss untransformed: the search below says so.
+    }
+  }
+  for (int n = first; n <= kMaxClassicalOrder; ++n) {
+    std::optional<ApproxDesign> found;
+    if (n == first && lowest) found = std::move(lowest);
+    if (std::optional<ResponseDesign> r = at_order(n, std::move(found))) return std::move(*r);
+  }
+  if (first > kMinDesignOrder) {
+    best.reset();
+    for (int n = kMinDesignOrder; n <= kMaxClassicalOrder; ++n) at_order(n, std::nullopt);
   }
   if (!best) {
     throw EqualTerminationsUnavailable("No order up to " + std::to_string(kMaxClassicalOrder) +
