@@ -141,6 +141,7 @@ BandFunction band_function(const BandPrototype& p) {
   }
   std::sort(f.zeros.begin(), f.zeros.end());
   for (const R& z : f.zeros) f.above.push_back(z > R(1));
+  f.check_points = band_check_points(f.y, f.zeros, f.bandwidth);
   return f;
 }
 
@@ -193,6 +194,7 @@ BandNetwork band_network(const BandFunction& f, const std::vector<int>& removal,
   req.zeros = f.zeros;
   req.bandwidth = f.bandwidth;
   req.tokens = removal;
+  req.check_points = f.check_points;
   const BandLadder lad = extract_band_ladder(req);
   // Denormalized: L = R Ln / w0, C = Cn / (R w0).
   const long double r = f.ohms, w0 = f.center_rad_s;
@@ -280,11 +282,20 @@ BandNetwork band_network(const BandFunction& f, const std::vector<int>& removal,
       if (e.kind() != FailureKind::kBadInput) throw;
     }
   }
-  if (dual) net = tee_network(net);
   out.form = band_form_name(net);
   out.removal = removal;
   out.self_check_db = lad.self_check_db;
-  return out;
+  return dual ? band_dual(out) : out;
+}
+
+BandNetwork band_dual(const BandNetwork& n) {
+  BandNetwork d = n;
+  d.network = tee_network(n.network);
+  d.form = band_form_name(d.network);
+  if (n.load_moved_from) {
+    d.load_moved_from = n.network.source_ohms * n.network.source_ohms / *n.load_moved_from;
+  }
+  return d;
 }
 
 std::string band_form_name(const Network& net) {

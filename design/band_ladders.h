@@ -53,6 +53,7 @@ struct BandFunction {
   Real113 bandwidth;
   long double center_rad_s = 0, ohms = 0;
   long double load_ohms = 0;  // the transformed prototype's load
+  std::vector<BandCheckPoint> check_points;  // of the self-check, computed once
 };
 
 // Refused (bad input): a prototype that bandpass_admittance refuses, one
@@ -100,6 +101,10 @@ BandNetwork choose_band_ladder(const BandFunction& f, const std::string& name,
 
 // The larger of the inductors' and the capacitors' spread.
 double band_spread(const Network& net);
+
+// The dual of a shunt-first ladder (design/ladder_form.h, at the source
+// resistance), named.
+BandNetwork band_dual(const BandNetwork& n);
 
 // The name of a band ladder from its branches (the pattern of
 // design/form_names.h).

@@ -316,9 +316,16 @@ void add_band_candidates(const ExploreRequest& request, unsigned threads, Explor
   const ElementRange& range = d.ladder.responses.range;
   std::vector<std::vector<Candidate>> got(orders.orders.size());
   run_until_refused(orders.orders.size(), threads, [&](std::size_t i) {
+    std::optional<BandNetwork> shunt_first;
+    try {
+      shunt_first = band_network(f, orders.orders[i], false);
+    } catch (const Failure& e) {
+      if (e.kind() != FailureKind::kBadInput) throw;
+      return false;
+    }
     for (bool dual : {false, true}) {
       try {
-        BandNetwork n = band_network(f, orders.orders[i], dual);
+        BandNetwork n = dual ? band_dual(*shunt_first) : *shunt_first;
         Candidate c;
         c.removal = orders.orders[i];
         c.band_form = n.form;

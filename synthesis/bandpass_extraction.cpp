@@ -98,29 +98,30 @@ std::string step_name(const BandStep& s, std::size_t k) {
                   band_tokens_text(tokens) + ": no ladder of this order");
 }
 
-// The transducer gain of the steps at j w, from the load.
-R ladder_gain(const std::vector<BandStep>& steps, const R& load, const R& w) {
-  const Cx s(R(0), w);
-  Cx V(load), I(R(1));
-  const Cx one(R(1));
+// The transducer gain of the steps at j w, from the load, in Real113: the
+// values are Real113's, and the chain loses a few of its 113 bits at most
+// where 1e-10 dB asks for 35.
+Real113 ladder_gain(const std::vector<BandStep>& steps, const Real113& load, const Real113& w) {
+  using C = Complex<Real113>;
+  const C s(Real113(0), w);
+  C V(load), I(Real113(1));
+  const C one(Real113(1));
   for (std::size_t k = steps.size(); k > 0; --k) {
     const BandStep& st = steps[k - 1];
-    const R L = R::rounded_from(st.L), C = R::rounded_from(st.C);
-    const R v = R::rounded_from(st.value);
-    Cx imm;
+    C imm;
     if (st.resonator) {
       // shunt: the admittance of L + C in series; series: the impedance of
       // L parallel to C, both 1/(s L + 1/(s C)) with the roles of the
       // inductance and the capacitance exchanged.
-      imm = st.place == Place::kShunt ? one / (s * Cx(L) + one / (s * Cx(C)))
-                                      : one / (s * Cx(C) + one / (s * Cx(L)));
+      imm = st.place == Place::kShunt ? one / (s * C(st.L) + one / (s * C(st.C)))
+                                      : one / (s * C(st.C) + one / (s * C(st.L)));
     } else {
       const bool c = st.kind == ElementKind::kCapacitor;
       // a capacitor's admittance in shunt (sC), impedance in series (1/sC).
       if (st.place == Place::kShunt) {
-        imm = c ? s * Cx(v) : one / (s * Cx(v));
+        imm = c ? s * C(st.value) : one / (s * C(st.value));
       } else {
-        imm = c ? one / (s * Cx(v)) : s * Cx(v);
+        imm = c ? one / (s * C(st.value)) : s * C(st.value);
       }
     }
     if (st.place == Place::kShunt) {
@@ -129,7 +130,7 @@ R ladder_gain(const std::vector<BandStep>& steps, const R& load, const R& w) {
       V = V + imm * I;
     }
   }
-  return R(4) * load / (V + I).norm();
+  return Real113(4) * load / (V + I).norm();
 }
 
 R function_gain(const BandAdmittance& y, const R& w) {
@@ -138,7 +139,28 @@ R function_gain(const BandAdmittance& y, const R& w) {
 }
 
 R self_check(const BandLadder& b, const BandLadderRequest& req) {
-  const R bw = R::rounded_from(req.bandwidth);
+  const std::vector<BandCheckPoint> computed =
+      req.check_points.empty() ? band_check_points(req.y, req.zeros, req.bandwidth)
+                               : std::vector<BandCheckPoint>();
+  const std::vector<BandCheckPoint>& points = req.check_points.empty() ? computed : req.check_points;
+  const Real113 ten_over_ln10 = Real113::rounded_from(to_real(4.342944819032518));
+  Real113 worst(0);
+  for (const BandCheckPoint& p : points) {
+    const Real113 ratio = ladder_gain(b.steps, b.load, p.w) / p.gain;
+    const Real113 dev = abs(ratio - Real113(1));
+    const Real113 db = dev < Real113(1) / 10 ? ten_over_ln10 * dev : Real113(1) + dev;
+    worst = std::max(worst, db);
+  }
+  return R::rounded_from(worst);
+}
+
+Real113 r113(const R& x) { return Real113::rounded_from(x); }
+
+}  // namespace
+
+std::vector<BandCheckPoint> band_check_points(const BandAdmittance& y, const std::vector<WorkReal>& zeros,
+                                              const Real113& bandwidth) {
+  const R bw = R::rounded_from(bandwidth);
   std::vector<R> ws;
   for (double W : {0.0, 0.03, 0.1, 0.3, 0.5, 0.7, 0.8, 0.9, 0.95, 0.99, 1.0, 1.01, 1.05, 1.1,
                    1.2, 1.5, 2.0, 3.0, 5.0, 10.0, 30.0}) {
@@ -147,32 +169,17 @@ R self_check(const BandLadder& b, const BandLadderRequest& req) {
     ws.push_back(w);
     ws.push_back(R(1) / w);
   }
-  const std::vector<R>& zeros = req.zeros;
   for (const R& z : zeros) {
     for (double f : {0.97, 1.03, 0.999, 1.001}) ws.push_back(z * to_real(f));
   }
-  ws.erase(std::remove_if(ws.begin(), ws.end(),
-                          [&](const R& w) {
-                            for (const R& z : zeros) {
-                              if (abs(w - z) < z * to_real(1e-6)) return true;
-                            }
-                            return false;
-                          }),
-           ws.end());
-  const R load = R::rounded_from(b.load);
-  const R ten_over_ln10 = to_real(4.342944819032518);
-  R worst(0);
+  std::vector<BandCheckPoint> out;
   for (const R& w : ws) {
-    const R ratio = ladder_gain(b.steps, load, w) / function_gain(req.y, w);
-    const R dev = abs(ratio - R(1));
-    worst = std::max(worst, dev < to_real(0.1) ? ten_over_ln10 * dev : R(1) + dev);
+    bool near = false;
+    for (const R& z : zeros) near = near || abs(w - z) < z * to_real(1e-6);
+    if (!near) out.push_back({Real113::rounded_from(w), Real113::rounded_from(function_gain(y, w))});
   }
-  return worst;
+  return out;
 }
-
-Real113 r113(const R& x) { return Real113::rounded_from(x); }
-
-}  // namespace
 
 std::string band_tokens_text(const std::vector<int>& tokens) {
   std::string t;

@@ -26,9 +26,9 @@
 //
 // As in synthesis/ladder_extraction.h the steps run in WorkReal and every
 // ladder is checked before it is returned: each element above 0, and its
-// transducer gain, with the values rounded to Real113, equal to that of the
-// function, 4 Re Y / |1 + Y|^2, to kSelfCheckDb across the band, the
-// transition, the stop bands and beside every zero.
+// transducer gain, with the values rounded to Real113 (and computed in
+// Real113), equal to that of the function, 4 Re Y / |1 + Y|^2, to 1e-10 dB
+// across the band, the transition, the stop bands and beside every zero.
 #ifndef ZLADDER_SYNTHESIS_BANDPASS_EXTRACTION_H_
 #define ZLADDER_SYNTHESIS_BANDPASS_EXTRACTION_H_
 
@@ -58,12 +58,20 @@ struct BandStep {
   bool partial = false;                        // a zero-shifting element
 };
 
+// A frequency of the self-check and the function's gain there.
+struct BandCheckPoint {
+  Real113 w, gain;
+};
+
 struct BandLadderRequest {
   BandAdmittance y;
   int M = 0;                   // zeros at 0, and at infinity
   std::vector<WorkReal> zeros;  // finite, normalized, ascending
   Real113 bandwidth;           // relative: where the self-check looks
   std::vector<int> tokens;
+  // The function's gains at the self-check's frequencies, when computed
+  // once for many orders (band_check_points); empty: computed here.
+  std::vector<BandCheckPoint> check_points;
 };
 
 struct BandLadder {
@@ -82,6 +90,13 @@ bool band_tokens_ordered(const std::vector<int>& tokens, int M, const std::vecto
 // not such an order, an element not above 0 (which one, from the source),
 // polynomials not of this form, a ladder that fails the self-check.
 BandLadder extract_band_ladder(const BandLadderRequest& request);
+
+// The self-check's frequencies (across the band, the transition, the stop
+// bands and beside every zero, none within 1e-6 of a zero) and the
+// function's gain 4 Re Y / |1 + Y|^2 at each.
+std::vector<BandCheckPoint> band_check_points(const BandAdmittance& y,
+                                              const std::vector<WorkReal>& zeros,
+                                              const Real113& bandwidth);
 
 // An order as text: "inf", "0" and the zero numbers, comma-separated.
 std::string band_tokens_text(const std::vector<int>& tokens);
