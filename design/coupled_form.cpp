@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "analysis/response.h"
 #include "common/failure.h"
@@ -52,10 +55,12 @@ double part_value(const Network& net, const Arm& arm, ElementKind kind) {
 void prototype_of(const Network& net, double bw_rad, CoupledPlan& plan) {
   const double r = net.source_ohms;
   Place last = Place::kShunt;
-  for (const Branch& b : net.branches) {
+  for (std::size_t k = 0; k < net.branches.size(); ++k) {
+    const Branch& b = net.branches[k];
     const bool shunt = b.place == Place::kShunt;
     const Arm::Form want = shunt ? Arm::Form::kParallel : Arm::Form::kSeries;
-    if (b.arm.form != want || b.arm.parts.size() != 2) {
+    // Shunt first, then alternating: the pi form.
+    if (shunt != (k % 2 == 0) || b.arm.form != want || b.arm.parts.size() != 2) {
       raise_bad_input("Coupled resonators: the band-pass ladder is not the all-pole one of "
                       "shunt tanks and series pairs");
     }
@@ -103,15 +108,16 @@ double omega_of_hz(const Band& band, double f) {
   return (f * f - band.f0 * band.f0) / (f * band.b);
 }
 
-// The fit's grid: the pass band at Chebyshev nodes of the prototype's
-// frequency (crowded towards the edges, where the ripples crowd), and each
-// transition band at even steps of it, weighted less: the pass band is what
-// the requirement holds, the transition what the deviation measures.
 // The transition's weight: the requirement is the pass band's, and a
 // heavier one lets the transition's few dB of deviation bend the pass band
 // off its ripples.
 constexpr double kTransitionWeight = 0.01;
 
+// The fit's grid: the pass band at 12n + 8 Chebyshev nodes of the
+// prototype's frequency (crowded towards the edges, where the ripples
+// crowd), and each transition band at 6n + 4 even steps of it, weighted
+// kTransitionWeight: the pass band is what the requirement holds, the
+// transition what the deviation measures.
 TuningTarget fit_target(const Network& exact, const Band& band, int n, double amax,
                         bool equal_ripple) {
   TuningTarget t;
@@ -206,11 +212,15 @@ LossCheck check_coupled(const Network& net, const FilterMasks& m, int order) {
   ripples.order = order;
   ripples.doubled = true;
   LossCheck c = check_ladder(net, m, m.amin_db, ripples);
-  c.expected_pass_min_db = 0;
-  c.expected_pass_max_db = m.amax_db;
+  // The pass band's masks as check_ladder reads them: less the offset (a
+  // load that lifts the whole loss has a negative one).
+  c.expected_pass_min_db = 0 - m.offset_db;
+  c.expected_pass_max_db = m.amax_db - m.offset_db;
   c.expected_stop_min_db = m.amin_db;
+  // Below the function's least pass-band loss is no fault: the end
+  // couplings can match a load that the function's ladder cannot.
   c.agrees = c.pass_min_db >= -kCheckToleranceDb &&
-             c.pass_max_db <= m.amax_db + kCheckToleranceDb;
+             c.pass_max_db <= c.expected_pass_max_db + kCheckToleranceDb;
   if (c.stop_min_db && m.amin_db) {
     c.agrees = c.agrees && *c.stop_min_db >= *m.amin_db - kCheckToleranceDb;
   }
@@ -257,8 +267,8 @@ CoupledLadder coupled_ladder(const CoupledSource& s, const CoupledFormRequest& r
                       "band-pass ladder itself";
   } else {
     const TuningTarget target =
-        fit_target(*s.exact, band, static_cast<int>(plan.g.size()), s.masks->amax_db,
-                   is_equal_ripple(s.response));
+        fit_target(*s.exact, band, static_cast<int>(plan.g.size()),
+                   s.masks->amax_db - s.masks->offset_db, is_equal_ripple(s.response));
     const TuningResult t = tune_ladder(start.network, tuned_elements(start), target);
     out.network = t.network;
     fig.fit_steps = t.fit_steps;
@@ -280,7 +290,7 @@ CoupledLadder coupled_ladder(const CoupledSource& s, const CoupledFormRequest& r
                "then tuned (" +
                std::to_string(t.fit_steps) + " least-squares steps, " +
                std::to_string(t.hold_steps) + " holding the pass band's loss to " +
-               figure(s.masks->amax_db, 6) + " dB at its edges" +
+               figure(target.amax_db, 6) + " dB at its edges" +
                (target.equal_ripple ? " and ripples" : "") + ")";
   }
   fig.deviation_db = deviation(out.network, *s.exact, band);

@@ -111,7 +111,9 @@ CoupledLadder coupled_ladder(const CoupledSource& s, const CoupledFormRequest& r
 
 // The loss check of a coupled ladder against the requirement: measured as
 // check_ladder measures, agreeing when the pass band's loss lies within 0
-// and amax and the stop bands' is at least amin, each to kCheckToleranceDb.
+// and amax (both less the masks' offset, as check_ladder reads them; a loss
+// below the function's least is no fault) and the stop bands' is at least
+// amin, each to kCheckToleranceDb.
 LossCheck check_coupled(const Network& net, const FilterMasks& m, int order);
 
 }  // namespace zl

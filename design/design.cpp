@@ -863,7 +863,7 @@ constexpr int kCoupledExtraOrders = 3;
 std::string coupled_shortfall(const DesignOutput& d) {
   const LossCheck& c = d.check;
   std::string w = "pass-band loss up to " + shown_figure(c.pass_max_db, 6) + " dB (" +
-                  shown_figure(d.masks.amax_db, 6) + " asked)";
+                  shown_figure(c.expected_pass_max_db, 6) + " asked)";
   if (c.stop_min_db && d.masks.amin_db) {
     w += ", least stop-band loss " + shown_figure(*c.stop_min_db, 6) + " dB (" +
          shown_figure(*d.masks.amin_db, 6) + " asked)";

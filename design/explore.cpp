@@ -352,6 +352,17 @@ void add_band_candidates(const ExploreRequest& request, unsigned threads, Explor
   }
 }
 
+// A realized design as a candidate: its figures, the elements outside the
+// range, its yield when one was asked.
+void set_realized(Candidate& c, const DesignResult& r, const ElementRange& range) {
+  const DesignOutput& o = r.output;
+  c.realizable = true;
+  c.precision = o.synthesis.precision;
+  c.figures = candidate_figures(o.synthesis.network, o.masks, o.synthesis.order);
+  c.figures->outside_range = outside_names(o.synthesis.network, range);
+  if (r.extras.yield) set_yield(*c.figures, *r.extras.yield);
+}
+
 // The coupled-resonator forms of an all-pole, doubly terminated band-pass
 // design (design/coupled_form.h), as `design --form coupled-c|coupled-l`
 // realizes them: tuned, checked against the requirement (their function
@@ -378,13 +389,7 @@ void add_coupled_candidates(const ExploreRequest& request, ExploreResult& out) {
     Candidate cand;
     cand.band_form = coupled_form_name(kind);
     try {
-      const DesignResult got = design_filter(d);
-      const DesignOutput& o = got.output;
-      cand.realizable = true;
-      cand.precision = o.synthesis.precision;
-      cand.figures = candidate_figures(o.synthesis.network, o.masks, o.synthesis.order);
-      cand.figures->outside_range = outside_names(o.synthesis.network, d.ladder.responses.range);
-      if (got.extras.yield) set_yield(*cand.figures, *got.extras.yield);
+      set_realized(cand, design_filter(d), d.ladder.responses.range);
     } catch (const Failure& f) {
       if (f.kind() != FailureKind::kBadInput) throw;
       continue;
@@ -435,13 +440,8 @@ ExploreResult explore_reflection_sides(const ExploreRequest& request) {
         if (!r.refusal.empty()) {
           c.reason = r.refusal;
         } else {
-          const DesignOutput& o = r.output;
-          out.NZ = o.synthesis.NZ;
-          c.realizable = true;
-          c.precision = o.synthesis.precision;
-          c.figures = candidate_figures(o.synthesis.network, o.masks, o.synthesis.order);
-          c.figures->outside_range = outside_names(o.synthesis.network, d.ladder.responses.range);
-          if (r.extras.yield) set_yield(*c.figures, *r.extras.yield);
+          out.NZ = r.output.synthesis.NZ;
+          set_realized(c, r, d.ladder.responses.range);
         }
       } catch (const NoPositiveLadder& f) {
         c.reason = f.marked_line();

@@ -25,6 +25,7 @@ struct CoupledCase {
   int order;             // 0: searched from the loss
   double loss_db;
   std::string inductance;  // --resonator-inductance in nH, "" for the default
+  double load = 0;         // --load in ohms, 0 for the source's
 };
 
 std::string case_name(const testing::TestParamInfo<CoupledCase>& i) { return i.param.name; }
@@ -57,6 +58,7 @@ Args design_args(const CoupledCase& c, const std::string& form, int order) {
             "--json", "--netlist", "deck.cir"};
   if (c.response == "chebyshev") a.insert(a.end(), {"--ripple", "0.1"});
   if (order > 0) a.insert(a.end(), {"--order", std::to_string(order)});
+  if (c.load > 0) a.insert(a.end(), {"--load", hz(c.load)});
   if (!c.inductance.empty() && form != "pi") {
     a.insert(a.end(), {"--resonator-inductance", c.inductance + "nH"});
   }
@@ -111,7 +113,11 @@ TEST_P(CoupledSpiceTest, MeetsTheRequirementAndItsDeviationIsNgspices) {
     EXPECT_NEAR(l, std::stod(c.inductance) * 1e-9, 1e-21);
   }
 
-  const double amax = c.response == "chebyshev" ? 0.1 : 10 * std::log10(2.0);
+  // A load unlike the source lifts the function's whole loss by its
+  // mismatch, 10 log10((R + RL)^2 / (4 R RL)).
+  const double rl = c.load > 0 ? c.load : 50;
+  const double mismatch = 10 * std::log10((50 + rl) * (50 + rl) / (4 * 50 * rl));
+  const double amax = (c.response == "chebyshev" ? 0.1 : 10 * std::log10(2.0)) + mismatch;
   // The pass band, densely: nothing above the ripple (the deck's values
   // have 15 digits; the search's own figure is within 1e-6 dB of amax).
   double pass_max = -1;
@@ -169,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
         CoupledCase{"L_Butter3_10pc", "coupled-l", "butterworth", 0.10, 3, 15, ""},
         CoupledCase{"L_Cheb4_5pc_Inductor", "coupled-l", "chebyshev", 0.05, 4, 25, "20"},
         CoupledCase{"L_Cheb5_20pc", "coupled-l", "chebyshev", 0.20, 5, 30, ""},
-        CoupledCase{"L_Butter6_20pc_Searched", "coupled-l", "butterworth", 0.20, 0, 30, ""}),
+        CoupledCase{"L_Butter6_20pc_Searched", "coupled-l", "butterworth", 0.20, 0, 30, ""},
+        CoupledCase{"C_Butter5_10pc_Load30", "coupled-c", "butterworth", 0.10, 5, 30, "", 30}),
     case_name);
 
 // A searched order that the coupled form cannot meet is raised, with a
