@@ -289,32 +289,36 @@ PartSelection select_parts(const Network& lossy, const ResponseRequest& a,
   s.proven = r.proven;
   s.chosen = r.best.front().choice;
   if (yield) {
-    // The race: the nearest values and those of the kept combinations
-    // that meet the mask, the largest margin first.
-    std::vector<std::vector<std::size_t>> racing;
+    // The race, on the same trials: the combination of largest margin
+    // first (it wins a tie), the nearest values second (always raced: the
+    // first costs at most one run of the two the race may spend), then the
+    // other kept combinations that meet the mask, by margin. So the yield
+    // taken is never below the nearest values', and where combinations
+    // meet the mask, the largest of theirs unless the nearest values yield
+    // more still.
+    std::vector<std::vector<std::size_t>> racing = {r.best.front().choice};
+    if (s.nearest != racing.front()) racing.push_back(s.nearest);
     for (const Combination& c : r.best) {
-      if (c.margin_db >= 0) racing.push_back(c.choice);
-    }
-    s.yield_candidates = racing.size();
-    if (!racing.empty()) {
-      if (std::find(racing.begin(), racing.end(), s.nearest) == racing.end()) {
-        racing.push_back(s.nearest);
+      if (c.margin_db < 0) continue;
+      ++s.yield_candidates;
+      if (std::find(racing.begin(), racing.end(), c.choice) == racing.end()) {
+        racing.push_back(c.choice);
       }
-      std::vector<Network> nets;
-      std::vector<YieldSpec> specs;
-      for (const auto& choice : racing) {
-        nets.push_back(space.network(choice));
-        specs.push_back(*yield);
-        specs.back().element_tolerance_percent = element_tolerances(values_of(all, choice));
-      }
-      // Twice the evaluations of one whole run: the race's share of the
-      // responses' time (check_response_request counts it so).
-      const double budget = 2 * static_cast<double>(yield->trials) *
-                            static_cast<double>(yield->pass_w.size() + yield->stop_w.size());
-      const YieldRaceResult race = yield_race(nets, specs, budget, yield->threads);
-      s.raced = race.raced;
-      s.chosen = racing[race.winner];
     }
+    std::vector<Network> nets;
+    std::vector<YieldSpec> specs;
+    for (const auto& choice : racing) {
+      nets.push_back(space.network(choice));
+      specs.push_back(*yield);
+      specs.back().element_tolerance_percent = element_tolerances(values_of(all, choice));
+    }
+    // Twice the evaluations of one whole run: the race's share of the
+    // responses' time (check_response_request counts it so).
+    const double budget = 2 * static_cast<double>(yield->trials) *
+                          static_cast<double>(yield->pass_w.size() + yield->stop_w.size());
+    const YieldRaceResult race = yield_race(nets, specs, budget, yield->threads);
+    s.raced = race.raced;
+    s.chosen = racing[race.winner];
   }
   s.chosen_values = values_of(all, s.chosen);
   s.chosen_net = space.network(s.chosen);

@@ -16,8 +16,9 @@
 
 namespace zl {
 
-// Of the combinations of largest margin, this many that meet the mask are
-// raced for their yield (with the nearest values): the yield's trials
+// Of the combinations of largest margin, this many are kept and those that
+// meet the mask raced for their yield (with the nearest values and the
+// combination of largest margin, whether or not it meets): the yield's trials
 // cannot tell apart combinations whose margins are close, and the race's
 // work grows with them.
 inline constexpr std::size_t kYieldCandidates = 8;

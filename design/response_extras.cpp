@@ -88,26 +88,6 @@ std::vector<double> mask_grid(const std::vector<FrequencyBand>& bands,
   return w;
 }
 
-// The refusal of standard values for `nominal` when an element, or the
-// standard value nearest to it, lies outside the range (a part that cannot
-// be bought is not rounded to one); "" when every one lies inside.
-std::string standard_values_refusal(const Network& nominal, ESeries series,
-                                    const ElementRange& range) {
-  for (const Element& e : nominal.elements) {
-    Network one;
-    one.elements.push_back(e);
-    std::vector<RangeFault> out = outside_range(one, range);
-    if (!out.empty()) return quantity("eseries") + ": " + fault_words(out[0]) + ", no standard value";
-    one.elements.front().value = nearest_standard_value(e.value, series);
-    out = outside_range(one, range);
-    if (!out.empty()) {
-      return quantity("eseries") + ": the " + eseries_name(series) + " value of " +
-             fault_words(out[0]) + ", no standard value";
-    }
-  }
-  return "";
-}
-
 Network with_standard_values(const Network& nominal, ESeries series,
                              std::vector<StandardValue>& values) {
   Network net = nominal;
@@ -302,8 +282,8 @@ std::string source_words(const ResponseRequest& a) {
          kind(ElementKind::kInductor, a.l_series);
 }
 
-// The refusal of standard values for an element outside the range, or
-// whose series' nearest value is; "" when none.
+// The refusal of standard values when an element lies outside the range,
+// or the nearest value of its kind's series does; "" when none.
 std::string kind_range_refusal(const Network& nominal, const ResponseRequest& a) {
   for (const Element& e : nominal.elements) {
     Network one;
@@ -350,11 +330,8 @@ ResponseExtras analyze_extras(const Network& nominal, const FilterMasks& m,
   const double qC = a.q_capacitor.value_or(kInf);
   const bool plain = plain_layout(a);
   std::optional<EseriesFigures> e;
-  if (plain) {
-    x.range_refusal = standard_values_refusal(nominal, *a.c_series, a.range);
-  } else if (a.series_asked()) {
-    x.range_refusal = kind_range_refusal(nominal, a);
-  }
+  // A part that cannot be bought is not rounded to one.
+  if (a.series_asked()) x.range_refusal = kind_range_refusal(nominal, a);
   const bool choose = a.series_asked() && x.range_refusal.empty();
   if (choose && plain) {
     e.emplace();
