@@ -109,3 +109,17 @@ def test_every_frequency_of_a_result_is_hertz_whatever_the_input(edge, stopband,
         a = zladder.approx(**options)
         assert (a["edge"], a["stopband_edge"]) == (14.35e6, 28e6)
         assert a["zeros"][0]["frequency"] == pytest.approx(zero, rel=1e-9)
+
+
+@pytest.mark.parametrize("options", [
+    dict(ripple=0.1, edge="14.35MHz", stopband="28MHz", loss=50, eseries="E12"),
+    dict(type="bandpass", edge=["1.8GHz", "2.2GHz"], stopband="1.6GHz,2.5GHz", ripple=0.1,
+         loss=40, eseries="C=E24,L=E12"),
+], ids=["lowpass", "bandpass"])
+def test_each_standard_value_names_its_element(options):
+    r = zladder.design(**options)
+    exact = {e["name"]: e["value"] for e in r["elements"]}
+    names = [v["name"] for v in r["eseries"]]
+    assert sorted(names) == sorted(exact)
+    for v in r["eseries"]:
+        assert v["exact"] == exact[v["name"]]
