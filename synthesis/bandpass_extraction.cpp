@@ -5,6 +5,7 @@
 
 #include "common/failure.h"
 #include "common/real_traits.h"
+#include "synthesis/self_check_frequencies.h"
 
 namespace zl {
 
@@ -162,8 +163,7 @@ std::vector<BandCheckPoint> band_check_points(const BandAdmittance& y, const std
                                               const Real113& bandwidth) {
   const R bw = R::rounded_from(bandwidth);
   std::vector<R> ws;
-  for (double W : {0.0, 0.03, 0.1, 0.3, 0.5, 0.7, 0.8, 0.9, 0.95, 0.99, 1.0, 1.01, 1.05, 1.1,
-                   1.2, 1.5, 2.0, 3.0, 5.0, 10.0, 30.0}) {
+  for (double W : kSelfCheckFrequencies) {
     const R h = bw * to_real(W) / R(2);
     const R w = h + sqrt(h * h + R(1));
     ws.push_back(w);

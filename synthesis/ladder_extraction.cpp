@@ -8,6 +8,7 @@
 #include "analysis/assign_nodes.h"
 #include "common/data_file.h"
 #include "common/real_traits.h"
+#include "synthesis/self_check_frequencies.h"
 #include "synthesis/spectral_factors.h"
 
 namespace zl {
@@ -212,8 +213,7 @@ struct Target {
 // polynomials over frequencies across the bands and beside every zero.
 R self_check(const Attempt& a, const Target& t, const std::vector<R>& zeros) {
   std::vector<R> ws;
-  for (double w : {0.0, 0.03, 0.1, 0.3, 0.5, 0.7, 0.8, 0.9, 0.95, 0.99, 1.0, 1.01, 1.05,
-                   1.1, 1.2, 1.5, 2.0, 3.0, 5.0, 10.0, 30.0}) {
+  for (double w : kSelfCheckFrequencies) {
     ws.push_back(to_real(w));
   }
   for (const R& z : zeros) {
