@@ -198,6 +198,13 @@
          (j.min_stopband_loss_db !== null && j.min_stopband_loss_db !== undefined
               ? ", least stop-band loss " + db(j.min_stopband_loss_db, 2) : ""));
     if (j.center_hz) para(s, "Centre " + si(j.center_hz, "Hz") + ", bandwidth " + si(j.bandwidth_hz, "Hz"));
+    // A coupled-resonator form: its loss is its own, tuned, off the function.
+    if (j.coupled) {
+      para(s, "Resonators of " + si(j.coupled.resonator_inductance_h, "H") + ", " +
+           (j.coupled.exact ? "exact" : "approximate, tuned") + ": deviation from the function " +
+           db(j.deviation_db, 3) + " from " + si(j.coupled.deviation_band_hz[0], "Hz") + " to " +
+           si(j.coupled.deviation_band_hz[1], "Hz"));
+    }
     para(s, "Source " + si(j.source_ohms, "\u03a9") + ", load " + si(j.load_ohms, "\u03a9") +
          ", " + j.termination + " termination");
     var an = j.analysis || {};
@@ -553,6 +560,12 @@
       if (o.value === "") o.textContent = "pi: " + words[0] + " (default)";
       else if (o.value === "pi") o.textContent = "pi: " + words[0];
       else if (o.value === "tee") o.textContent = "tee: " + words[1];
+      // The coupled-resonator forms are a band-pass's only.
+      var band = o.getAttribute("data-band");
+      if (band) {
+        o.hidden = o.disabled = band !== type.value;
+        if (o.disabled && o.selected) formField.value = "";
+      }
     });
   }
 

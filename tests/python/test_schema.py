@@ -49,6 +49,8 @@ DESIGNS = [
     dict(ripple=0.5, edge=1e6, stopband=2e6, loss=60, precision=113, netlist=True, csv=True),
     dict(type="bandpass", edge="2.4GHz,2.5GHz", stopband="2.3GHz,2.6GHz", ripple=0.1, loss=40,
          impedance=50, l_range="0.5nH,1uH", c_range="0.1pF,1uF"),
+    dict(type="bandpass", edge="95MHz,105MHz", stopband="85MHz,115MHz", ripple=0.1, loss=30,
+         response="chebyshev", form="coupled-c", resonator_inductance="20nH"),
 ]
 
 

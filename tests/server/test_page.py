@@ -273,6 +273,37 @@ def test_the_form_chooser_names_each_types_first_arm(served, browser):
         assert texts["tee"] == f"tee: {tee} first", texts
 
 
+COUPLED = {"type": "bandpass", "response": "chebyshev", "ripple": "0.1", "edge": "95MHz,105MHz",
+           "stopband": "85MHz,115MHz", "loss": "30", "impedance": "50", "form": "coupled-c",
+           "resonator_inductance": "20nH"}
+
+
+def test_the_coupled_forms_are_offered_for_a_band_pass_and_shown_as_tuned(served, browser):
+    browser.get(link(served, COUPLED))
+    expected = command_json("design", "--type", "bandpass", "--response", "chebyshev",
+                            "--ripple", "0.1", "--edge", "95MHz,105MHz", "--stopband",
+                            "85MHz,115MHz", "--loss", "30", "--impedance", "50", "--form",
+                            "coupled-c", "--resonator-inductance", "20nH")
+    shown = wait_rows(browser, names=[e["name"] for e in expected["elements"]])
+    check_elements(shown, expected["elements"])
+    summary = browser.find_element(By.ID, "summary").text
+    assert "coupled-c form" in summary, summary
+    assert "approximate, tuned: deviation from the function" in summary, summary
+    assert f"{expected['deviation_db']:.3f} dB" in summary, summary
+    full_screenshot(browser, "desktop-coupled.png")
+    # Offered for a band-pass only: another type hides them and leaves its
+    # chosen form for the default.
+    def offered():
+        return [o.get_attribute("value")
+                for o in browser.find_elements(By.CSS_SELECTOR, "select[name=form] option")
+                if o.is_enabled()]
+    assert {"coupled-c", "coupled-l"} <= set(offered())
+    Select(browser.find_element(By.NAME, "type")).select_by_value("lowpass")
+    assert "coupled-c" not in offered() and "coupled-l" not in offered()
+    assert Select(browser.find_element(By.NAME, "form")).first_selected_option.get_attribute(
+        "value") == ""
+
+
 def parse_si(text):
     m = re.match(r"([-0-9.e+]+) ([GMk\u00b5mnpf]?)Hz", text)
     scale = {"G": 1e9, "M": 1e6, "k": 1e3, "": 1, "m": 1e-3, "\u00b5": 1e-6, "n": 1e-9, "p": 1e-12, "f": 1e-15}
