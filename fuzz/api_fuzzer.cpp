@@ -4,7 +4,9 @@
 // options, or one that is no API path); the rest is the body, as a client
 // posts it. Bodies that ask for much work are passed over, as the command's
 // fuzz target passes over those options: any mention of trials, points,
-// frequencies, tolerance, a plot or explore's removal orders.
+// frequencies, tolerance, a plot or explore's removal orders, and standard
+// values or parts not rounded to the nearest (the best combination searches
+// up to 10^9 combinations: minutes under the sanitizers).
 //
 // Every answer must be 200 with a JSON object, 400 with {"error": "<one
 // printable line>"}, 404 for the path that is none, or 413 for a body over
@@ -30,7 +32,9 @@ bool passed_over(std::string_view body) {
                            "removal"}) {
     if (body.find(word) != std::string_view::npos) return true;
   }
-  return false;
+  const bool standard_values = body.find("eseries") != std::string_view::npos ||
+                               body.find("parts") != std::string_view::npos;
+  return standard_values && body.find("nearest") == std::string_view::npos;
 }
 
 void run_input(std::string_view input) {

@@ -7,6 +7,9 @@
 // elsewhere), and the options that set how much is computed (--trials,
 // --points, --frequencies, --tolerance, and explore or --removal best, which
 // realize every removal order: seconds each, minutes under the sanitizers).
+// Standard values are rounded to the nearest (--snap nearest added where no
+// --snap is given): the best combination searches up to 10^9 combinations,
+// seconds of one core and minutes under the sanitizers.
 //
 // Every run must end with the status 0 or 1, and a run that ends with 1
 // must say why in one short printable line "zladder: ..." on the standard
@@ -56,6 +59,16 @@ inline std::vector<std::string> arguments(std::string_view input) {
     if (passed_over(arg)) return {};
     args.push_back(std::move(arg));
     start = end + 1;
+  }
+  bool standard_values = false, snap = false;
+  for (const std::string& arg : args) {
+    standard_values = standard_values || arg.rfind("--eseries", 0) == 0 ||
+                      arg.rfind("--parts", 0) == 0;
+    snap = snap || arg.rfind("--snap", 0) == 0;
+  }
+  if (standard_values && !snap) {
+    args.push_back("--snap");
+    args.push_back("nearest");
   }
   return args;
 }
