@@ -30,6 +30,7 @@ std::string explore_table_text(const ExploreResult& r, std::size_t top) {
                   " of " + std::to_string(r.NZ) + " finite zero" + (r.NZ == 1 ? "" : "s") +
                   ", both forms: " + std::to_string(r.candidates.size()) + " candidates, " +
                   std::to_string(realizable) + " realizable\n";
+  if (!r.terminations_note.empty()) t += "Note: " + r.terminations_note + "\n";
   if (r.band_orders > 0) {
     std::size_t band = 0, other_load = 0;
     for (const Candidate& c : r.candidates) {

@@ -53,11 +53,19 @@ constexpr DegreeCost kLowPassCost[] = {
     {2, 0.1e6}, {13, 0.55e6}, {17, 0.86e6}, {21, 3.2e6}, {25, 5.2e6}};
 constexpr DegreeCost kBandCost[] = {
     {2, 0.2e6}, {13, 0.92e6}, {15, 1.2e6}, {17, 1.5e6}, {20, 4.1e6}, {25, 6.8e6}};
+// An order of a transformed function (equal terminations, even orders up
+// to 14) takes the general synthesis at 113 bits, of either type: measured
+// on one core (explore of a 0.01 dB low-pass, the stop band from 1.05 times
+// the edge), D = 8: 6.7 ms an order, 10: 7.0, 12: 8.1, 14: 11.2 (the
+// band-pass of D = 14 some 9 ms beside its equivalent ladders); with some
+// 10 % to spare.
+constexpr DegreeCost kGeneralCost[] = {{2, 7.4e6}, {10, 7.7e6}, {12, 8.9e6}, {14, 12.3e6}};
 // An order realized at 113 bits too (auto precision whose check disagreed
 // at 56) costs both: up to 2.5 times the 56-bit cost measured; at 113 bits
 // only, up to 1.5 times.
 constexpr double kBothPrecisions = 2.5;
 constexpr double k113Only = 1.5;
+
 // An order whose numeric steps fail (a root search at its iteration limit
 // at both precisions, some 0.8 s each at degree 25): those fail alike for
 // every order, and a few use up the bound.
@@ -120,9 +128,12 @@ LadderRequest order_ladder(LadderRequest l, const std::vector<int>& removal) {
 }
 
 // The candidates are the removal orders of the z-domain function, whose
-// even orders keep their own load: the design of each, and of the best.
+// even orders keep their own load: the design of each, and of the best;
+// or, with equal terminations (set by candidate_function below), those of
+// the transformed function.
 DesignRequest z_domain_design(const DesignRequest& request) {
   DesignRequest d = request;
+  if (d.equal_terminations) return d;
   if (d.equal_refusal.empty()) {
     d.equal_refusal = "the removal orders are those of the untransformed function";
   }
@@ -589,6 +600,7 @@ struct OrderCharge {
   double yield_ns = 0;    // both forms
   bool auto_precision = true;
   bool only_113 = false;
+  bool general = false;  // the transformed function's orders: realize_ns is all
 
   double of(const OrderOutcome& o) const {
     if (o.numeric_failure) return kFailedOrderNs;
@@ -597,6 +609,7 @@ struct OrderCharge {
       both = o.candidates.empty() || !o.candidates.front().realizable ||
              o.candidates.front().precision == Precision::k113;
     }
+    if (general) return realize_ns + yield_ns;
     return realize_ns * (both ? kBothPrecisions : only_113 ? k113Only : 1) + yield_ns;
   }
 };
@@ -615,7 +628,62 @@ std::vector<std::size_t> processing_sequence(std::size_t n) {
   return seq;
 }
 
+namespace {
+
+// The function whose removal orders are the candidates. A doubly
+// terminated even-order elliptic or Chebyshev design has equal terminations
+// by default, as design gives them (or when asked): its candidates are the
+// removal orders of the transformed function, each realized as `design
+// --removal` realizes it, with design's note; the design itself, in its
+// default removal order, says whether they can be had and the numbers of
+// zeros. Where they cannot (an odd order, an option of the untransformed
+// synthesis only, ...), the z-domain function's orders, whose even orders
+// keep their own load, as before.
+struct CandidateFunction {
+  ExploreRequest request;  // its design's equal_terminations set for the transformed one
+  std::optional<int> NZ, M;
+  std::string note;  // design's note of the terminations by default
+};
+
+CandidateFunction candidate_function(const ExploreRequest& request) {
+  CandidateFunction c{request, std::nullopt, std::nullopt, std::string()};
+  if (!request.design) return c;
+  const DesignRequest& d = *request.design;
+  const bool asked = d.equal_terminations;
+  const bool by_default = !d.unequal_terminations && d.load.empty() && d.approx.zeros.empty() &&
+                          d.ladder.termination == Termination::kDouble;
+  if (!is_equal_ripple(d.response) || !(asked || by_default) || !d.ladder.removal.empty()) {
+    return c;
+  }
+  DesignRequest probe = d;
+  probe.data_fil = false;
+  probe.ladder = order_ladder(probe.ladder, {});
+  probe.ladder.responses = ResponseRequest{};
+  probe.ladder.time = TimeDelayRequest{};
+  const DesignResult r = design_filter(probe);
+  for (const std::string& n : r.output.synthesis.notes) {
+    if (plain_text(n).rfind("equal terminations by default", 0) == 0) c.note = n;
+  }
+  if (!r.output.equal_terminations) return c;
+  c.request.design->equal_terminations = true;
+  c.request.design->equal_by_default = !asked;
+  c.NZ = r.output.synthesis.NZ;
+  c.M = r.output.synthesis.M;
+  return c;
+}
+
+ExploreResult explore_candidates(const CandidateFunction& function);
+
+}  // namespace
+
 ExploreResult explore(const ExploreRequest& request) {
+  return explore_candidates(candidate_function(request));
+}
+
+namespace {
+
+ExploreResult explore_candidates(const CandidateFunction& function) {
+  const ExploreRequest& request = function.request;
   if (request.design.has_value() == request.synth.has_value()) {
     raise_bad_input("explore needs requirements or a specification file, not both");
   }
@@ -634,10 +702,8 @@ ExploreResult explore(const ExploreRequest& request) {
     const DesignRequest& d = *request.design;
     const std::string takes =
         ": explore takes the removal orders of elliptic and Chebyshev ladders, not this ";
-    if (d.equal_terminations || !d.load.empty()) {
-      raise_bad_input(
-          (d.equal_terminations ? quantity("terminations") + " equal" : quantity("load")) + takes +
-          "design of the general synthesis");
+    if (!d.load.empty()) {
+      raise_bad_input(quantity("load") + takes + "design of the general synthesis");
     }
   }
   check_response_request(ladder.responses);
@@ -661,7 +727,11 @@ ExploreResult explore(const ExploreRequest& request) {
   ExploreResult out;
   int infinite_zeros = 0;
   out.forms = kForms;
-  {
+  out.terminations_note = function.note;
+  if (function.NZ) {
+    out.NZ = *function.NZ;
+    infinite_zeros = *function.M;
+  } else {
     const std::string data_fil =
         request.design ? design_data_fil(*request.design) : request.synth->data_fil;
     out.NZ = in_step("DATA.FIL", [&] {
@@ -684,6 +754,8 @@ ExploreResult explore(const ExploreRequest& request) {
         band ? order_cost_ns(kBandCost, degree) : order_cost_ns(kLowPassCost, degree);
     charge.auto_precision = ladder.precision == PrecisionChoice::kAuto;
     charge.only_113 = ladder.precision == PrecisionChoice::k113;
+    charge.general = function.NZ.has_value();
+    if (charge.general) charge.realize_ns = order_cost_ns(kGeneralCost, degree);
   }
   if (out.with_yield) {
     charge.yield_ns = static_cast<double>(kForms.size()) * static_cast<double>(asked.trials) *
@@ -763,8 +835,12 @@ ExploreResult explore(const ExploreRequest& request) {
   return out;
 }
 
-DesignResult realize_best(const ExploreRequest& request) {
-  const ExploreResult r = explore(request);
+}  // namespace
+
+DesignResult realize_best(const ExploreRequest& asked) {
+  const CandidateFunction function = candidate_function(asked);
+  const ExploreRequest& request = function.request;
+  const ExploreResult r = explore_candidates(function);
   if (r.candidates.empty() || !r.candidates.front().realizable) {
     raise_bad_input(quantity("removal") + " best: no removal order gives every element above 0 (" +
                     std::to_string(r.orders) + " tried)");

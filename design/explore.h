@@ -131,6 +131,10 @@ struct ExploreResult {
   // they are a sample; the realizable ones are among the candidates.
   std::size_t band_orders = 0;
   bool band_sampled = false;
+  // What the candidates' terminations are, as design says it: equal by
+  // default (the even order's function transformed), or why they could not
+  // be had; "" otherwise.
+  std::string terminations_note;
   // In rank order: realizable first, those whose load differs from their
   // form's own last among them, by the figure of the rank (spread:
   // the larger of the two spreads, ascending; inductance: the total
