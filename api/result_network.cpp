@@ -5,9 +5,12 @@
 #include <map>
 #include <set>
 
+#include "analysis/band_plan.h"
 #include "analysis/response.h"
 #include "analysis/scattering.h"
+#include "api/frequency_unit.h"
 #include "common/failure.h"
+#include "design/band_sweep.h"
 #include "export/touchstone.h"
 
 namespace zl {
@@ -296,6 +299,35 @@ std::string result_touchstone_text(const nlohmann::json& result, const Network& 
                          " (null: lossless)");
   }
   return touchstone_text(net, frequency_hz, t);
+}
+
+std::vector<double> result_sweep_hz(const nlohmann::json& result, std::size_t log_points) {
+  auto member = [&](const char* key) -> const nlohmann::json& {
+    if (!result.is_object() || !result.contains(key)) {
+      raise_bad_input(std::string("result: no \"") + key + "\" for its frequencies");
+    }
+    return result.at(key);
+  };
+  const nlohmann::json& unit = member("unit");
+  if (!unit.is_string()) raise_bad_input("result: \"unit\" is not a unit's name");
+  const double per = hertz_per_unit(unit_letter(unit.get<std::string>()));
+  auto hertz = [&](const char* key) {
+    const nlohmann::json& v = member(key);
+    std::vector<double> hz;
+    if (v.is_null()) return hz;
+    const nlohmann::json list = v.is_array() ? v : nlohmann::json::array({v});
+    if (list.size() > 2) raise_bad_input(std::string("result: \"") + key + "\" holds more than two edges");
+    for (const nlohmann::json& x : list) {
+      if (!x.is_number()) raise_bad_input(std::string("result: \"") + key + "\" is not a frequency");
+      hz.push_back(x.get<double>() * per);
+    }
+    return hz;
+  };
+  const nlohmann::json& type = member("type");
+  if (!type.is_string()) raise_bad_input("result: \"type\" is not a filter type");
+  const BandPlan plan =
+      plan_band(parse_filter_type(type.get<std::string>()), hertz("edge"), hertz("stopband_edge"));
+  return band_sweep_hz(plan_sweep_masks(plan), log_points);
 }
 
 }  // namespace zl

@@ -41,6 +41,13 @@ struct ResponseArrays {
 };
 ResponseArrays network_response(const Network& net, const std::vector<double>& frequency_hz);
 
+// The frequencies of a result's tables when none are given, those of its
+// CSV and Touchstone file by default (design/band_sweep.h: `log_points` on
+// the log grid beside 200 over each pass and transition band), from its
+// "type", "edge", "stopband_edge" (a number, a list or null) and "unit".
+// Refused (bad input, naming the member) when they are missing or wrong.
+std::vector<double> result_sweep_hz(const nlohmann::json& result, std::size_t log_points);
+
 // The Touchstone text of the network at the frequencies, its comment block
 // naming the design of `result` (type, order, ripple, edge, terminations).
 std::string result_touchstone_text(const nlohmann::json& result, const Network& net,

@@ -60,6 +60,21 @@ std::vector<double> band_sweep_hz(const FilterMasks& m, std::size_t log_points) 
   return f;
 }
 
+FilterMasks plan_sweep_masks(const BandPlan& plan) {
+  FilterMasks m;
+  for (const FrequencyInterval& b : pass_bands(plan)) {
+    m.pass_bands.push_back({static_cast<double>(b.low_hz), static_cast<double>(b.high_hz)});
+  }
+  for (const FrequencyInterval& b : stop_bands(plan)) {
+    m.stop_bands.push_back({static_cast<double>(b.low_hz), static_cast<double>(b.high_hz)});
+  }
+  std::vector<double> all = plan.edges;
+  all.insert(all.end(), plan.stop_edges.begin(), plan.stop_edges.end());
+  m.plot_min_hz = 0.1 * *std::min_element(all.begin(), all.end());
+  m.plot_max_hz = 10 * *std::max_element(all.begin(), all.end());
+  return m;
+}
+
 std::vector<double> uniform_sweep_hz(double start_hz, double stop_hz, std::size_t points,
                                      SweepScale scale) {
   const bool log = scale == SweepScale::kLog;

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "analysis/band_plan.h"
 #include "design/filter_masks.h"
 
 namespace zl {
@@ -20,6 +21,13 @@ enum class SweepScale { kLog, kLinear };
 // kBandPoints over every pass band and transition band within it;
 // ascending, each frequency once.
 std::vector<double> band_sweep_hz(const FilterMasks& m, std::size_t log_points);
+
+// The bands and the plotted range of the masks of a design's plan (its
+// type and edges in hertz), as the design's own masks have them: the pass
+// and stop bands of the plan, the range from a tenth of its lowest edge to
+// ten times its highest. What band_sweep_hz takes, for a front end that
+// holds a design's result only.
+FilterMasks plan_sweep_masks(const BandPlan& plan);
 
 // `points` (at least 2) from start_hz to stop_hz (0 < start < stop, both
 // finite; a linear sweep may start at 0), log or evenly spaced. Bad input

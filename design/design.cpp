@@ -15,6 +15,7 @@
 #include "common/failure.h"
 #include "common/quantity_name.h"
 #include "common/si_value.h"
+#include "design/band_sweep.h"
 #include "design/general_design.h"
 #include "design/ladder_form.h"
 #include "design/norton.h"
@@ -61,24 +62,12 @@ FilterMasks lowpass_masks(const Synthesis& s, std::optional<double> ws,
 FilterMasks band_masks(const Synthesis& s, const BandPlan& plan,
                        const std::vector<double>& zeros_hz,
                        std::optional<double> amin_db) {
-  FilterMasks m;
-  for (const FrequencyInterval& b : pass_bands(plan)) {
-    m.pass_bands.push_back({static_cast<double>(b.low_hz), static_cast<double>(b.high_hz)});
-  }
-  for (const FrequencyInterval& b : stop_bands(plan)) {
-    m.stop_bands.push_back({static_cast<double>(b.low_hz), static_cast<double>(b.high_hz)});
-  }
+  FilterMasks m = plan_sweep_masks(plan);
   if (m.stop_bands.empty()) amin_db.reset();
   m.amin_db = amin_db;
   m.amax_db = s.ripple_db;
   m.offset_db = reference_offset_db(s);
   m.zeros_hz = zeros_hz;
-  std::vector<double> all = plan.edges;
-  all.insert(all.end(), plan.stop_edges.begin(), plan.stop_edges.end());
-  const double lo = *std::min_element(all.begin(), all.end());
-  const double hi = *std::max_element(all.begin(), all.end());
-  m.plot_min_hz = 0.1 * lo;
-  m.plot_max_hz = 10 * hi;
   const double elo = plan.edges.front(), ehi = plan.edges.back();
   const double span = ehi > elo ? ehi - elo : elo;
   m.detail_min_hz = std::max(0.0, elo - 0.25 * span);

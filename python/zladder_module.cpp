@@ -236,12 +236,26 @@ py::array_t<T> array_of(const std::vector<T>& v) {
   return a;
 }
 
+// The log grid of the default frequencies: the command's --points.
+constexpr std::size_t kDefaultLogPoints = 1001;
+
 py::dict response(py::handle result, py::handle frequencies, py::handle touchstone) {
   if (!PyDict_Check(result.ptr())) {
     raise_script_refusal("result: " + type_name(result) +
                           " is not the dict of zladder.design or zladder.synth");
   }
   const nlohmann::json j = to_json(result, "result", /*mappings=*/true);
+  if (frequencies.is_none()) {
+    // The frequencies of the result's own CSV and Touchstone file.
+    std::vector<double> sweep;
+    try {
+      sweep = zl::result_sweep_hz(j, kDefaultLogPoints);
+    } catch (const zl::Failure& e) {
+      raise_script_refusal(e.line());
+    }
+    const py::array_t<double> all = array_of(sweep);
+    return response(result, all, touchstone);
+  }
   auto f = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(frequencies);
   if (!f) {
     PyErr_Clear();
@@ -378,11 +392,13 @@ PYBIND11_MODULE(zladder, m) {
         kept(docstring(zl::Command::kExplore,
                        "Every removal order in both forms, realized, checked and ranked.",
                        "    data_fil (text): a DATA.FIL in place of the requirements\n\n")));
-  m.def("response", &response, py::arg("result"), py::arg("frequencies"),
+  m.def("response", &response, py::arg("result"), py::arg("frequencies") = py::none(),
         py::arg("touchstone") = py::none(),
         "The responses of a design or synth result at the frequencies in Hz (a\n"
         "number, a list or a one-dimensional array; a number gives numbers back, the\n"
-        "others numpy arrays): frequency_hz, insertion_loss_db, return_loss_db,\n"
+        "others numpy arrays; none: those of the result's CSV and Touchstone file,\n"
+        "a log grid of 1001 points beside 200 over each pass and transition band):\n"
+        "frequency_hz, insertion_loss_db, return_loss_db,\n"
         "group_delay_s, and\n"
         "complex s11, s21 referred to the ports' own terminations as in the\n"
         "Touchstone file (touchstone=PATH writes it), with the result's Q and\n"

@@ -11,6 +11,8 @@
   var responsePlot = null;
   var delayPlot = null;
   var plotWindows = null;  // {pass: [lo, hi], all: [lo, hi]}
+  var plotRows = null;     // {all: rows of the design's response, pass: of its pass band's own}
+  var passShown = false;   // the response plot shows the pass band
   // The outputs the command offers (asked of the server at the start).
   var offered = [];
   var OUTPUTS = ["netlist", "ltspice", "touchstone", "csv", "schematic_svg", "plot_svg"];
@@ -53,12 +55,18 @@
 
   // ---- The query string
 
+  // The sweep's start and stop fields are the one key sweep, START,STOP
+  // (one of them alone is sent as it is, for the command's own refusal).
   function formOptions() {
     var o = {};
+    var sweep = [];
     fields().forEach(function (e) {
       var v = e.value.trim();
-      if (v !== "") o[e.name] = v;
+      if (e.hasAttribute("data-part")) sweep[Number(e.getAttribute("data-part"))] = v;
+      else if (v !== "") o[e.name] = v;
     });
+    var parts = sweep.filter(function (v) { return v; });
+    if (parts.length) o.sweep = parts.join(",");
     return o;
   }
 
@@ -66,7 +74,9 @@
   // to its first choice), so that Back shows the earlier design's form.
   function fillForm(params) {
     fields().forEach(function (e) {
-      if (params.has(e.name)) e.value = params.get(e.name);
+      if (e.hasAttribute("data-part")) {
+        e.value = params.has(e.name) ? (params.get(e.name).split(",")[Number(e.getAttribute("data-part"))] || "") : "";
+      } else if (params.has(e.name)) e.value = params.get(e.name);
       else if (e.tagName === "SELECT") e.selectedIndex = 0;
       else e.value = "";
     });
@@ -151,6 +161,7 @@
       errorBox.hidden = true;
       errorBox.textContent = "";
       render(a.json, options);
+      if (plotWindows) densePassBand(options, plotWindows.pass, seq);
       document.body.setAttribute("data-drawn-ms", String(performance.now() - started));
       if (asked && window.matchMedia("(max-width: 760px)").matches) {
         results.scrollIntoView({behavior: "smooth", block: "start"});
@@ -340,7 +351,12 @@
         var y0 = g.toDomYCoord(hi), y1 = g.toDomYCoord(lo);
         ctx.fillRect(x0, y0, x1 - x0, y1 - y0);
       }
-      masks.pass.forEach(function (b) { box(b[0], b[1], masks.amax, yr[1]); });
+      // On the whole response the pass band's forbidden loss is a strip
+      // above the ripple (shaded whole it would fill the column where the
+      // loss must stay low), as the plot draws it; a view a few ripples
+      // high shades all of it.
+      var top = yr[1] > 5 * masks.amax ? masks.amax + 0.04 * (yr[1] - yr[0]) : yr[1];
+      masks.pass.forEach(function (b) { box(b[0], b[1], masks.amax, top); });
       if (masks.amin !== null && masks.amin !== undefined) {
         masks.stop.forEach(function (b) { box(b[0], b[1], yr[0], masks.amin); });
       }
@@ -361,6 +377,50 @@
 
   function nullable(x) { return x === null ? NaN : x; }
 
+  // The plots' rows of a response (the CSV's columns): loss and return
+  // loss, and the group delay, with the lossless exact ladder's and the
+  // finite Q's beside them when the response has them.
+  function rowsOf(r) {
+    var nominal = r.nominal || null, lossy = r.lossy || null, f = r.frequency_hz;
+    var rows = [], delays = [];
+    for (var k = 0; k < f.length; ++k) {
+      var row = [f[k], nullable(r.insertion_loss_db[k]), nullable(r.return_loss_db[k])];
+      if (nominal) row.push(nullable(nominal.insertion_loss_db[k]), nullable(nominal.return_loss_db[k]));
+      if (lossy) row.push(nullable(lossy.insertion_loss_db[k]));
+      rows.push(row);
+      var d = [f[k], nullable(r.group_delay_s[k])];
+      if (nominal) d.push(nullable(nominal.group_delay_s[k]));
+      if (lossy) d.push(nullable(lossy.group_delay_s[k]));
+      delays.push(d);
+    }
+    return {loss: rows, delay: delays};
+  }
+
+  // The pass-band view's own points: the same design swept over its window
+  // alone (the whole response's points are spread over decades), then the
+  // pass-band zoom and the group delay are drawn from them.
+  var passPoints = 1001;
+  function densePassBand(options, window, seq) {
+    var b = {};
+    Object.keys(options).forEach(function (k) { b[k] = options[k]; });
+    b.sweep = window[0] + "Hz," + window[1] + "Hz";
+    b.sweep_scale = window[1] / window[0] > 10 ? "log" : "lin";
+    b.points = String(passPoints);
+    b.outputs = ["response"];
+    return post("/api/design", b).then(function (a) {
+      if (seq !== designs || a.status !== 200) return;
+      plotRows.pass = rowsOf(a.json.outputs.response);
+      var e = plotWindows.edges, inBand = 0;
+      plotRows.pass.loss.forEach(function (row) {
+        if (e.length > 1 ? row[0] >= e[0] && row[0] <= e[1] : row[0] <= e[0]) ++inBand;
+      });
+      document.body.setAttribute("data-pass-in-band", String(inBand));
+      document.body.setAttribute("data-pass-points", String(plotRows.pass.loss.length));
+      if (delayPlot) delayPlot.updateOptions({file: plotRows.pass.delay});
+      if (passShown && responsePlot) responsePlot.updateOptions({file: plotRows.pass.loss});
+    }, function () {});
+  }
+
   function renderPlots(j, options) {
     var r = j.outputs.response;
     var f = r.frequency_hz;
@@ -372,20 +432,16 @@
     // With a Q and a series both: the exact values with the Q beside them.
     var lossy = r.lossy || null;
     if (lossy) labels.push("Insertion loss (finite Q, exact values)");
-    var rows = [], delays = [];
-    for (var k = 0; k < f.length; ++k) {
-      var row = [f[k], nullable(r.insertion_loss_db[k]), nullable(r.return_loss_db[k])];
-      if (real) row.push(nullable(nominal.insertion_loss_db[k]), nullable(nominal.return_loss_db[k]));
-      if (lossy) row.push(nullable(lossy.insertion_loss_db[k]));
-      rows.push(row);
-      var d = [f[k], nullable(r.group_delay_s[k])];
-      if (real) d.push(nullable(nominal.group_delay_s[k]));
-      if (lossy) d.push(nullable(lossy.group_delay_s[k]));
-      delays.push(d);
-    }
+    var all = rowsOf(r);
+    var rows = all.loss, delays = all.delay;
+    plotRows = {all: all, pass: null};
+    passShown = false;
+    document.body.removeAttribute("data-pass-points");
+    document.body.setAttribute("data-all-points", String(f.length));
+    document.body.setAttribute("data-all-range", f[0] + "," + f[f.length - 1]);
     var masks = masksOf(j, options);
     var top = masks.amin !== null && masks.amin !== undefined ? Math.ceil((masks.amin + 20) / 10) * 10 : 60;
-    plotWindows = {all: [f[0], f[f.length - 1]], pass: passWindow(j, masks, f),
+    plotWindows = {all: [f[0], f[f.length - 1]], pass: passWindow(j, masks, f), edges: masks.edges,
                    passDb: [0, Math.max(3 * masks.amax, 1)], allDb: [0, top]};
     var logx = j.type !== "bandpass" && j.type !== "bandstop" || f[f.length - 1] / f[0] > 10;
     var hz = function (x) { return si(x, "Hz", 5); };
@@ -576,10 +632,18 @@
     design(true);
   });
   document.getElementById("zoom-pass").addEventListener("click", function () {
-    if (responsePlot) responsePlot.updateOptions({dateWindow: plotWindows.pass, valueRange: plotWindows.passDb});
+    if (!responsePlot) return;
+    passShown = true;
+    var o = {dateWindow: plotWindows.pass, valueRange: plotWindows.passDb};
+    if (plotRows && plotRows.pass) o.file = plotRows.pass.loss;
+    responsePlot.updateOptions(o);
   });
   document.getElementById("zoom-all").addEventListener("click", function () {
-    if (responsePlot) responsePlot.updateOptions({dateWindow: null, valueRange: plotWindows.allDb});
+    if (!responsePlot) return;
+    passShown = false;
+    var o = {dateWindow: null, valueRange: plotWindows.allDb};
+    if (plotRows) o.file = plotRows.all.loss;
+    responsePlot.updateOptions(o);
   });
   ["show-return", "show-nominal", "show-real", "show-lossy"].forEach(function (id) {
     document.getElementById(id).addEventListener("change", applyVisibility);

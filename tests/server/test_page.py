@@ -396,3 +396,43 @@ def test_the_page_fits_a_phone(served, downloads):
         phone.save_screenshot(artefact("phone-refusal.png"))
     finally:
         stop_browser(phone)
+
+
+GHZ_BANDPASS = {"type": "bandpass", "ripple": "0.1", "edge": "2.4GHz,2.5GHz",
+                "stopband": "2.3GHz,2.6GHz", "loss": "30"}
+
+
+def test_the_pass_band_view_has_points_of_its_own_and_the_sweep_fields(served, browser):
+    # A 2.45 GHz band-pass: its pass band is a sliver of the whole response;
+    # the pass-band view and the group delay draw a sweep of its own window.
+    browser.get(link(served, GHZ_BANDPASS))
+    wait_rows(browser)
+    WebDriverWait(browser, 20).until(lambda d: d.find_element(By.TAG_NAME, "body")
+                                     .get_attribute("data-pass-points") == "1001")
+    body = browser.find_element(By.TAG_NAME, "body")
+    assert int(body.get_attribute("data-pass-in-band")) >= 200
+    browser.find_element(By.ID, "zoom-pass").click()
+    full_screenshot(browser, "desktop-ghz-passband.png")
+    # Start, stop and points: a uniform sweep of the whole view, kept in the link.
+    browser.find_element(By.ID, "zoom-all").click()
+    for name, part, value in (("sweep", "0", "2.2GHz"), ("sweep", "1", "2.7GHz")):
+        field = browser.find_element(By.CSS_SELECTOR, f"input[name='{name}'][data-part='{part}']")
+        field.clear()
+        field.send_keys(value)
+    Select(browser.find_element(By.NAME, "sweep_scale")).select_by_value("lin")
+    points = browser.find_element(By.NAME, "points")
+    points.clear()
+    points.send_keys("301")
+    browser.find_element(By.ID, "design").click()
+    WebDriverWait(browser, 20).until(lambda d: d.find_element(By.TAG_NAME, "body")
+                                     .get_attribute("data-all-points") == "301")
+    lo, hi = (float(x) for x in body.get_attribute("data-all-range").split(","))
+    assert math.isclose(lo, 2.2e9, rel_tol=1e-12) and math.isclose(hi, 2.7e9, rel_tol=1e-12)
+    query = urllib.parse.parse_qs(urllib.parse.urlparse(browser.current_url).query)
+    assert query["sweep"] == ["2.2GHz,2.7GHz"] and query["sweep_scale"] == ["lin"]
+    # Back and the link fill both fields again.
+    browser.refresh()
+    WebDriverWait(browser, 20).until(lambda d: d.find_element(By.TAG_NAME, "body")
+                                     .get_attribute("data-all-points") == "301")
+    assert browser.find_element(By.CSS_SELECTOR, "input[name='sweep'][data-part='1']") \
+        .get_attribute("value") == "2.7GHz"
