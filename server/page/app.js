@@ -410,9 +410,9 @@
     return post("/api/design", b).then(function (a) {
       if (seq !== designs || a.status !== 200) return;
       plotRows.pass = rowsOf(a.json.outputs.response);
-      var e = plotWindows.edges, inBand = 0;
+      var inBand = 0;
       plotRows.pass.loss.forEach(function (row) {
-        if (e.length > 1 ? row[0] >= e[0] && row[0] <= e[1] : row[0] <= e[0]) ++inBand;
+        if (plotWindows.passBands.some(function (b) { return row[0] >= b[0] && row[0] <= b[1]; })) ++inBand;
       });
       document.body.setAttribute("data-pass-in-band", String(inBand));
       document.body.setAttribute("data-pass-points", String(plotRows.pass.loss.length));
@@ -441,7 +441,7 @@
     document.body.setAttribute("data-all-range", f[0] + "," + f[f.length - 1]);
     var masks = masksOf(j, options);
     var top = masks.amin !== null && masks.amin !== undefined ? Math.ceil((masks.amin + 20) / 10) * 10 : 60;
-    plotWindows = {all: [f[0], f[f.length - 1]], pass: passWindow(j, masks, f), edges: masks.edges,
+    plotWindows = {all: [f[0], f[f.length - 1]], pass: passWindow(j, masks, f), passBands: masks.pass,
                    passDb: [0, Math.max(3 * masks.amax, 1)], allDb: [0, top]};
     var logx = j.type !== "bandpass" && j.type !== "bandstop" || f[f.length - 1] / f[0] > 10;
     var hz = function (x) { return si(x, "Hz", 5); };
