@@ -258,6 +258,8 @@ void add_extras_json(const ResponseExtras& x, nlohmann::ordered_json& j) {
           {"nearest", combination_json(e.nearest)},
           {"best", e.best ? combination_json(*e.best) : nlohmann::ordered_json(nullptr)},
           {"combinations", e.combinations},
+          {"largest_margin_db", e.best ? nlohmann::ordered_json(e.largest_margin_db)
+                                       : nlohmann::ordered_json(nullptr)},
           {"proven", e.proven},
           {"yield_candidates", e.yield_candidates},
           {"raced", e.raced}};

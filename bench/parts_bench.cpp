@@ -80,9 +80,9 @@ void run(const char* name, const DesignRequest& request, long points) {
               best, e.proven ? "proven" : "NOT proven", e.nearest.margin_db, e.best->margin_db);
   std::printf("  one 10000-trial yield of exact values  %8.3f s\n", one_yield);
   std::printf("  best combination and 10000-trial yield %8.3f s  %zu meet, %zu raced; yield "
-              "nearest %.2f %%, best %.2f %%\n",
+              "nearest %.2f %%, taken %.2f %% (margin %+.4f dB)\n",
               with_yield, ey.yield_candidates, ey.raced, 100 * ey.nearest.yield.value_or(0),
-              100 * ey.best->yield.value_or(0));
+              100 * ey.best->yield.value_or(0), ey.best->margin_db);
 }
 
 }  // namespace

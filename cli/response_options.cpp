@@ -164,11 +164,16 @@ std::string source_of(const StandardValue& v) {
   return v.source == "file" ? "file line " + std::to_string(v.line) : v.source;
 }
 
+// "+0.0452"
+std::string combination_margin(double db) {
+  char m[64];
+  std::snprintf(m, sizeof m, "%+.4g", db);
+  return m;
+}
+
 // "margin +0.0452 dB at nominal (meets the mask), yield 45.2 %"
 std::string combination_words(const CombinationFigures& c) {
-  char m[64];
-  std::snprintf(m, sizeof m, "%+.4g", c.margin_db);
-  std::string t = std::string("margin ") + m + " dB at nominal (" +
+  std::string t = "margin " + combination_margin(c.margin_db) + " dB at nominal (" +
                   (c.meets ? "meets the mask" : "fails the mask") + ")";
   if (c.yield) t += ", yield " + figure(100 * *c.yield, 6) + " %";
   return t;
@@ -208,8 +213,10 @@ std::string standard_values_text(const EseriesFigures& e, bool q, bool yield,
   if (e.best) {
     t += "Best combination: " + combination_words(*e.best) + "; of " + figure(e.combinations, 6) +
          " combinations, " +
-         (e.proven ? "the largest margin proven by the search's bounds"
-                   : "the best found before the search's work bound (not proven)");
+         (e.proven ? "the largest margin " : "the largest margin found before the search's work "
+                                             "bound (not proven) ") +
+         combination_margin(e.largest_margin_db) +
+         (e.proven ? " dB proven by the search's bounds" : " dB");
     if (yield) {
       t += "; the yield of " + std::to_string(e.raced) + " raced (" +
            std::to_string(e.yield_candidates) + " of the largest margins meet the mask)";

@@ -287,6 +287,7 @@ PartSelection select_parts(const Network& lossy, const ResponseRequest& a,
   options.threads = a.threads;
   const CombinationResult r = space.search(options, {s.nearest});
   s.proven = r.proven;
+  s.largest_margin_db = r.best.front().margin_db;
   s.chosen = r.best.front().choice;
   if (yield) {
     // The race, on the same trials: the combination of largest margin

@@ -30,6 +30,7 @@ struct PartSelection {
   CombinationFigures nearest_figures;
   std::optional<CombinationFigures> best_figures;  // with Snap::kBest
   double combinations = 1;
+  double largest_margin_db = 0;  // of all the combinations (with Snap::kBest)
   bool proven = true;
   std::size_t yield_candidates = 0, raced = 0;
 };

@@ -420,6 +420,7 @@ ResponseExtras analyze_extras(const Network& nominal, const FilterMasks& m,
     e->nearest = sel.nearest_figures;
     e->best = sel.best_figures;
     e->combinations = sel.combinations;
+    e->largest_margin_db = sel.largest_margin_db;
     e->proven = sel.proven;
     e->yield_candidates = sel.yield_candidates;
     e->raced = sel.raced;
@@ -446,11 +447,19 @@ ResponseExtras analyze_extras(const Network& nominal, const FilterMasks& m,
     }
     const CombinationFigures& chosen = e->best ? *e->best : e->nearest;
     if (!e->plain && !chosen.meets) {
-      x.warnings.push_back(
-          std::string(e->best ? "no combination of the neighbouring standard values"
-                              : "the nearest standard values do not") +
-          (e->best ? " meets" : " meet") + " the mask (margin " + figure(chosen.margin_db, 6) +
-          " dB)");
+      const std::string margin = " (margin " + figure(chosen.margin_db, 6) + " dB)";
+      if (!e->best) {
+        x.warnings.push_back("the nearest standard values do not meet the mask" + margin);
+      } else if (e->yield_candidates == 0) {
+        x.warnings.push_back(
+            "no combination of the neighbouring standard values meets the mask" + margin);
+      } else {
+        // The race found the nearest values of more passing trials than
+        // the combinations that meet the mask at nominal.
+        x.warnings.push_back(
+            "the nearest standard values are taken for their yield, above that of the "
+            "combinations that meet the mask, though they fail it at nominal" + margin);
+      }
     }
     x.eseries = e;
   }

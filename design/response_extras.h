@@ -126,6 +126,9 @@ struct EseriesFigures {
   CombinationFigures nearest;
   std::optional<CombinationFigures> best;  // with Snap::kBest
   double combinations = 1;   // of the neighbouring values
+  // The largest margin of them all (with Snap::kBest): the best's, unless
+  // the yield race took another.
+  double largest_margin_db = 0;
   bool proven = true;        // the best found within the search's bound
   std::size_t yield_candidates = 0, raced = 0;
 };

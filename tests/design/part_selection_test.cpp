@@ -128,6 +128,7 @@ TEST(PartSelection, TheBestOfEveryCombinationOfTheNeighbours) {
     }
     EXPECT_EQ(static_cast<double>(combinations), e.combinations);
     EXPECT_NEAR(e.best->margin_db, best, 1e-9);
+    EXPECT_EQ(e.largest_margin_db, e.best->margin_db);
     EXPECT_NEAR(analysed_margin(x.modified, e), e.best->margin_db, 1e-9);
     EXPECT_GE(e.best->margin_db, e.nearest.margin_db);
     if (best >= 0) {
@@ -163,6 +164,7 @@ TEST(PartSelection, TheYieldOfTheBestIsAtLeastTheNearests) {
     ASSERT_TRUE(e.best->yield && e.nearest.yield);
     EXPECT_GE(*e.best->yield, *e.nearest.yield);
     EXPECT_EQ(*e.best->yield, x.yield->yield);
+    EXPECT_GE(e.largest_margin_db, e.best->margin_db);
     // The nearest values' yield is that of their own run on the same trials.
     ResponseRequest nearest = a;
     nearest.snap = ResponseRequest::Snap::kNearest;
