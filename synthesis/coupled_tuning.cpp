@@ -16,9 +16,11 @@ namespace {
 
 using Matrix = std::vector<std::vector<long double>>;
 
-// The step of the central differences in the logarithm of a value: their
-// error, of the order of the step squared, is far below the fit's, and the
-// rounding of the loss (about 1e-13 dB) divided by it stays near 1e-8.
+// The step of the differences in the logarithm of a value: the forward
+// differences of the fit err by about half the step times the second
+// derivative (a relative 1e-5, which only the fit's direction sees), the
+// central ones of the hold by its square; the rounding of the loss (about
+// 1e-13 dB) divided by it stays near 1e-8.
 constexpr double kLogStep = 1e-5;
 
 // One stage-2 step moves no logarithm by more than this: the conditions
@@ -121,15 +123,16 @@ class Tuner {
     std::vector<long double> history{cost};  // the sum of squares after each step taken
     while (steps < kMaxFitSteps && !done) {
       ++steps;
-      // The Jacobian by central differences.
+      // The Jacobian by forward differences from the residuals in hand:
+      // the fit only needs its direction (the hold, which needs the exact
+      // conditions, takes central ones).
       std::vector<std::vector<double>> jac(p);
       for (std::size_t k = 0; k < p; ++k) {
-        std::vector<double> xp = x_, xm = x_;
+        std::vector<double> xp = x_;
         xp[k] += kLogStep;
-        xm[k] -= kLogStep;
-        const std::vector<double> rp = residuals(xp), rm = residuals(xm);
+        const std::vector<double> rp = residuals(xp);
         jac[k].resize(m);
-        for (std::size_t j = 0; j < m; ++j) jac[k][j] = (rp[j] - rm[j]) / (2 * kLogStep);
+        for (std::size_t j = 0; j < m; ++j) jac[k][j] = (rp[j] - r[j]) / kLogStep;
       }
       Matrix jtj(p, std::vector<long double>(p, 0));
       std::vector<long double> jtr(p, 0);

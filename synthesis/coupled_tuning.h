@@ -9,7 +9,7 @@
 //     start: a step that leaves the bounds is moved back onto them), the
 //     residuals the differences of the
 //     loss from the ideal in dB at the grid's points, the Jacobian by
-//     central differences. It stops after kMaxFitSteps steps, or when a
+//     forward differences. It stops after kMaxFitSteps steps, or when a
 //     step taken lowers the sum of squares by less than a relative 1e-9
 //     (or the last ten together by less than 1e-4),
 //     or when the damping has grown past 1e12 (no step lowers it).
@@ -17,7 +17,8 @@
 //     moves as little as it must) on the conditions that the loss at each
 //     pass-band edge is amax and, for an equal-ripple function, that every
 //     loss maximum inside the pass band is amax too (the envelope theorem
-//     gives a maximum's derivative as the loss's at its place). At most
+//     gives a maximum's derivative as the loss's at its place; central
+//     differences). At most
 //     kMaxHoldSteps steps; it stops when every condition holds to 1e-10 dB.
 // The caller checks the result against the requirement with its own
 // search: neither stage promises that the requirement can be met.

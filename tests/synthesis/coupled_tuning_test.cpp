@@ -87,8 +87,10 @@ TEST(CoupledTuning, ComesBackToOneTuningAndHoldsThePassBand) {
   EXPECT_LT(again.hold_error_db, 1e-10);
   for (int i = 0; i <= 400; ++i) {
     const long double w = kTwoPi * (f.f1 - 5e6 + 15e6 * i / 400.0);  // F1 - B to F2 + B
+    // A twentieth of the fit's own root-mean-square: where the fit's stop
+    // leaves it in the valley.
     EXPECT_NEAR(static_cast<double>(chain_loss_db(again.network, w)),
-                static_cast<double>(chain_loss_db(first.network, w)), 1e-4)
+                static_cast<double>(chain_loss_db(first.network, w)), 5e-4)
         << static_cast<double>(w);
   }
   // The resonators' inductors are not among the free ones: untouched.
