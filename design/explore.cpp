@@ -115,6 +115,9 @@ LadderRequest order_ladder(LadderRequest l, const std::vector<int>& removal) {
   l.form = LadderForm::kPi;
   l.form_asked = FormRequest{};
   l.coupled.reset();
+  // A resonator inductance is the coupled forms' own (add_coupled_candidates);
+  // the other candidates are the ladders as synthesized.
+  l.resonator_henries.reset();
   l.netlist = l.touchstone = l.schematic = l.ltspice = false;
   ResponseRequest kept;
   kept.tolerance_percent = l.responses.tolerance_percent;
@@ -122,6 +125,8 @@ LadderRequest order_ladder(LadderRequest l, const std::vector<int>& removal) {
   kept.trials = l.responses.trials;
   kept.seed = l.responses.seed;
   kept.ripple_margin_db = l.responses.ripple_margin_db;
+  // The buildable range that every candidate's figures are judged by.
+  kept.range = l.responses.range;
   kept.max_loss_db = l.responses.max_loss_db;
   l.responses = kept;
   return l;
@@ -396,6 +401,7 @@ void add_coupled_candidates(const ExploreRequest& request, ExploreResult& out) {
     d.ladder.form_asked = parse_form(coupled_form_name(kind));
     CoupledFormRequest c;
     c.kind = kind;
+    c.resonator_h = asked.ladder.resonator_henries;  // the one asked, else the default
     d.ladder.coupled = c;
     Candidate cand;
     cand.band_form = coupled_form_name(kind);
@@ -866,6 +872,14 @@ DesignResult realize_best(const ExploreRequest& asked) {
     d.ladder.form_asked = parse_form(best.band_form);
     d.ladder.form = LadderForm::kPi;
     d.ladder.removal = best.removal;
+    if (d.ladder.form_asked.kind == FormKind::kCoupled) {
+      // A coupled form takes the resonator inductance asked as its own.
+      CoupledFormRequest c;
+      c.kind = *coupled_form_kind(best.band_form);
+      c.resonator_h = d.ladder.resonator_henries;
+      d.ladder.coupled = c;
+      d.ladder.resonator_henries.reset();
+    }
     result = design_filter(d);
     result.output.synthesis.notes.push_back(
         "form " + best.band_form + ", removal " + candidate_removal_text(best) +

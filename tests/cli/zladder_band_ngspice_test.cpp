@@ -173,3 +173,38 @@ TEST(BandLadderSpice, ResonatorsOfOneInductanceMeetTheRequirement) {
 
 }  // namespace
 }  // namespace zl::test
+
+namespace zl::test {
+namespace {
+
+// The 2.45 GHz band-pass, 100 MHz wide, as a Chebyshev: --form best with
+// the buildable range and a resonator inductance in it takes a form whose
+// every element lies inside, and that form meets the requirement in
+// ngspice.
+TEST(BandLadderSpice, TheBestFormOfA245GHzBandPassIsBuildable) {
+  if (!have_ngspice()) GTEST_SKIP() << "ngspice not installed";
+  const BandSpiceCase c{"Chebyshev245",
+                        {"--edge", "2.4GHz,2.5GHz", "--stopband", "2.3GHz,2.6GHz", "--ripple",
+                         "0.1", "--loss", "40", "--response", "chebyshev", "--l-range",
+                         "0.5nH,1uH", "--c-range", "0.1pF,1uF"},
+                        2.4e9, 2.5e9, 2.3e9, 2.6e9, 0.1, 40, "50"};
+  WorkFolder work;
+  const ProcessResult r = run_zladder_in(
+      work.path(), with(c, {"--form", "best", "--resonator-inductance", "1nH", "--json",
+                            "--netlist", "best.cir"}));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const nlohmann::json j = parsed_json(r.out);
+  EXPECT_TRUE(j["buildable"].get<bool>()) << j["outside_range"];
+  for (const nlohmann::json& e : j["elements"]) {
+    const double v = e["value"];
+    if (e["kind"] == "L") {
+      EXPECT_TRUE(v >= 0.5e-9 && v <= 1e-6) << e["name"];
+    } else {
+      EXPECT_TRUE(v >= 0.1e-12 && v <= 1e-6) << e["name"];
+    }
+  }
+  meets_in_ngspice(work, "best.cir", c);
+}
+
+}  // namespace
+}  // namespace zl::test

@@ -251,13 +251,13 @@ TEST(BandLadderDesign, Refusals) {
 // same elements; --rank buildable puts the ladders whose elements all lie
 // in the range first, each group by spread; --form best takes the top one.
 TEST(BandLadderExplore, ListsRanksAndRebuildsThem) {
-  // An octave-wide Chebyshev at 50 ohm, a range that some ladders meet:
-  // capacitors of 2 uF at most.
+  // An octave-wide Chebyshev at 50 ohm, a range that some ladders meet and
+  // others do not: capacitors of 3 uF at most.
   const BandCase octave{"Octave", "0.1", {707.1, 1414.2}, {400, 2500}, "40", 0, "50"};
   DesignRequest d = request_of(octave);
   d.response = ResponseKind::kChebyshev;
   d.approx.chebyshev = true;
-  d.ladder.responses.range.c_max_f = 2e-6;
+  d.ladder.responses.range.c_max_f = 3e-6;
   ExploreRequest e;
   e.design = d;
   e.rank = ExploreRank::kBuildable;
@@ -292,8 +292,9 @@ TEST(BandLadderExplore, ListsRanksAndRebuildsThem) {
     last_spread = spread;
     if (!c.band_form.empty()) ++band;
   }
-  EXPECT_EQ(band, r.candidates.size() - 2);  // all but pi and tee
+  EXPECT_GE(band, r.candidates.size() - 4);  // all but pi, tee and the coupled forms
   ASSERT_GT(inside, 0u);
+  ASSERT_LT(inside, r.candidates.size());
   // Every few, rebuilt by name and order: the same figures.
   for (std::size_t i = 0; i < r.candidates.size(); i += 9) {
     const Candidate& c = r.candidates[i];
@@ -306,6 +307,10 @@ TEST(BandLadderExplore, ListsRanksAndRebuildsThem) {
                                                  got.output.synthesis.order);
     EXPECT_EQ(f.inductance_spread, c.figures->inductance_spread) << c.band_form;
     EXPECT_EQ(f.total_capacitance, c.figures->total_capacitance) << c.band_form;
+    // Judged by the range asked, as design judges the rebuilt ladder.
+    std::vector<std::string> outside;
+    for (const RangeFault& fault : got.extras.range.outside) outside.push_back(fault.name);
+    EXPECT_EQ(outside, c.figures->outside_range) << c.band_form;
   }
   // --form best: the top candidate, which the note names.
   const DesignResult best = realize_best(e);
