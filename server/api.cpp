@@ -71,6 +71,17 @@ bool offers_file(const std::string& command, const std::string& key) {
   return kind && *kind == KeyKind::kFile;
 }
 
+// Whether `key` (in either spelling the script entry takes, '-' or '_')
+// names a file the run would read: a path on the server's machine, which
+// no client may choose.
+bool reads_file(const std::string& key) {
+  std::string k = key;
+  for (char& ch : k) {
+    if (ch == '-') ch = '_';
+  }
+  return k == "parts_file";
+}
+
 // The nesting of the body's arrays and objects, counted on its bytes
 // (brackets inside strings left out), so that a deeply nested body is
 // refused before a parser walks it.
@@ -154,8 +165,8 @@ ApiRequest read_request(const std::string& command, const std::string& body) {
       refuse(it.key() + ": the server writes no file; ask for its text in outputs");
     }
     // Nor does it read one: a path of the server's machine is no client's.
-    if (it.key() == "parts_file") {
-      refuse("parts_file: the server reads no file of its machine; give the series in eseries");
+    if (reads_file(it.key())) {
+      refuse(it.key() + ": the server reads no file of its machine; give the series in eseries");
     }
   }
   return r;

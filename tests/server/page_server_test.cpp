@@ -253,6 +253,38 @@ TEST(PageServer, RefusesWithTheCodeOfEachFault) {
   }
 }
 
+// A parts file names a path on the server's machine: refused under either
+// spelling of the key and from every command that takes it, before anything
+// is read. A readable parts file that the command takes (the design would
+// succeed) shows the refusal comes first; /etc/passwd shows that nothing of
+// the file reaches the answer (reading it would quote its first line).
+TEST(PageServer, ReadsNoFileAClientNames) {
+  RunningServer s;
+  const std::string parts = test::source("examples/parts14mhz/parts.csv").string();
+  const std::string first_line = read_file(parts).substr(0, read_file(parts).find('\n'));
+  for (const char* key : {"parts_file", "parts-file"}) {
+    for (const char* path : {"/api/design", "/api/explore"}) {
+      for (const std::string& file : {parts, std::string("/etc/passwd")}) {
+        SCOPED_TRACE(std::string(key) + " " + path + " " + file);
+        Json body = {{"ripple", 0.5}, {"edge", "14.35MHz"}, {"stopband", "28MHz"}, {"loss", 40}};
+        body[key] = file;
+        const Answer a = request(s.port(), "POST", path, body.dump());
+        EXPECT_EQ(a.status, 400);
+        EXPECT_EQ(error_of(a), std::string(key) +
+                                   ": the server reads no file of its machine; give the "
+                                   "series in eseries");
+        EXPECT_EQ(a.body.find("root:"), std::string::npos) << a.body;
+        EXPECT_EQ(a.body.find(first_line), std::string::npos) << a.body;
+      }
+    }
+  }
+  // The command itself takes the same file: the refusal is the server's alone.
+  const test::ProcessResult r =
+      command({"design", "--ripple", "0.5", "--edge", "14.35MHz", "--stopband", "28MHz",
+               "--loss", "40", "--parts-file", parts, "--snap", "nearest"});
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
 // A refusal of the command itself is its own line, as the command prints it.
 TEST(PageServer, RefusalsAreTheCommandsOwnLines) {
   RunningServer s;
