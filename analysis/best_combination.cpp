@@ -84,6 +84,11 @@ void check_choice(const PartChoice& c) {
         c.loss_w >= 0)) {
     raise_bad_input("A candidate part not finite and above 0, or its loss not as an element's");
   }
+  for (double x : {c.parallel_c, c.series_l, c.series_r}) {
+    if (!(std::isfinite(x) && x >= 0)) {
+      raise_bad_input("A candidate part's parasitic not finite and at least 0");
+    }
+  }
 }
 
 }  // namespace
@@ -140,6 +145,9 @@ CombinationSpace::CombinationSpace(const Network& nominal,
         values.value[j] = part.value;
         values.inverse_q[j] = std::isfinite(part.q) ? 1 / part.q : 0;
         values.loss_w[j] = part.loss_w;
+        values.parallel_c[j] = part.parallel_c;
+        values.series_l[j] = part.series_l;
+        values.series_r[j] = part.series_r;
       }
       for (std::size_t p = 0; p < points; ++p) {
         const ChainEnd<double> end = evaluate_chain(chain, values, w_[p], false);
@@ -237,6 +245,9 @@ Network CombinationSpace::network(const std::vector<std::size_t>& choice) const 
     net.elements[k].value = c.value;
     net.elements[k].q = c.q;
     net.elements[k].loss_w = c.loss_w;
+    net.elements[k].parallel_c = c.parallel_c;
+    net.elements[k].series_l = c.series_l;
+    net.elements[k].series_r = c.series_r;
   }
   return net;
 }

@@ -39,12 +39,14 @@
 
 namespace zl {
 
-// One candidate part for an element: its value and its loss (Element::q,
-// Element::loss_w).
+// One candidate part for an element: its value, its loss (Element::q,
+// Element::loss_w) and its parasitics.
 struct PartChoice {
   double value = 0;
   double q = std::numeric_limits<double>::infinity();
   double loss_w = 0;
+  // Its parasitics (Element::parallel_c, series_l, series_r), 0 none.
+  double parallel_c = 0, series_l = 0, series_r = 0;
 };
 
 // The mask in rad/s: the loss at most max_pass_loss_db at every pass_w,

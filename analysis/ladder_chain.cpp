@@ -5,6 +5,7 @@
 #include <string>
 #include <type_traits>
 
+#include "analysis/element_model.h"
 #include "common/failure.h"
 
 namespace zl {
@@ -100,11 +101,6 @@ Fraction<R> dual(const Fraction<R>& f) {
 template <class R>
 Fraction<R> parallel_of(const Fraction<R>& a, const Fraction<R>& b) {
   return dual(series_of(dual(a), dual(b)));
-}
-
-template <class R>
-std::complex<R> times(R w, const std::complex<R>& z) {
-  return {w * z.real(), w * z.imag()};
 }
 
 // Below this |f|^2 the product with sigma_norm (at least kSmall) could
@@ -207,11 +203,26 @@ ElementValues ElementValues::of(const Network& net) {
     v.value.push_back(e.value);
     v.inverse_q.push_back(1 / e.q);
     v.loss_w.push_back(e.loss_w);
+    v.parallel_c.push_back(e.parallel_c);
+    v.series_l.push_back(e.series_l);
+    v.series_r.push_back(e.series_r);
   }
   return v;
 }
 
 namespace {
+
+ElementModel model_of(const ElementValues& values, std::size_t k, bool inductor) {
+  ElementModel m;
+  m.inductor = inductor;
+  m.value = values.value[k];
+  m.inverse_q = values.inverse_q[k];
+  m.loss_w = values.loss_w[k];
+  m.parallel_c = values.parallel_c[k];
+  m.series_l = values.series_l[k];
+  m.series_r = values.series_r[k];
+  return m;
+}
 
 // The state at the far end, where the output quantity is 1.
 template <class R>
@@ -267,20 +278,9 @@ ChainEnd<R> run_chain(const LadderChain& chain, const ElementValues& values,
     switch (step.op) {
       case Op::kInductor:
       case Op::kCapacitor: {
-        // w*X*(iq + j): the element's impedance (inductor) or admittance;
-        // with the loss fixed at w0, w0*X*iq + j*w*X, whose derivative is
-        // j*X.
-        const std::complex<R> x(R(values.value[step.index]) *
-                                    R(values.inverse_q[step.index]),
-                                R(values.value[step.index]));
-        const R w0 = R(values.loss_w[step.index]);
-        const std::complex<R> zero(0), one(1);
-        const std::complex<R> wx =
-            w0 == 0 ? times(w, x) : std::complex<R>(w0 * x.real(), w * x.imag());
-        const std::complex<R> x_d = w0 == 0 ? x : std::complex<R>(0, x.imag());
-        stack[top++] = step.op == Op::kInductor
-                           ? Fraction<R>{wx, one, x_d, zero}
-                           : Fraction<R>{one, wx, zero, x_d};
+        const ElementImpedance<R> z =
+            element_impedance(model_of(values, step.index, step.op == Op::kInductor), w);
+        stack[top++] = Fraction<R>{z.n, z.d, z.n_d, z.d_d};
         break;
       }
       case Op::kSeries:
@@ -406,23 +406,16 @@ void combine(Ratio<V>& a, const Ratio<V>& b, bool sum) {
   a = {n, d};
 }
 
-// The element's immittance w*X*(iq + j) as N/D; with the loss fixed at
-// w0 > 0, w0*X*iq + j*w*X.
+// The element's N/D for a lossless element (inverse_q = 0 and no series
+// resistance), as Pure values: the bare immittance j*w*X, and with its parasitics the
+// inductor's jwL / (1 - w^2 Cp L) or the capacitor's (1 - w^2 Ls C) / jwC,
+// each a real over an imaginary value (element_model.h with the real parts
+// 0).
 template <class R>
-Ratio<std::complex<R>> element_ratio(bool inductor, R w, R value, R inverse_q,
-                                     R w0) {
-  const std::complex<R> x(value * inverse_q, value);
-  const std::complex<R> wx =
-      w0 == 0 ? times(w, x) : std::complex<R>(w0 * x.real(), w * x.imag());
-  const std::complex<R> one(1);
-  return inductor ? Ratio<std::complex<R>>{wx, one} : Ratio<std::complex<R>>{one, wx};
-}
-
-// The same for inverse_q = 0 (w*value*0 = 0 the real part dropped).
-template <class R>
-Ratio<Pure<R>> pure_element_ratio(bool inductor, R w, R value) {
-  const Pure<R> wx{w * value, true}, one{R(1), false};
-  return inductor ? Ratio<Pure<R>>{wx, one} : Ratio<Pure<R>>{one, wx};
+Ratio<Pure<R>> pure_element_ratio(bool inductor, R w, R value, R parasitic) {
+  const Pure<R> wx{w * value, true};
+  const Pure<R> resonance{parasitic == 0 ? R(1) : R(1) - w * w * parasitic * value, false};
+  return inductor ? Ratio<Pure<R>>{wx, resonance} : Ratio<Pure<R>>{resonance, wx};
 }
 
 template <class V, class R>
@@ -439,11 +432,12 @@ ChainEnd<R> run_loss_chain(const LadderChain& chain,
         const bool inductor = step.op == Op::kInductor;
         const R value = R(values.value[step.index]);
         if constexpr (std::is_same_v<V, Pure<R>>) {
-          stack[top++] = pure_element_ratio(inductor, w, value);
+          const double parasitic =
+              inductor ? values.parallel_c[step.index] : values.series_l[step.index];
+          stack[top++] = pure_element_ratio(inductor, w, value, R(parasitic));
         } else {
-          stack[top++] = element_ratio(inductor, w, value,
-                                       R(values.inverse_q[step.index]),
-                                       R(values.loss_w[step.index]));
+          const ElementImpedance<R> z = element_impedance(model_of(values, step.index, inductor), w);
+          stack[top++] = Ratio<std::complex<R>>{z.n, z.d};
         }
         break;
       }
@@ -478,8 +472,9 @@ ChainEnd<R> run_loss_chain(const LadderChain& chain,
 }
 
 bool lossless(const ElementValues& values) {
-  return std::all_of(values.inverse_q.begin(), values.inverse_q.end(),
-                     [](double iq) { return iq == 0; });
+  const auto zero = [](double x) { return x == 0; };
+  return std::all_of(values.inverse_q.begin(), values.inverse_q.end(), zero) &&
+         std::all_of(values.series_r.begin(), values.series_r.end(), zero);
 }
 
 }  // namespace
@@ -492,7 +487,10 @@ ChainEnd<R> evaluate_chain(const LadderChain& chain, const ElementValues& values
   }
   if (values.value.size() != chain.element_count() ||
       values.inverse_q.size() != chain.element_count() ||
-      values.loss_w.size() != chain.element_count()) {
+      values.loss_w.size() != chain.element_count() ||
+      values.parallel_c.size() != chain.element_count() ||
+      values.series_l.size() != chain.element_count() ||
+      values.series_r.size() != chain.element_count()) {
     raise_bad_input("Element values do not match the ladder's " +
                     std::to_string(chain.element_count()) + " elements");
   }

@@ -10,9 +10,9 @@
 // voltage and current are the chain's divided by sigma, the product of the
 // factors (D of every series arm, N of every shunt arm); a factor that is
 // exactly 0 blocks the path, and the loss is +infinity. The derivatives in w
-// follow by the product rule, each element's immittance being w times a
-// constant (constant Q) or a constant plus j*w times one (a loss fixed at
-// one frequency), so that the group delay is exact, not a difference.
+// follow by the product rule, each element's impedance and its derivative
+// being given by analysis/element_model.h (its loss and its parasitics), so
+// that the group delay is exact, not a difference.
 // Magnitudes are kept in range by powers of two, counted apart.
 #ifndef ZLADDER_ANALYSIS_LADDER_CHAIN_H_
 #define ZLADDER_ANALYSIS_LADDER_CHAIN_H_
@@ -70,11 +70,15 @@ struct ChainEnd {
   R sigma_phase_d = 0;
 };
 
-// Element values and reciprocal quality factors, by element index.
+// Element values, reciprocal quality factors and parasitics, by element
+// index. A tolerance run draws `value` alone: the parasitics are the parts'
+// own, not their tolerance's.
 struct ElementValues {
   std::vector<double> value;
   std::vector<double> inverse_q;  // 0: lossless
   std::vector<double> loss_w;     // Element::loss_w: 0 for a constant Q
+  // Element::parallel_c, series_l, series_r.
+  std::vector<double> parallel_c, series_l, series_r;
   static ElementValues of(const Network& net);
 };
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "analysis/assign_nodes.h"
@@ -57,6 +58,18 @@ void check_network(const Network& net) {
     if (!(std::isfinite(e.loss_w) && e.loss_w >= 0)) {
       raise_bad_input("Loss frequency of " + e.name +
                       " not finite and at least 0");
+    }
+    const bool inductor = e.kind == ElementKind::kInductor;
+    for (const auto& [x, what, own] :
+         {std::tuple(e.parallel_c, "Parallel capacitance", inductor),
+          std::tuple(e.series_l, "Series inductance", !inductor),
+          std::tuple(e.series_r, "Series resistance", !inductor)}) {
+      if (!(std::isfinite(x) && x >= 0)) {
+        raise_bad_input(std::string(what) + " of " + e.name + " not finite and at least 0");
+      }
+      if (x != 0 && !own) {
+        raise_bad_input(std::string(what) + " given to " + e.name + ", which has none");
+      }
     }
   }
   std::vector<int> uses(net.elements.size(), 0);

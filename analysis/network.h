@@ -43,6 +43,12 @@ struct Element {
   // does: an inductor jwL + loss_w*L/Q, a capacitor jwC + loss_w*C/Q, at
   // every w (at w = 0 too). Finite and at least 0.
   double loss_w = 0;
+  // Parasitics of a real part (analysis/element_model.h), each finite and
+  // at least 0, 0 none: an inductor's own capacitance across it (the one
+  // that resonates with it at its self-resonant frequency), a capacitor's
+  // series inductance and resistance. The other kind's fields stay 0.
+  double parallel_c = 0;
+  double series_l = 0, series_r = 0;
   std::string from, to;  // nodes, set by assign_nodes
 };
 
@@ -104,7 +110,8 @@ struct Network {
 // resistance not finite and above 0 (0 is taken with kLoad: an ideal voltage
 // source), with kLoad a load resistance not finite and above 0; an
 // element value not finite and above 0, or a Q not above 0 (NaN included;
-// infinity is lossless), a loss_w not finite and at least 0; an arm that
+// infinity is lossless), a loss_w not finite and at least 0, a parasitic
+// not finite and at least 0 or one of the other kind's; an arm that
 // refers to an element outside the list, a series or parallel arm without
 // parts, arms nested deeper than kMaxArmDepth; an element used by no arm or by more than one.
 void check_network(const Network& net);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "analysis/element_model.h"
 #include "common/failure.h"
 
 namespace zl {
@@ -63,19 +64,23 @@ Fraction parallel_of(const Fraction& a, const Fraction& b) {
   return dual(series_of(dual(a), dual(b)));
 }
 
-// The element's impedance (inductor) or admittance (capacitor) w*X*(1/Q + j),
-// or with its loss fixed at loss_w, loss_w*X/Q + j*w*X (network.h).
-Complex immittance(const Element& e, double w) {
-  const double loss = e.loss_w > 0 ? e.loss_w : w;
-  const double inverse_q = 1 / e.q;
-  return {loss * e.value * inverse_q, w * e.value};
+// The element's impedance with its loss and parasitics (element_model.h).
+Fraction element_fraction(const Element& e, double w) {
+  ElementModel m;
+  m.inductor = e.kind == ElementKind::kInductor;
+  m.value = e.value;
+  m.inverse_q = 1 / e.q;
+  m.loss_w = e.loss_w;
+  m.parallel_c = e.parallel_c;
+  m.series_l = e.series_l;
+  m.series_r = e.series_r;
+  const ElementImpedance<double> z = element_impedance(m, w);
+  return {z.n, z.d};
 }
 
 Fraction arm_fraction(const Arm& arm, const Network& net, double w) {
   if (arm.form == Arm::Form::kElement) {
-    const Element& e = net.elements[arm.element];
-    const Complex x = immittance(e, w);
-    return e.kind == ElementKind::kInductor ? Fraction{x, 1} : Fraction{1, x};
+    return element_fraction(net.elements[arm.element], w);
   }
   Fraction f = arm_fraction(arm.parts.front(), net, w);
   for (std::size_t k = 1; k < arm.parts.size(); ++k) {

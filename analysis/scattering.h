@@ -12,8 +12,8 @@
 // source, is not -20*log10|S21| then.
 //
 // The two-port is the cascade of the arms' chain matrices, each arm's
-// impedance N/D formed from the elements as network.h models them
-// (constant Q, or the loss fixed at loss_w), held as fractions so that an
+// impedance N/D formed from the elements as analysis/element_model.h
+// models them (their loss and parasitics), held as fractions so that an
 // arm exactly open or short (a lossless tank at its resonance) needs no
 // division, and scaled by powers of two so that no magnitude leaves the
 // range of a double. S12 is formed from the cascade as S21 is, not copied.

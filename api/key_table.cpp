@@ -153,6 +153,14 @@ const KeySpec kKeys[] = {
     {"q_capacitor", K::kNumber, "", nullptr, "Quality factor of the capacitors", kLadder},
     {"q_at", K::kFrequency, "Hz", nullptr,
      "Fix the loss of the Q at this frequency (default: constant Q)", kLadder},
+    {"l_srf", K::kFrequency, "Hz", nullptr,
+     "Self-resonant frequency of every inductor: a capacitance across it that "
+     "resonates with it there",
+     kLadder},
+    {"c_esl", K::kText, "H", nullptr,
+     "Series inductance (ESL) of every capacitor, in H or with its unit, e.g. 0.5nH", kLadder},
+    {"c_esr", K::kNumber, "ohm", nullptr, "Series resistance (ESR) of every capacitor, in ohms",
+     kLadder},
     {"l_range", K::kText, "H", nullptr,
      "MIN,MAX: the inductances parts are made in, e.g. 0.5nH,1uH (prefixes p, n, "
      "u, m; default 0.1nH,10H)",

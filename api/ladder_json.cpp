@@ -33,6 +33,12 @@ nlohmann::ordered_json centres_json(const PassBandFigures& f) {
   return list;
 }
 
+nlohmann::ordered_json hz_list(const std::vector<double>& hz) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (double f : hz) list.push_back(f);
+  return list;
+}
+
 const char* limit_from_name(YieldLimit::From from) {
   switch (from) {
     case YieldLimit::From::kGiven:
@@ -217,6 +223,37 @@ void add_extras_json(const ResponseExtras& x, nlohmann::ordered_json& j) {
                           {"pass_band_loss_db",
                            {x.q->figures.pass_min_db, x.q->figures.pass_max_db}},
                           {"min_stopband_loss_db", opt(x.q->figures.stop_min_db)}};
+  }
+  if (x.parasitics) {
+    const ParasiticFigures& p = *x.parasitics;
+    nlohmann::ordered_json zeros = nlohmann::ordered_json::array();
+    for (const BranchZeros& z : p.zeros) {
+      zeros.push_back({{"branch", z.branch},
+                       {"elements", z.elements},
+                       {"ideal_hz", hz_list(z.ideal_hz)},
+                       {"with_parasitics_hz", hz_list(z.with_hz)}});
+    }
+    j["analysis"]["parasitics"] = {{"l_srf_hz", opt(p.parasitics.uniform.srf_hz)},
+                                   {"c_esl_h", opt(p.parasitics.uniform.esl_h)},
+                                   {"c_esr_ohm", opt(p.parasitics.uniform.esr_ohm)},
+                                   {"centres", centres_json(p.figures)},
+                                   {"edge_loss_db", p.edge_loss_db},
+                                   {"pass_band_loss_db",
+                                    {p.figures.pass_min_db, p.figures.pass_max_db}},
+                                   {"min_stopband_loss_db", opt(p.figures.stop_min_db)},
+                                   {"zeros", zeros}};
+    // A part's own, per element (a parts list's), that the ladder rebuilt
+    // from this object takes in place of the uniform ones.
+    if (!p.parasitics.per_element.empty()) {
+      nlohmann::ordered_json own = nlohmann::ordered_json::array();
+      for (const std::optional<PartParasitics>& e : p.parasitics.per_element) {
+        own.push_back(e ? nlohmann::ordered_json{{"srf_hz", opt(e->srf_hz)},
+                                                 {"esl_h", opt(e->esl_h)},
+                                                 {"esr_ohm", opt(e->esr_ohm)}}
+                        : nlohmann::ordered_json(nullptr));
+      }
+      j["analysis"]["parasitics"]["parts"] = own;
+    }
   }
   j["buildable"] = x.range.outside.empty();
   j["outside_range"] = range_json(x.range);

@@ -58,6 +58,25 @@ double seconds_option(const std::string& key, const std::string& text) {
   return double_option(quantity(key), text);
 }
 
+// A number in the SI unit `unit`, with the unit and a prefix p, n, u, m, k,
+// M or G before it, or bare: "0.5nH" or "0.5e-9" for unit "H".
+double unit_option(const std::string& key, const std::string& text, const std::string& unit) {
+  std::string t = text;
+  if (t.size() > unit.size() && t.compare(t.size() - unit.size(), unit.size(), unit) == 0) {
+    t.resize(t.size() - unit.size());
+    static const std::pair<const char*, double> kPrefixes[] = {
+        {"p", 1e-12}, {"n", 1e-9}, {"u", 1e-6}, {"\xC2\xB5", 1e-6}, {"m", 1e-3},
+        {"k", 1e3},   {"M", 1e6},  {"G", 1e9}};
+    for (const auto& [prefix, scale] : kPrefixes) {
+      const std::string p = prefix;
+      if (t.size() > p.size() && t.compare(t.size() - p.size(), p.size(), p) == 0) {
+        return double_option(quantity(key), t.substr(0, t.size() - p.size())) * scale;
+      }
+    }
+  }
+  return double_option(quantity(key), t);
+}
+
 }  // namespace
 
 ResponseRequest response_request(const KeyTexts& k) {
@@ -73,6 +92,16 @@ ResponseRequest response_request(const KeyTexts& k) {
   if (!k.text("q_at").empty()) {
     // A bare number as the request's rule reads it (api/bare_unit.h).
     r.q_at_hz = in_hz("q_at", {frequency_option(quantity("q_at"), k.text("q_at"))}).front();
+  }
+  if (!k.text("l_srf").empty()) {
+    r.parasitics.uniform.srf_hz =
+        frequencies_hz(quantity("l_srf"), {frequency_option(quantity("l_srf"), k.text("l_srf"))},
+                       unit)
+            .front();
+  }
+  if (!k.text("c_esl").empty()) r.parasitics.uniform.esl_h = unit_option("c_esl", k.text("c_esl"), "H");
+  if (!k.text("c_esr").empty()) {
+    r.parasitics.uniform.esr_ohm = double_option(quantity("c_esr"), k.text("c_esr"));
   }
   if (!k.text("l_range").empty()) {
     std::tie(r.range.l_min_h, r.range.l_max_h) = parse_value_range("l_range", k.text("l_range"), 'H');

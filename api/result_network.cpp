@@ -3,9 +3,11 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "analysis/band_plan.h"
+#include "analysis/parasitics.h"
 #include "analysis/response.h"
 #include "analysis/scattering.h"
 #include "api/frequency_unit.h"
@@ -225,6 +227,34 @@ Network result_network(const nlohmann::json& result) {
     const nlohmann::json& at = member(q, "q_at_hz");
     const double loss_w = at.is_null() ? 0 : kTwoPi * positive(at, "analysis.q.q_at_hz");
     set_quality(net, q_of("q_inductor"), q_of("q_capacitor"), loss_w);
+  }
+  // The parts' parasitics, set from the values as the design set them.
+  if (result.contains("analysis") && result.at("analysis").is_object() &&
+      result.at("analysis").contains("parasitics")) {
+    const nlohmann::json& p = result.at("analysis").at("parasitics");
+    const auto given = [&](const nlohmann::json& o, const char* key, const std::string& where) {
+      const nlohmann::json& v = member(o, key);
+      return v.is_null() ? std::optional<double>() : std::optional<double>(number(v, where + key));
+    };
+    LadderParasitics lp;
+    lp.uniform = {given(p, "l_srf_hz", "analysis.parasitics."),
+                  given(p, "c_esl_h", "analysis.parasitics."),
+                  given(p, "c_esr_ohm", "analysis.parasitics.")};
+    if (p.contains("parts")) {
+      const nlohmann::json& parts = member(p, "parts");
+      if (!parts.is_array()) refuse("\"analysis.parasitics.parts\" is not a list");
+      for (const nlohmann::json& e : parts) {
+        if (e.is_null()) {
+          lp.per_element.emplace_back();
+        } else {
+          const std::string where = "analysis.parasitics.parts[].";
+          lp.per_element.push_back(PartParasitics{given(e, "srf_hz", where),
+                                                  given(e, "esl_h", where),
+                                                  given(e, "esr_ohm", where)});
+        }
+      }
+    }
+    set_parasitics(net, lp);
   }
   check_network(net);
   return net;

@@ -18,8 +18,10 @@ namespace zl {
 // "load_ohms" (null: the singly terminated ladder's open or shorted far end,
 // the natural one of its last arm; a source of 0 ohm: an ideal voltage
 // source), the standard values of "eseries" when present and the Q of
-// "analysis.q" (null Q: lossless; "q_at_hz": the loss fixed there), that is
-// the ladder the CSV, the deck and the Touchstone file describe.
+// "analysis.q" (null Q: lossless; "q_at_hz": the loss fixed there) and the
+// parasitics of "analysis.parasitics" (the uniform ones, and a part's own
+// per element from its "parts"), that is the ladder the CSV, the deck and the
+// Touchstone file describe.
 //
 // The arms are found from the nodes alone: elements between the same two
 // nodes are in parallel, a node other than "0", "in" and "out" that joins

@@ -40,6 +40,37 @@ std::string range_words(const PassBandFigures& f) {
 }
 
 
+// "inductors' self-resonance 300 MHz and capacitors' ESL 1 nH and ESR 0.05
+// ohm", and the parts' own.
+std::string parasitics_words(const LadderParasitics& p, const EdgeUnit& unit) {
+  std::vector<std::string> parts;
+  if (p.uniform.srf_hz) {
+    parts.push_back("inductors' self-resonance " + frequency_words(unit, *p.uniform.srf_hz, 6));
+  }
+  std::string c;
+  if (p.uniform.esl_h) c = "ESL " + si_value(*p.uniform.esl_h, "H");
+  if (p.uniform.esr_ohm) {
+    c += (c.empty() ? "" : " and ") + std::string("ESR ") + figure(*p.uniform.esr_ohm, 6) + " ohm";
+  }
+  if (!c.empty()) parts.push_back("capacitors' " + c);
+  bool own = false;
+  for (const auto& e : p.per_element) own = own || e.has_value();
+  if (own) parts.push_back("the parts' own");
+  std::string t;
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    t += (k == 0 ? "" : k + 1 == parts.size() ? " and " : ", ") + parts[k];
+  }
+  return t;
+}
+
+// A branch's zeros, "29.0782 MHz, 2.53 GHz", or "none".
+std::string zeros_words(const std::vector<double>& hz, const EdgeUnit& unit) {
+  if (hz.empty()) return "none";
+  std::string t;
+  for (std::size_t k = 0; k < hz.size(); ++k) t += (k ? ", " : "") + frequency_words(unit, hz[k], 7);
+  return t;
+}
+
 // Where the yield's pass-band limit comes from, for the table and the JSON.
 std::string limit_words(const YieldLimit& l) {
   const std::string margin = " + the margin " + figure(l.margin_db, 6) + " dB";
@@ -237,6 +268,19 @@ std::string extras_text(const ResponseExtras& x, const EdgeUnit& unit) {
          (q.q_at_hz > 0 ? " (loss fixed at " + frequency_words(unit, q.q_at_hz, 6) + ")" : "") +
          ": loss " + centres_words(q.figures, unit) + ", " + figure(q.edge_loss_db, 6) +
          " dB at the edge; " + range_words(q.figures) + "\n";
+  }
+  if (x.parasitics) {
+    const ParasiticFigures& p = *x.parasitics;
+    t += "With the parasitics (" + parasitics_words(p.parasitics, unit) + ")" +
+         (x.q ? " and the Q above" : "") + ": loss " + centres_words(p.figures, unit) + ", " +
+         figure(p.edge_loss_db, 6) + " dB at the edge; " + range_words(p.figures) + "\n";
+    if (!p.zeros.empty()) {
+      t += "Zeros of the branches, without -> with the parasitics:\n";
+      for (const BranchZeros& z : p.zeros) {
+        t += "  " + z.elements + ": " + zeros_words(z.ideal_hz, unit) + " -> " +
+             zeros_words(z.with_hz, unit) + "\n";
+      }
+    }
   }
   if (x.eseries && x.eseries->plain) {
     const EseriesFigures& e = *x.eseries;

@@ -339,6 +339,11 @@ DesignResult finish(DesignOutput d, const LadderRequest& l, std::string data_fil
   }
   d.masks.title = design_title(d);
   check_time_delay_request(l.time);
+  if (l.responses.parasitics.any() && (l.time.time_asked() || l.time.equalize || l.time.equalize_auto)) {
+    raise_bad_input("The time responses and the equalizer do not model the parts' parasitics (" +
+                    quantity("l_srf") + ", " + quantity("c_esl") + ", " + quantity("c_esr") +
+                    "): ask for them apart");
+  }
   ResponseRequest responses = l.responses;
   if (l.time.delay_ripple_s && responses.yield_asked()) {
     responses.yield_delay_ripple_s = l.time.delay_ripple_s;

@@ -30,6 +30,10 @@ std::vector<std::string> circuit_comments(const DesignOutput& d, const ResponseE
   } else if (x.eseries) {
     c.push_back("Elements at the standard values chosen (" + x.eseries->words + ")");
   }
+  if (x.parasitics) {
+    c.push_back("Parts with their parasitics: the inductors' own capacitance, the "
+                "capacitors' series inductance and resistance");
+  }
   return c;
 }
 

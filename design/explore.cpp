@@ -720,9 +720,12 @@ ExploreResult explore_candidates(const CandidateFunction& function) {
     raise_bad_input(quantity("tolerance") +
                     " per kind is for design: explore's yield takes one tolerance for every part");
   }
-  if (asked.q_inductor || asked.q_capacitor || asked.series_asked()) {
+  if (asked.q_inductor || asked.q_capacitor || asked.series_asked() || asked.parasitics.any()) {
     raise_bad_input((asked.series_asked() ? quantity("eseries")
-                                   : quantity("q_inductor") + " and " + quantity("q_capacitor")) +
+                     : asked.q_inductor || asked.q_capacitor
+                         ? quantity("q_inductor") + " and " + quantity("q_capacitor")
+                         : quantity("l_srf") + ", " + quantity("c_esl") + " and " +
+                               quantity("c_esr")) +
                     " are for design: explore compares the ladders of exact lossless parts");
   }
   if (request.design && !is_equal_ripple(request.design->response)) {

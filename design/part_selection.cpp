@@ -7,6 +7,7 @@
 #include <string>
 
 #include "analysis/element_range.h"
+#include "analysis/parasitics.h"
 #include "analysis/eseries.h"
 #include "analysis/yield_race.h"
 #include "common/failure.h"
@@ -35,6 +36,14 @@ double kind_tolerance(const ResponseRequest& a, ElementKind kind) {
   const std::optional<double>& t =
       kind == ElementKind::kInductor ? a.l_tolerance_percent : a.c_tolerance_percent;
   return t.value_or(a.tolerance_percent.value_or(0));
+}
+
+// A candidate of `value` for `e` with the loss q, loss_w and the parasitics
+// of the request, the part's own (a parts file's) in their place.
+PartChoice choice_of(const Element& e, double value, double q, double loss_w,
+                     const ResponseRequest& a, const std::optional<PartParasitics>& own) {
+  const ElementParasitics x = element_parasitics(e.kind, value, a.parasitics.uniform, own);
+  return {value, q, loss_w, x.parallel_c, x.series_l, x.series_r};
 }
 
 StandardValue label_of(const Element& e, double value, const std::string& source,
@@ -128,7 +137,7 @@ Candidates series_candidates(const Element& e, ESeries series, const ResponseReq
   for (double v : standard_neighbours(e.value, series, kNeighbours, kNeighbours)) {
     if (!inside_range(v, e.kind, a.range)) continue;
     if (v == nearest) c.nearest = c.parts.size();
-    c.parts.push_back({v, e.q, e.loss_w});
+    c.parts.push_back(choice_of(e, v, e.q, e.loss_w, a, std::nullopt));
     c.labels.push_back(label_of(e, v, eseries_name(series), 0, kind_tolerance(a, e.kind)));
   }
   return c;
@@ -177,12 +186,9 @@ Candidates file_candidates(const Element& e, const ResponseRequest& a) {
         c.nearest = c.parts.size();
         have_nearest = true;
       }
-      PartChoice choice{v, e.q, e.loss_w};
-      if (p->q) {
-        choice.q = *p->q;
-        choice.loss_w = p->q_at_hz ? kTwoPi * *p->q_at_hz : 0;
-      }
-      c.parts.push_back(choice);
+      c.parts.push_back(choice_of(e, v, p->q ? *p->q : e.q,
+                                  p->q ? (p->q_at_hz ? kTwoPi * *p->q_at_hz : 0) : e.loss_w, a,
+                                  own_parasitics(*p)));
       c.labels.push_back(
           label_of(e, v, "file", p->line, p->tolerance_percent.value_or(kind_tolerance(a, e.kind))));
     }
@@ -234,7 +240,7 @@ Candidates candidates_of(const Element& e, const ResponseRequest& a) {
                       e.name + " within the range");
     }
   } else {
-    c.parts.push_back({e.value, e.q, e.loss_w});
+    c.parts.push_back(choice_of(e, e.value, e.q, e.loss_w, a, std::nullopt));
     c.labels.push_back(label_of(e, e.value, "exact", 0, kind_tolerance(a, e.kind)));
   }
   return c;
@@ -248,6 +254,11 @@ std::vector<StandardValue> values_of(const std::vector<Candidates>& all,
 }
 
 }  // namespace
+
+std::optional<PartParasitics> own_parasitics(const StockPart& p) {
+  if (!p.srf_hz && !p.esl_h && !p.esr_ohms) return std::nullopt;
+  return PartParasitics{p.srf_hz, p.esl_h, p.esr_ohms};
+}
 
 std::vector<double> element_tolerances(const std::vector<StandardValue>& values) {
   std::vector<double> out;

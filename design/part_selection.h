@@ -35,14 +35,18 @@ struct PartSelection {
   std::size_t yield_candidates = 0, raced = 0;
 };
 
-// The standard values of `lossy` (the nominal ladder with its parts' Q) as
-// `a` asks, judged
+// The standard values of `lossy` (the nominal ladder with its parts' Q and
+// parasitics) as `a` asks, each candidate with its own (the uniform ones,
+// or a file part's), judged
 // against `mask`. `yield` (the run's grid, limits and trials; its
 // tolerances are set here per element) races the candidates when given.
 // Bad input: an element whose candidates all lie outside a.range, a
 // parts file without a part of a kind within the range.
 PartSelection select_parts(const Network& lossy, const ResponseRequest& a,
                            const LossMask& mask, const std::optional<YieldSpec>& yield);
+
+// The parasitics of the file's part, none when it gives none.
+std::optional<PartParasitics> own_parasitics(const StockPart& p);
 
 // The tolerance of each of the values, in their order.
 std::vector<double> element_tolerances(const std::vector<StandardValue>& values);

@@ -8,6 +8,7 @@
 
 #include "analysis/frequency_grid.h"
 #include "analysis/loss_extremes.h"
+#include "analysis/parasitics.h"
 #include "analysis/response.h"
 #include "common/failure.h"
 #include "design/part_selection.h"
@@ -103,6 +104,24 @@ Network with_standard_values(const Network& nominal, ESeries series,
   return net;
 }
 
+// Refuses an inductor of `net` (its parasitics set) whose self-resonance
+// lies at or below the highest pass-band edge (a band that reaches up: its
+// lower edge).
+void check_self_resonance(const Network& net, const FilterMasks& m, bool uniform) {
+  double top = 0;
+  for (const FrequencyBand& b : m.pass_bands) {
+    top = std::max(top, std::isfinite(b.high_hz) ? b.high_hz : b.low_hz);
+  }
+  const std::optional<double> srf = lowest_self_resonance_hz(net);
+  if (srf && *srf <= top * (1 + 1e-12)) {
+    raise_bad_input((uniform ? quantity("l_srf") + ": the self-resonance "
+                             : quantity("parts_file") + ": the self-resonance of a part, ") +
+                    figure(*srf, 9) + " Hz" + (uniform ? "" : ",") +
+                    " is not above the pass band's edge " + figure(top, 9) +
+                    " Hz: an inductor is a capacitor above its self-resonance");
+  }
+}
+
 // The plot's frequencies: `points` over the response panel's frequency
 // axis `axis` (a window around a narrow band, where the points would
 // otherwise fall outside it) and the dense pass-band grid.
@@ -157,6 +176,7 @@ void check_response_work(const ResponseRequest& a, std::size_t points,
   if (a.plot) {
     std::size_t curves = 1;
     if (a.q_inductor || a.q_capacitor) ++curves;
+    if (a.parasitics.any()) ++curves;
     if (a.series_asked()) ++curves;
     if (a.yield_asked()) {
       curves += static_cast<std::size_t>(std::min<double>(kPlottedTrials, trials));
@@ -201,6 +221,7 @@ void check_response_request(const ResponseRequest& a) {
                       "where their loss is fixed");
     }
   }
+  check_part_parasitics(a.parasitics.uniform, "");
   // A part's tolerance: above 0 (an exact part needs none) and at most
   // 50 %, past which a value is no longer the part's.
   for (const auto& [kind, t] : {std::pair("", a.tolerance_percent),
@@ -329,6 +350,8 @@ ResponseExtras analyze_extras(const Network& nominal, const FilterMasks& m,
   const double qL = a.q_inductor.value_or(kInf);
   const double qC = a.q_capacitor.value_or(kInf);
   const bool plain = plain_layout(a);
+  const bool parasitic = a.parasitics.any();
+  if (parasitic) check_self_resonance(real_parts(nominal, a, a.parasitics), m, true);
   std::optional<EseriesFigures> e;
   // A part that cannot be bought is not rounded to one.
   if (a.series_asked()) x.range_refusal = kind_range_refusal(nominal, a);
@@ -341,11 +364,13 @@ ResponseExtras analyze_extras(const Network& nominal, const FilterMasks& m,
   const bool lossy = std::isfinite(qL) || std::isfinite(qC);
   // The elements' loss model: constant Q, or fixed at --q-at.
   const double loss_w = a.q_at_hz ? rad(*a.q_at_hz) : 0;
-  if (lossy && (!choose || plain)) set_quality(x.modified, qL, qC, loss_w);
-  // The nominal values with the parts' Q (no standard values): what the
-  // design itself loses, which no choice of parts betters.
+  if (!choose || plain) x.modified = real_parts(x.modified, a, a.parasitics);
+  // The nominal values with the parts' Q (no standard values), and with
+  // their parasitics too: what the design itself loses, which no choice of
+  // parts betters.
   Network q = nominal;
   if (lossy) set_quality(q, qL, qC, loss_w);
+  const Network real = real_parts(nominal, a, a.parasitics);
   if (lossy) {
     QFigures f;
     f.q_inductor = qL;
@@ -382,8 +407,9 @@ ResponseExtras analyze_extras(const Network& nominal, const FilterMasks& m,
     } else {
       std::vector<Band> bands;
       for (const FrequencyBand& b : m.pass_bands) bands.push_back({rad(b.low_hz), rad(b.high_hz)});
-      limit->from = lossy ? YieldLimit::From::kLossyNominal : YieldLimit::From::kRipple;
-      limit->max_pass_loss_db = default_max_pass_loss(q, bands, y->pass_w,
+      limit->from = lossy || parasitic ? YieldLimit::From::kLossyNominal
+                                       : YieldLimit::From::kRipple;
+      limit->max_pass_loss_db = default_max_pass_loss(real, bands, y->pass_w,
                                                       m.amax_db - m.offset_db, limit->margin_db);
     }
     y->max_pass_loss_db = limit->max_pass_loss_db;
@@ -408,7 +434,7 @@ ResponseExtras analyze_extras(const Network& nominal, const FilterMasks& m,
     mask.min_stop_loss_db = y->min_stop_loss_db;
     std::optional<YieldSpec> race;
     if (a.yield_asked()) race = y;
-    const PartSelection sel = select_parts(q, a, mask, race);
+    const PartSelection sel = select_parts(real, a, mask, race);
     e.emplace();
     e->plain = false;
     e->words = source_words(a);
@@ -434,6 +460,37 @@ ResponseExtras analyze_extras(const Network& nominal, const FilterMasks& m,
                                        [&](double v) { return v == *a.tolerance_percent; });
       y->element_tolerance_percent = uniform ? std::vector<double>() : t;
     }
+  }
+  if (parasitic || lowest_self_resonance_hz(x.modified) ||
+      std::any_of(x.modified.elements.begin(), x.modified.elements.end(),
+                  [](const Element& el) { return el.series_l > 0 || el.series_r > 0; })) {
+    // The parts' own parasitics (a file's) where they have any.
+    LadderParasitics p = a.parasitics;
+    if (e && !e->plain) {
+      bool own = false;
+      std::vector<std::optional<PartParasitics>> parts(nominal.elements.size());
+      for (std::size_t k = 0; k < e->values.size() && k < parts.size(); ++k) {
+        if (e->values[k].source != "file") continue;
+        for (const StockPart& part : a.parts) {
+          if (part.line == e->values[k].line) parts[k] = own_parasitics(part);
+        }
+        own = own || parts[k].has_value();
+      }
+      if (own) p.per_element = parts;
+    }
+    check_self_resonance(x.modified, m, p.per_element.empty());
+    const Network r = real_parts(nominal, a, p);
+    ParasiticFigures f;
+    f.parasitics = p;
+    f.edge_loss_db = insertion_loss_db(r, rad(m.edge_hz));
+    f.figures = figures_of(r, m);
+    f.zeros = branch_zeros(x.modified, m.plot_min_hz, m.plot_max_hz);
+    if (m.amin_db && f.figures.stop_min_db && *f.figures.stop_min_db < *m.amin_db) {
+      x.warnings.push_back("with the parasitics the least stop-band loss " +
+                           figure(*f.figures.stop_min_db, 6) + " dB is below the " +
+                           figure(*m.amin_db, 6) + " dB asked");
+    }
+    x.parasitics = std::move(f);
   }
   if (e) {
     // The figures of the standard values, with the Q when one is given.
@@ -492,6 +549,16 @@ void run_delay_yield(ResponseExtras& x, const FilterMasks& m,
   }
   x.yield = tolerance_yield(x.modified, y);
   set_combination_yield(x);
+}
+
+Network real_parts(Network net, const ResponseRequest& a, const LadderParasitics& p) {
+  const double qL = a.q_inductor.value_or(kInf);
+  const double qC = a.q_capacitor.value_or(kInf);
+  if (std::isfinite(qL) || std::isfinite(qC)) {
+    set_quality(net, qL, qC, a.q_at_hz ? rad(*a.q_at_hz) : 0);
+  }
+  if (p.any()) set_parasitics(net, p);
+  return net;
 }
 
 std::vector<double> table_frequencies_hz(const FilterMasks& m, const ResponseRequest& a) {
@@ -554,6 +621,10 @@ std::vector<FileText> response_files(const Network& nominal,
                                               ? " at " + figure(x.q->q_at_hz, 6) + " Hz"
                                               : ""),
                                   f));
+    }
+    if (x.parasitics) {
+      p.extras.push_back(curve_of(real_parts(nominal, a, x.parasitics->parasitics),
+                                  x.q ? "Q and parasitics" : "parasitics", f));
     }
     if (x.eseries) {
       p.extras.push_back(curve_of(x.modified,

@@ -13,6 +13,7 @@
 #include "analysis/eseries.h"
 #include "transient/allpass_section.h"
 #include "analysis/network.h"
+#include "analysis/parasitics.h"
 #include "analysis/parts_list.h"
 #include "analysis/pass_band_figures.h"
 #include "analysis/tolerance_yield.h"
@@ -38,6 +39,13 @@ struct ResponseRequest {
   // The loss of a finite Q fixed at this frequency (a resistor of one value,
   // as measured there); none: the Q is constant at every frequency.
   std::optional<double> q_at_hz;
+  // The parts' parasitics: every inductor's self-resonance, every
+  // capacitor's ESL and ESR (a part of a parts file has its own in place
+  // of them). Every response of the real parts (the Q's figures aside,
+  // which stay those of the Q alone) takes them: the standard values and
+  // their choice, the yield, the CSV, the plot, the netlist and the
+  // Touchstone file.
+  LadderParasitics parasitics;
   // The series of each kind's standard values (--eseries E24, or per kind
   // C=E24,L=E12); a kind without one keeps its exact values.
   std::optional<ESeries> c_series, l_series;
@@ -83,6 +91,18 @@ struct QFigures {
   // The nominal values with the Q: the loss at each pass band's centre, the
   // pass-band range, the least stop-band loss (analysis/pass_band_figures.h).
   PassBandFigures figures;
+};
+
+// The nominal values as real parts: with the Q (if any) and the parasitics.
+struct ParasiticFigures {
+  // The uniform ones, and per element the chosen part's own (a parts
+  // file's) when it has any.
+  LadderParasitics parasitics;
+  double edge_loss_db = 0;
+  PassBandFigures figures;
+  // The branches whose zeros the parasitics move or add, over the plot's
+  // range.
+  std::vector<BranchZeros> zeros;
 };
 
 struct StandardValue {
@@ -161,6 +181,7 @@ struct RangeReport {
 struct ResponseExtras {
   RangeReport range;
   std::optional<QFigures> q;
+  std::optional<ParasiticFigures> parasitics;
   std::optional<EseriesFigures> eseries;
   std::optional<YieldSpec> yield_spec;
   std::optional<YieldLimit> yield_limit;
@@ -172,7 +193,7 @@ struct ResponseExtras {
   // values are then computed); "" otherwise.
   std::string range_refusal;
   // The ladder the CSV and the netlist describe: the nominal one with the
-  // standard values and the Q applied.
+  // standard values, the Q and the parasitics applied.
   Network modified;
 };
 
@@ -181,7 +202,8 @@ struct ResponseExtras {
 // above 0 or given without a finite Q, a tolerance < 0 or >= 100 %, trials
 // outside 1 to kMaxYieldTrials, a point count outside 2 to 10^6,
 // frequencies not above 0 or more than 10^6 of them, a margin below 0, a
-// --max-loss not finite and at least 0 or given without a tolerance; a plot
+// --max-loss not finite and at least 0 or given without a tolerance; an
+// SRF not finite and above 0, an ESL or ESR not finite and at least 0; a plot
 // of more points than its curves hold (kMaxPlotPoints with the pass band's
 // dense points); and responses whose work (the yield run's trials times its
 // points, the plot's curves times its points, the table's rows) would take
@@ -190,6 +212,10 @@ struct ResponseExtras {
 void check_response_request(const ResponseRequest& a);
 
 // Computes what the request asks for, on `nominal` (checked first).
+// Refused (bad input) besides: an inductor's self-resonance at or below the
+// highest pass-band edge (the lower edge of a pass band that reaches up, a
+// high-pass's): the inductor is a capacitor there, and no ladder of such
+// parts passes the band.
 ResponseExtras analyze_extras(const Network& nominal, const FilterMasks& m,
                               const ResponseRequest& a);
 
@@ -207,6 +233,11 @@ void run_delay_yield(ResponseExtras& x, const FilterMasks& m,
 // of a log grid over the plot's span beside kBandPoints over each pass and
 // transition band (band_sweep_hz).
 std::vector<double> table_frequencies_hz(const FilterMasks& m, const ResponseRequest& a);
+
+// `net` as real parts: every inductor's and capacitor's Q (infinity:
+// lossless) with its loss fixed at --q-at (else constant), and the
+// parasitics of `p`, set from its values.
+Network real_parts(Network net, const ResponseRequest& a, const LadderParasitics& p);
 
 // The CSV table and the plot, as texts to write under the names `csv` and
 // `plot` ("" for none). With an equalizer's sections (rad/s, after the

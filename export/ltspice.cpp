@@ -94,12 +94,23 @@ std::string symbol_lines(const PlacedSymbol& s, const Element* e) {
   }
   t += "SYMATTR Value " + value + "\n";
   if (e != nullptr) {
+    // The part's own model: an inductor's Rser inside its Cpar, a
+    // capacitor's Rser and Lser in series and its Rpar across the whole, as
+    // analysis/element_model.h places them.
+    std::string line;
     if (e->kind == ElementKind::kInductor) {
       const double r = std::isinf(e->q) ? 0 : e->loss_w * e->value / e->q;
-      t += "SYMATTR SpiceLine Rser=" + spice_number(r) + "\n";
-    } else if (!std::isinf(e->q)) {
-      t += "SYMATTR SpiceLine Rpar=" + spice_number(e->q / (e->loss_w * e->value)) + "\n";
+      line = "Rser=" + spice_number(r);
+      if (e->parallel_c > 0) line += " Cpar=" + spice_number(e->parallel_c);
+    } else {
+      if (e->series_r > 0 || e->series_l > 0) line = "Rser=" + spice_number(e->series_r);
+      if (e->series_l > 0) line += " Lser=" + spice_number(e->series_l);
+      if (!std::isinf(e->q)) {
+        line += std::string(line.empty() ? "" : " ") + "Rpar=" +
+                spice_number(e->q / (e->loss_w * e->value));
+      }
     }
+    if (!line.empty()) t += "SYMATTR SpiceLine " + line + "\n";
   }
   return t;
 }

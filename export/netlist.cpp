@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/failure.h"
@@ -85,6 +86,15 @@ void check_element(const Element& e, NameSet& elements, NameSet& nodes) {
   if (!(std::isfinite(e.loss_w) && e.loss_w >= 0)) {
     raise_bad_input("Netlist: loss frequency of " + e.name + " " +
                     spice_number(e.loss_w) + " rad/s is not finite and at least 0");
+  }
+  for (const auto& [x, what] : {std::pair(e.parallel_c, "parallel capacitance of "),
+                                std::pair(e.series_l, "series inductance of "),
+                                std::pair(e.series_r, "series resistance of ")}) {
+    if (x != 0) check_positive(what + e.name, x);
+  }
+  if (e.kind == ElementKind::kInductor ? e.series_l != 0 || e.series_r != 0
+                                       : e.parallel_c != 0) {
+    raise_bad_input("Netlist: " + e.name + " has the parasitics of the other kind");
   }
   check_node_name(e.name, e.from);
   check_node_name(e.name, e.to);
@@ -191,14 +201,59 @@ struct DeckLines {
 // operating point (hertz = 0) still has finite resistances.
 constexpr double kHertzGuardRatio = 1e-6;
 
+// The capacitor's own branch from `from` to `to`: the capacitor, after its
+// series inductance and resistance when it has them (through internal nodes),
+// their DC path joined.
+void write_capacitor(DeckLines& deck, const Element& e, NameSet& nodes, DcGroups& dc) {
+  std::string at = e.from;
+  if (e.series_l > 0) {
+    const std::string next = fresh_node("esl_" + e.name, nodes);
+    deck.line("LS_" + e.name + " " + at + " " + next + " " + spice_number(e.series_l));
+    dc.join(at, next);
+    at = next;
+  }
+  if (e.series_r > 0) {
+    const std::string next = fresh_node("esr_" + e.name, nodes);
+    deck.line("RS_" + e.name + " " + at + " " + next + " " + spice_number(e.series_r));
+    dc.join(at, next);
+    at = next;
+  }
+  deck.line(e.name + " " + at + " " + e.to + " " + spice_number(e.value));
+}
+
+// The parasitics' comment and the inductor's own capacitance across it.
+void comment_parasitics(DeckLines& deck, const Element& e) {
+  if (e.parallel_c > 0) {
+    deck.comment(e.name + ": own capacitance CP_" + e.name + " across it (self-resonance " +
+                 spice_number(1 / (2 * kPi * std::sqrt(e.value * e.parallel_c))) + " Hz)");
+  }
+  if (e.series_l > 0 || e.series_r > 0) {
+    deck.comment(e.name + ": series inductance " + spice_number(e.series_l) +
+                 " H and resistance " + spice_number(e.series_r) + " ohm" +
+                 (std::isinf(e.q) ? "" : ", the loss resistor across the whole part"));
+  }
+}
+
+void write_parallel_c(DeckLines& deck, const Element& e) {
+  if (e.parallel_c > 0) {
+    deck.line("CP_" + e.name + " " + e.from + " " + e.to + " " + spice_number(e.parallel_c));
+  }
+}
+
 void write_element(DeckLines& deck, const Element& e, double hertz_guard,
                    NameSet& nodes, DcGroups& dc) {
   const std::string value = spice_number(e.value);
   dc.add_node(e.from);
   dc.add_node(e.to);
+  comment_parasitics(deck, e);
   if (std::isinf(e.q)) {
-    deck.line(e.name + " " + e.from + " " + e.to + " " + value);
-    if (e.kind == ElementKind::kInductor) dc.join(e.from, e.to);
+    if (e.kind == ElementKind::kInductor) {
+      deck.line(e.name + " " + e.from + " " + e.to + " " + value);
+      write_parallel_c(deck, e);
+      dc.join(e.from, e.to);
+    } else {
+      write_capacitor(deck, e, nodes, dc);
+    }
     return;
   }
   const std::string q_text = spice_number(e.q);
@@ -232,10 +287,11 @@ void write_element(DeckLines& deck, const Element& e, double hertz_guard,
     const std::string mid = fresh_node("q_" + e.name, nodes);
     deck.line(e.name + " " + e.from + " " + mid + " " + value);
     deck.line("RQ_" + e.name + " " + mid + " " + e.to + " " + r);
+    write_parallel_c(deck, e);
     dc.join(e.from, mid);
     dc.join(mid, e.to);
   } else {
-    deck.line(e.name + " " + e.from + " " + e.to + " " + value);
+    write_capacitor(deck, e, nodes, dc);
     deck.line("RQ_" + e.name + " " + e.from + " " + e.to + " " + r);
     dc.join(e.from, e.to);
   }

@@ -267,6 +267,7 @@ TEST(ZladderExplore, BadInputIsOneLineStatusOneAndNothingWritten) {
       {with(Args{"explore"}, with(kSmall, {"--removal", "1,2,3"})), "--removal"},
       {with(Args{"explore"}, with(kSmall, {"--q-inductor", "50"})), "--q-inductor"},
       {with(Args{"explore"}, with(kSmall, {"--eseries", "E24"})), "--eseries"},
+      {with(Args{"explore"}, with(kSmall, {"--c-esl", "1nH"})), "--c-esl"},
       {with(Args{"explore"}, with(kSmall, {"--tolerance", "1", "--trials", "100000"})),
        "lower --trials"},
       {with(Args{"explore"}, with(kSmall, {"--netlist", "x.cir"})), "--netlist"},

@@ -453,7 +453,8 @@ struct Compared {
   std::vector<LossRow> spice;
   std::vector<CsvLoss> csv;
   std::string deck;
-  nlohmann::json q;  // the JSON's analysis.q
+  nlohmann::json q;  // the JSON's analysis.q (null without a Q)
+  nlohmann::json json;
 };
 
 Compared spice_and_csv(const Args& design_args, const Args& q) {
@@ -463,7 +464,8 @@ Compared spice_and_csv(const Args& design_args, const Args& q) {
   Designed d = design_with_deck(work, args);
   Compared c;
   c.deck = d.deck;
-  c.q = d.json.at("analysis").at("q");
+  c.q = d.json.at("analysis").value("q", nlohmann::json());
+  c.json = d.json;
   c.spice = run_deck_as_is(work.path(), "deck.cir");
   std::string list;
   char f[40];
@@ -553,6 +555,139 @@ const SpiceCase kFiniteQ[] = {
 
 INSTANTIATE_TEST_SUITE_P(Designs, FiniteQSpiceTest, testing::ValuesIn(kFiniteQ),
                          case_name);
+
+// ---- The parts' parasitics: the deck holds them as elements of the
+// sub-circuit (the inductors' own capacitance, the capacitors' ESL and
+// ESR), and ngspice's loss of it is the CSV's at every frequency of its
+// sweep to 1e-6 dB, with a constant Q, with the loss fixed at the edge,
+// and for parts without loss, whose moved zeros the JSON names: ngspice
+// finds the notch there, not at the ideal ladder's zero.
+
+class ParasiticsSpiceTest : public testing::TestWithParam<SpiceCase> {};
+
+TEST_P(ParasiticsSpiceTest, DeckAndCsvAgreeAndTheZerosMove) {
+  if (!have_ngspice()) GTEST_SKIP() << "ngspice is not installed";
+  const Args& args = GetParam().args;
+  const std::vector<double> edges = numbers_of(*option_of(args, "--edge"));
+  char at[40];
+  std::snprintf(at, sizeof at, "%.17gHz", edges.back());
+  // Parts of some tenth of a dB's effect at each: a 2 GHz band-pass's
+  // shunt capacitors of some 10 pF take an ESL of 50 pH.
+  const bool rf = GetParam().name == "Bandpass";
+  const Args lossless_parts = {"--l-srf", rf ? "9GHz" : "300MHz", "--c-esl",
+                               rf ? "0.05nH" : "0.4nH"};
+  Args parasitics = lossless_parts;
+  parasitics.insert(parasitics.end(), {"--c-esr", "0.08"});
+  Args constant_q = {"--q-inductor", "120", "--q-capacitor", "800"};
+  constant_q.insert(constant_q.end(), parasitics.begin(), parasitics.end());
+  Args fixed_q = constant_q;
+  fixed_q.insert(fixed_q.end(), {"--q-at", at});
+  const Compared plain = spice_and_csv(args, {"--q-inductor", "120", "--q-capacitor", "800"});
+  const Compared runs[] = {spice_and_csv(args, constant_q), spice_and_csv(args, fixed_q),
+                           spice_and_csv(args, lossless_parts)};
+  for (const Compared& c : runs) {
+    ASSERT_EQ(c.spice.size(), c.csv.size());
+    ASSERT_FALSE(c.spice.empty());
+    for (std::size_t i = 0; i < c.spice.size(); ++i) {
+      EXPECT_NEAR(c.csv[i].hz / c.spice[i].hz, 1, 1e-11);
+      EXPECT_NEAR(c.spice[i].db, c.csv[i].db, 1e-6 * std::max(1.0, std::fabs(c.csv[i].db)))
+          << c.spice[i].hz << " Hz";
+    }
+    EXPECT_NE(c.deck.find("CP_L"), std::string::npos);
+    EXPECT_NE(c.deck.find("LS_C"), std::string::npos);
+  }
+  EXPECT_NE(runs[0].deck.find("RS_C"), std::string::npos);
+  EXPECT_EQ(runs[2].deck.find("RS_C"), std::string::npos);
+  // The parasitics change the response: by more than a tenth of a dB
+  // somewhere (five orders above the agreement).
+  EXPECT_GT(greatest_difference(plain, runs[0]), 0.1);
+  // The moved zeros of the lossless parts: a notch far deeper than the
+  // least stop-band loss at each, where the ideal zero now is not one.
+  const nlohmann::json& zeros = runs[2].json.at("analysis").at("parasitics").at("zeros");
+  ASSERT_FALSE(zeros.empty());
+  WorkFolder work;
+  work.write("deck.cir", runs[2].deck);
+  int moved = 0;
+  for (const nlohmann::json& z : zeros) {
+    for (const nlohmann::json& f : z.at("with_parasitics_hz")) {
+      EXPECT_GT(spice_loss_at(work.path(), runs[2].deck, f.get<double>()), 120)
+          << z.at("elements") << " at " << f;
+    }
+    const nlohmann::json& ideal = z.at("ideal_hz");
+    if (!ideal.empty() && ideal.size() == z.at("with_parasitics_hz").size()) {
+      for (std::size_t i = 0; i < ideal.size(); ++i) {
+        // Both parasitics lower a resonant branch's zeros.
+        EXPECT_LT(z.at("with_parasitics_hz")[i].get<double>(), ideal[i].get<double>())
+            << z.at("elements");
+        EXPECT_LT(spice_loss_at(work.path(), runs[2].deck, ideal[i].get<double>()), 100)
+            << z.at("elements");
+        ++moved;
+      }
+    }
+  }
+  EXPECT_GT(moved, 0);
+}
+
+const SpiceCase kParasitics[] = {
+    {"Lowpass",
+     {"--ripple", "0.1", "--edge", "14.35e6", "--stopband", "28e6", "--loss", "50",
+      "--impedance", "50"}},
+    {"Bandpass",
+     {"--type", "bandpass", "--ripple", "0.5", "--edge", "1.8e9,2.2e9", "--stopband",
+      "1.6e9,2.5e9", "--loss", "40"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Designs, ParasiticsSpiceTest, testing::ValuesIn(kParasitics),
+                         case_name);
+
+// Parts of a parts file with their own ESL, ESR and self-resonance beside
+// the uniform ones: the chosen parts' own reach the deck and the CSV alike,
+// and the JSON names them per element.
+TEST(PartsFileParasiticsSpiceTest, TheChosenPartsOwnReachTheDeckAndTheCsv) {
+  if (!have_ngspice()) GTEST_SKIP() << "ngspice is not installed";
+  WorkFolder stock;
+  stock.write("parts.csv",
+              "kind,value,tolerance_pct,q,q_at,srf,esr,esl\n"
+              "# capacitors with their own ESL and ESR, or none given\n"
+              "C,180pF,2,,,,0.05,0.6nH\nC,220pF,2,,,,0.04,0.7nH\nC,200pF,2,,,,,\n"
+              "C,39pF,2,,,,,\nC,47pF,2,,,,0.1,0.5nH\nC,56pF,2,,,,,\n"
+              "C,330pF,2,,,,,\nC,390pF,2,,,,0.03,0.9nH\nC,470pF,2,,,,,\n"
+              "C,15pF,2,,,,,\nC,18pF,2,,,,,\nC,270pF,2,,,,,\n"
+              "L,560nH,5,120,14MHz,250MHz,,\nL,680nH,5,100,14MHz,220MHz,,\n"
+              "L,620nH,5,,,,,\nL,820nH,5,,,,,\n");
+  const Args args = {"--ripple", "0.1", "--edge", "14.35e6", "--stopband", "28e6", "--loss",
+                     "50", "--impedance", "50", "--q-inductor", "150", "--q-capacitor",
+                     "1000", "--q-at", "14.35e6", "--l-srf", "400e6", "--parts-file",
+                     (stock.path() / "parts.csv").string()};
+  const Compared c = spice_and_csv(args, {});
+  ASSERT_EQ(c.spice.size(), c.csv.size());
+  ASSERT_FALSE(c.spice.empty());
+  for (std::size_t i = 0; i < c.spice.size(); ++i) {
+    EXPECT_NEAR(c.spice[i].db, c.csv[i].db, 1e-6 * std::max(1.0, std::fabs(c.csv[i].db)))
+        << c.spice[i].hz << " Hz";
+  }
+  // Every chosen capacitor of the file with its own ESL carries it in the
+  // deck and the JSON; the inductors without an SRF of their own take the
+  // uniform one.
+  const nlohmann::json& parts = c.json.at("analysis").at("parasitics").at("parts");
+  const nlohmann::json& elements = c.json.at("elements");
+  ASSERT_EQ(parts.size(), elements.size());
+  int own = 0;
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    const std::string name = elements[k].at("name");
+    if (parts[k].is_null() || parts[k].at("esl_h").is_null()) continue;
+    char line[96];
+    std::snprintf(line, sizeof line, "LS_%s ", name.c_str());
+    const std::size_t at = c.deck.find(line);
+    ASSERT_NE(at, std::string::npos) << name;
+    const std::string row = c.deck.substr(at, c.deck.find('\n', at) - at);
+    EXPECT_NEAR(numbers_of(row.substr(row.rfind(' ') + 1)).at(0), parts[k].at("esl_h").get<double>(),
+                1e-24)
+        << row;
+    ++own;
+  }
+  EXPECT_GT(own, 0);
+}
 
 // The table says when a ladder's values lie outside what ngspice solves
 // (export/netlist.h): the cheby5 ladder as synthesized has no such note,

@@ -208,6 +208,26 @@ const RefusalCase kCases[] = {
     {"QAtPastADouble", with(kLowpass, {"--q-inductor", "80", "--q-at", "1e400"}), true,
      "--q-at"},
     {"QAtWithoutQ", with(kLowpass, {"--q-at", "1000"}), true, "--q-at needs --q-inductor"},
+    // The parts' parasitics: an inductor that resonates inside the pass band
+    // (or at its edge) is no inductor there; no negative ESL or ESR.
+    {"SrfInsideThePassBand", with(kLowpass, {"--l-srf", "800"}), true, "--l-srf"},
+    {"SrfAtTheEdge", with(kLowpass, {"--l-srf", "1000"}), true, "pass band's edge"},
+    {"SrfOfABandPassBelowItsUpperEdge",
+     {"design", "--type", "bandpass", "--ripple", "0.5", "--edge", "1.8e9,2.2e9", "--stopband",
+      "1.6e9,2.5e9", "--loss", "40", "--l-srf", "2GHz"},
+     true, "--l-srf"},
+    {"SrfOfAHighPassBelowItsEdge",
+     {"design", "--type", "highpass", "--ripple", "0.5", "--edge", "1e6", "--stopband",
+      "0.5e6", "--loss", "40", "--l-srf", "0.9MHz"},
+     true, "--l-srf"},
+    {"SrfZero", with(kSynth, {"--l-srf", "0"}), true, "--l-srf"},
+    {"SrfNotAFrequency", with(kLowpass, {"--l-srf", "high"}), true, "--l-srf"},
+    {"EslNegative", with(kLowpass, {"--c-esl=-1nH"}), true, "--c-esl"},
+    {"EslNotANumber", with(kLowpass, {"--c-esl", "1xH"}), true, "--c-esl"},
+    {"EsrNegative", with(kSynth, {"--c-esr=-0.1"}), true, "--c-esr"},
+    {"EsrInfinite", with(kLowpass, {"--c-esr", "inf"}), true, "--c-esr"},
+    {"ParasiticsWithATimeResponse",
+     with(kLowpass, {"--c-esl", "1nH", "--time-figures"}), true, "parasitics"},
     {"ESeriesUnknown", with(kSynth, {"--eseries", "E7"})},
     // A part that is not made is not rounded to one: the element outside
     // the buildable range is named.

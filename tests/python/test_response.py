@@ -20,6 +20,11 @@ CASES = {
     "even order, unequal loads, Q at 1 MHz": dict(ripple=0.5, edge=1e6, order=4, stopband=2e6,
                                                   loss=30, impedance=75, q_inductor=50,
                                                   q_at=1e6),
+    "low-pass, parasitics, E12, Q at the edge": dict(ripple=0.1, edge=14.35e6, stopband=28e6,
+                                                    loss=50, impedance=50, q_inductor=150,
+                                                    q_capacitor=1000, q_at=14.35e6,
+                                                    eseries="E12", l_srf=300e6, c_esl="1nH",
+                                                    c_esr=0.05),
     "high-pass, singly terminated": dict(type="highpass", edge=1e6, stopband=5e5, loss=40,
                                          ripple=0.25, termination="single"),
 }
@@ -83,26 +88,43 @@ def test_response_is_the_commands_csv_and_touchstone(name, workdir):
 def spice_deck(result):
     """The result's ladder for ngspice: every element with its standard value
     and its loss resistor (wL/Q in series, Q/(wC) in parallel; w the fixed
-    frequency's or, for a constant Q, the swept one)."""
+    frequency's or, for a constant Q, the swept one), and the parts'
+    parasitics: an inductor's own capacitance 1/((2 pi SRF)^2 L) across it
+    and its loss resistor, a capacitor's ESL and ESR in series with it inside
+    its loss resistor."""
     values = [e["value"] for e in result["elements"]]
     if "eseries" in result:
         values = [v["standard"] for v in result["eseries"]]
     q = result.get("analysis", {}).get("q")
+    p = result.get("analysis", {}).get("parasitics") or {}
+    srf, esl, esr = p.get("l_srf_hz"), p.get("c_esl_h"), p.get("c_esr_ohm")
     lines = ["response check", ".subckt lad in out"]
     for e, v in zip(result["elements"], values):
         a, b, name = e["from"], e["to"], e["name"]
         qv = q and q["q_inductor" if e["kind"] == "L" else "q_capacitor"]
-        if qv is None:
-            lines.append(f"{name} {a} {b} {v!r}")
-            continue
-        w = (f"{2 * math.pi * q['q_at_hz']!r}" if q["q_at_hz"] is not None
-             else "(2*pi*max(hertz,1))")
+        w = None
+        if qv is not None:
+            w = (f"{2 * math.pi * q['q_at_hz']!r}" if q["q_at_hz"] is not None
+                 else "(2*pi*max(hertz,1))")
         if e["kind"] == "L":
-            lines.append(f"{name} {a} q_{name} {v!r}")
-            lines.append(f"R{name} q_{name} {b} r={{{w}*{v!r}/{qv!r}}}")
+            if srf:
+                lines.append(f"CP{name} {a} {b} {1 / ((2 * math.pi * srf) ** 2 * v)!r}")
+            if w is None:
+                lines.append(f"{name} {a} {b} {v!r}")
+            else:
+                lines.append(f"{name} {a} q_{name} {v!r}")
+                lines.append(f"R{name} q_{name} {b} r={{{w}*{v!r}/{qv!r}}}")
         else:
-            lines.append(f"{name} {a} {b} {v!r}")
-            lines.append(f"R{name} {a} {b} r={{{qv!r}/({w}*{v!r})}}")
+            at = a
+            if esl:
+                lines.append(f"LS{name} {at} ls_{name} {esl!r}")
+                at = f"ls_{name}"
+            if esr:
+                lines.append(f"RS{name} {at} rs_{name} {esr!r}")
+                at = f"rs_{name}"
+            lines.append(f"{name} {at} {b} {v!r}")
+            if w is not None:
+                lines.append(f"R{name} {a} {b} r={{{qv!r}/({w}*{v!r})}}")
     lines.append(".ends")
     return lines
 

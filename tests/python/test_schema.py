@@ -40,6 +40,7 @@ DESIGNS = [
     LOWPASS,
     dict(LOWPASS, q_inductor=80, eseries="E24", tolerance=2, trials=50, seed=3),
     dict(LOWPASS, q_inductor=50, q_at=1e6, form="tee", termination="single"),
+    dict(LOWPASS, q_inductor=80, l_srf=20e6, c_esl="2nH", c_esr=0.1, eseries="E12"),
     dict(ripple=0.1, edge=1000, order=6, infinity=2, zeros=[2500, 4000], terminations="unequal"),
     dict(type="bandpass", edge=["1MHz", "2MHz"], stopband=["0.8MHz", "2.6MHz"], ripple=0.2, loss=40),
     dict(type="bandstop", edge=[1e6, 2e6], stopband=[1.2e6, 1.8e6], ripple=0.5, loss=30),
