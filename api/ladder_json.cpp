@@ -241,6 +241,7 @@ void add_extras_json(const ResponseExtras& x, nlohmann::ordered_json& j) {
                                    {"pass_band_loss_db",
                                     {p.figures.pass_min_db, p.figures.pass_max_db}},
                                    {"min_stopband_loss_db", opt(p.figures.stop_min_db)},
+                                   {"stopband_top_hz", p.stop_top_hz},
                                    {"zeros", zeros}};
     // A part's own, per element (a parts list's), that the ladder rebuilt
     // from this object takes in place of the uniform ones.

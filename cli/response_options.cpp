@@ -273,7 +273,9 @@ std::string extras_text(const ResponseExtras& x, const EdgeUnit& unit) {
     const ParasiticFigures& p = *x.parasitics;
     t += "With the parasitics (" + parasitics_words(p.parasitics, unit) + ")" +
          (x.q ? " and the Q above" : "") + ": loss " + centres_words(p.figures, unit) + ", " +
-         figure(p.edge_loss_db, 6) + " dB at the edge; " + range_words(p.figures) + "\n";
+         figure(p.edge_loss_db, 6) + " dB at the edge; " + range_words(p.figures) +
+         " (the stop band up to " + frequency_words(unit, p.stop_top_hz, 6) +
+         ", the plot's top, with the parasitics)\n";
     if (!p.zeros.empty()) {
       t += "Zeros of the branches, without -> with the parasitics:\n";
       for (const BranchZeros& z : p.zeros) {

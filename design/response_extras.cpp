@@ -67,11 +67,29 @@ std::vector<FrequencyInterval> intervals_of(const std::vector<FrequencyBand>& ba
   return out;
 }
 
+// Whether an element of `net` has a parasitic.
+bool has_parasitics(const Network& net) {
+  return std::any_of(net.elements.begin(), net.elements.end(), [](const Element& e) {
+    return e.parallel_c > 0 || e.series_l > 0 || e.series_r > 0;
+  });
+}
+
 // The loss at every pass band's centre, the pass-band range and the least
-// stop-band loss of `net` against the masks.
+// stop-band loss of `net` against the masks. With parasitics the stop bands
+// end at the plot's top, as the yield's and the best combination's grids
+// do: far above, where a self-resonance and an ESL let every ladder pass,
+// one resonance no longer models a part.
 PassBandFigures figures_of(const Network& net, const FilterMasks& m) {
-  return pass_band_figures(net, intervals_of(m.pass_bands), intervals_of(m.stop_bands),
-                           m.plot_min_hz, m.plot_max_hz);
+  std::vector<FrequencyInterval> stop = intervals_of(m.stop_bands);
+  if (has_parasitics(net)) {
+    for (FrequencyInterval& b : stop) {
+      b.high_hz = std::min<long double>(b.high_hz, m.plot_max_hz);
+    }
+    stop.erase(std::remove_if(stop.begin(), stop.end(),
+                              [](const FrequencyInterval& b) { return !(b.high_hz > b.low_hz); }),
+               stop.end());
+  }
+  return pass_band_figures(net, intervals_of(m.pass_bands), stop, m.plot_min_hz, m.plot_max_hz);
 }
 
 // A grid of `points` over the bands, in rad/s: evenly over a band that starts
@@ -461,9 +479,7 @@ ResponseExtras analyze_extras(const Network& nominal, const FilterMasks& m,
       y->element_tolerance_percent = uniform ? std::vector<double>() : t;
     }
   }
-  if (parasitic || lowest_self_resonance_hz(x.modified) ||
-      std::any_of(x.modified.elements.begin(), x.modified.elements.end(),
-                  [](const Element& el) { return el.series_l > 0 || el.series_r > 0; })) {
+  if (parasitic || has_parasitics(x.modified)) {
     // The parts' own parasitics (a file's) where they have any.
     LadderParasitics p = a.parasitics;
     if (e && !e->plain) {
@@ -482,6 +498,7 @@ ResponseExtras analyze_extras(const Network& nominal, const FilterMasks& m,
     const Network r = real_parts(nominal, a, p);
     ParasiticFigures f;
     f.parasitics = p;
+    f.stop_top_hz = m.plot_max_hz;
     f.edge_loss_db = insertion_loss_db(r, rad(m.edge_hz));
     f.figures = figures_of(r, m);
     f.zeros = branch_zeros(x.modified, m.plot_min_hz, m.plot_max_hz);

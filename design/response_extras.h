@@ -99,6 +99,9 @@ struct ParasiticFigures {
   // file's) when it has any.
   LadderParasitics parasitics;
   double edge_loss_db = 0;
+  // With parasitics the stop bands end here, the plot's top (see
+  // figures_of): its figures, and the standard values'.
+  double stop_top_hz = 0;
   PassBandFigures figures;
   // The branches whose zeros the parasitics move or add, over the plot's
   // range.
