@@ -95,9 +95,7 @@ ResponseRequest response_request(const KeyTexts& k) {
   }
   if (!k.text("l_srf").empty()) {
     r.parasitics.uniform.srf_hz =
-        frequencies_hz(quantity("l_srf"), {frequency_option(quantity("l_srf"), k.text("l_srf"))},
-                       unit)
-            .front();
+        in_hz("l_srf", {frequency_option(quantity("l_srf"), k.text("l_srf"))}).front();
   }
   if (!k.text("c_esl").empty()) r.parasitics.uniform.esl_h = unit_option("c_esl", k.text("c_esl"), "H");
   if (!k.text("c_esr").empty()) {

@@ -574,7 +574,7 @@ TEST_P(ParasiticsSpiceTest, DeckAndCsvAgreeAndTheZerosMove) {
   // Parts of some tenth of a dB's effect at each: a 2 GHz band-pass's
   // shunt capacitors of some 10 pF take an ESL of 50 pH.
   const bool rf = GetParam().name == "Bandpass";
-  const Args lossless_parts = {"--l-srf", rf ? "9GHz" : "300MHz", "--c-esl",
+  const Args lossless_parts = {"--l-srf", rf ? "9e9" : "300e6", "--c-esl",
                                rf ? "0.05nH" : "0.4nH"};
   Args parasitics = lossless_parts;
   parasitics.insert(parasitics.end(), {"--c-esr", "0.08"});
