@@ -193,6 +193,12 @@ void set_parasitics(Network& net, const LadderParasitics& p) {
   }
 }
 
+std::size_t reactance_count(const Network& net) {
+  std::size_t n = net.elements.size();
+  for (const Element& e : net.elements) n += (e.parallel_c > 0) + (e.series_l > 0);
+  return n;
+}
+
 std::optional<double> lowest_self_resonance_hz(const Network& net) {
   std::optional<double> low;
   for (const Element& e : net.elements) {

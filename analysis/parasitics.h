@@ -65,6 +65,11 @@ ElementParasitics element_parasitics(ElementKind kind, double value,
 // check_parasitics.
 void set_parasitics(Network& net, const LadderParasitics& p);
 
+// The reactances of `net`: its elements and their parasitic capacitances
+// and inductances, each of which raises the degree of the ladder's
+// transfer function by at most one.
+std::size_t reactance_count(const Network& net);
+
 // The lowest self-resonance of the inductors of `net` with their parallel
 // capacitance, in hertz; none without one.
 std::optional<double> lowest_self_resonance_hz(const Network& net);

@@ -339,10 +339,15 @@ DesignResult finish(DesignOutput d, const LadderRequest& l, std::string data_fil
   }
   d.masks.title = design_title(d);
   check_time_delay_request(l.time);
+  // The parasitics' single resonances pass the highest frequencies (an
+  // inductor's own capacitance shorts it, a capacitor's ESL opens it): a
+  // step through them jumps at once, which no board shows, and its figures
+  // would be the model's, not the filter's. The delay figures over the pass
+  // band take the parasitics (transient/ladder_transfer.h).
   if (l.responses.parasitics.any() && (l.time.time_asked() || l.time.equalize || l.time.equalize_auto)) {
-    raise_bad_input("The time responses and the equalizer do not model the parts' parasitics (" +
-                    quantity("l_srf") + ", " + quantity("c_esl") + ", " + quantity("c_esr") +
-                    "): ask for them apart");
+    raise_bad_input("The time responses and the equalizer are not computed with the parts' "
+                    "parasitics (" + quantity("l_srf") + ", " + quantity("c_esl") + ", " +
+                    quantity("c_esr") + "): their model passes a step's edge at once");
   }
   ResponseRequest responses = l.responses;
   if (l.time.delay_ripple_s && responses.yield_asked()) {

@@ -8,6 +8,7 @@
 #include <boost/math/tools/minima.hpp>
 
 #include "analysis/ladder_chain.h"
+#include "analysis/parasitics.h"
 #include "analysis/response.h"
 #include "common/failure.h"
 #include "transient/rational_delay.h"
@@ -24,7 +25,7 @@ constexpr std::uintmax_t kRefineIterations = 40;
 
 int delay_samples(const Network& net, std::size_t sections) {
   // A lattice section is four reactances.
-  const long n = static_cast<long>(net.elements.size() + 4 * sections);
+  const long n = static_cast<long>(reactance_count(net) + 4 * sections);
   return static_cast<int>(std::clamp(kSamplesPerElement * n + 1, long{kLeastDelaySamples},
                                      long{kGreatestDelaySamples}));
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/ladder_chain.h"
+#include "analysis/parasitics.h"
 #include "synthesis/polynomial_roots.h"
 #include "transient/polynomial_value.h"
 
@@ -108,8 +109,23 @@ ChainPolynomials<T> chain_polynomials(const Network& net, const LadderChain& cha
           loss = x * from(values.inverse_q[k]) * from(lw) / from(scale.w_ref);
         }
         const PT slope(std::vector<T>{loss, x});
-        stack.push_back(inductor ? Fraction{slope, PT::constant(T(1))}
-                                 : Fraction{PT::constant(T(1)), slope});
+        // The parasitics as analysis/element_model.h places them, each a
+        // polynomial of positive coefficients: an inductor's Cp across it,
+        // N = slope, D = 1 + p Cp slope; a capacitor's Ls and Rs in series
+        // inside its loss conductance g, N = 1 + p C (Rs + p Ls),
+        // D = g N + p C; all normalized as the slope is.
+        if (inductor && values.parallel_c[k] > 0) {
+          const T cp = from(values.parallel_c[k]) * from(scale.w_ref) * from(r0);
+          stack.push_back(Fraction{slope, PT(std::vector<T>{T(1), cp * loss, cp * x})});
+        } else if (!inductor && (values.series_l[k] > 0 || values.series_r[k] > 0)) {
+          const T rs = from(values.series_r[k]) / from(r0);
+          const T ls = from(values.series_l[k]) * from(scale.w_ref) / from(r0);
+          const PT n(std::vector<T>{T(1), x * rs, x * ls});
+          stack.push_back(Fraction{n, PT(std::vector<T>{loss, x + loss * x * rs, loss * x * ls})});
+        } else {
+          stack.push_back(inductor ? Fraction{slope, PT::constant(T(1))}
+                                   : Fraction{PT::constant(T(1)), slope});
+        }
         break;
       }
       case LadderChain::Op::kSeries:
@@ -170,9 +186,10 @@ void check_scale(const TransferScale& scale) {
 LadderTransfer ladder_transfer(const Network& net, const TransferScale& scale) {
   const LadderChain chain(net);  // checks the network
   check_scale(scale);
-  // Each element adds at most one to the degree; the polynomials' bound
+  // Each reactance (an element, an inductor's own capacitance, a
+  // capacitor's ESL) adds at most one to the degree; the polynomials' bound
   // then holds for every ladder that passes this.
-  if (net.elements.size() > static_cast<std::size_t>(kMaxPolynomialDegree)) {
+  if (reactance_count(net) > static_cast<std::size_t>(kMaxPolynomialDegree)) {
     raise_bad_input("a time response of more than " +
                     std::to_string(kMaxPolynomialDegree) +
                     " capacitors and inductors is not computed");
@@ -202,7 +219,7 @@ template <class T>
 ChainPolynomials<T> transfer_polynomials(const Network& net, const TransferScale& scale) {
   const LadderChain chain(net);  // checks the network
   check_scale(scale);
-  if (net.elements.size() > static_cast<std::size_t>(kMaxPolynomialDegree)) {
+  if (reactance_count(net) > static_cast<std::size_t>(kMaxPolynomialDegree)) {
     raise_bad_input("a transfer function of more than " + std::to_string(kMaxPolynomialDegree) +
                     " capacitors and inductors is not formed");
   }

@@ -4,6 +4,7 @@
 #include <complex>
 #include <limits>
 
+#include "analysis/parasitics.h"
 #include "transient/ladder_transfer.h"
 
 namespace zl {
@@ -81,7 +82,7 @@ RationalDelay::RationalDelay(const Network& net, double w_ref) : net_(&net), w_r
 
 std::optional<double> RationalDelay::at(double w) {
   if (!rational_ || !(std::isfinite(w) && w >= 0)) return std::nullopt;
-  const std::size_t n = net_->elements.size();
+  const std::size_t n = reactance_count(*net_);
   if (const std::optional<double> tau = delay_at(num_, den_, w / w_ref_, n)) {
     return *tau / w_ref_;
   }

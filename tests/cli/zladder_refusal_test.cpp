@@ -228,7 +228,7 @@ const RefusalCase kCases[] = {
     {"EsrNegative", with(kSynth, {"--c-esr=-0.1"}), true, "--c-esr"},
     {"EsrInfinite", with(kLowpass, {"--c-esr", "inf"}), true, "--c-esr"},
     {"ParasiticsWithATimeResponse",
-     with(kLowpass, {"--c-esl", "1nH", "--time-figures"}), true, "parasitics"},
+     with(kLowpass, {"--c-esl", "1e-9", "--time-figures"}), true, "parasitics"},
     {"ESeriesUnknown", with(kSynth, {"--eseries", "E7"})},
     // A part that is not made is not rounded to one: the element outside
     // the buildable range is named.
