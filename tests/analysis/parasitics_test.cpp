@@ -19,6 +19,7 @@
 #include "analysis/scattering.h"
 #include "analysis/tolerance_yield.h"
 #include "common/failure.h"
+#include "tests/support/real_parts_ladder.h"
 
 namespace zl {
 namespace {
@@ -27,21 +28,7 @@ using Cx = std::complex<long double>;
 constexpr double kTwoPi = 6.283185307179586476925286766559;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// The fixture: a pi of shunt C1, a series tank L2 || C2, shunt C3, 50 ohm
-// both ends, some 14 MHz.
-Network pi_with_tank() {
-  Network net;
-  const std::size_t c1 = add_element(net, "C1", ElementKind::kCapacitor, 214.6e-12);
-  const std::size_t l2 = add_element(net, "L2", ElementKind::kInductor, 627.0e-9);
-  const std::size_t c2 = add_element(net, "C2", ElementKind::kCapacitor, 47.25e-12);
-  const std::size_t c3 = add_element(net, "C3", ElementKind::kCapacitor, 395.7e-12);
-  net.branches.push_back({Place::kShunt, Arm::of(c1)});
-  net.branches.push_back({Place::kSeries, Arm::parallel({Arm::of(l2), Arm::of(c2)})});
-  net.branches.push_back({Place::kShunt, Arm::of(c3)});
-  net.source_ohms = net.load_ohms = 50;
-  assign_nodes(net);
-  return net;
-}
+using test::pi_with_tank;
 
 struct Parts {
   double q_l = kInf, q_c = kInf, loss_w = 0;  // loss_w 0: constant Q

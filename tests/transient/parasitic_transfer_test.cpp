@@ -8,11 +8,11 @@
 #include <cmath>
 #include <vector>
 
-#include "analysis/assign_nodes.h"
 #include "analysis/response.h"
 #include "common/polynomial.h"
 #include "common/real_traits.h"
 #include "transient/ladder_transfer.h"
+#include "tests/support/real_parts_ladder.h"
 #include "transient/rational_delay.h"
 
 namespace zl {
@@ -23,16 +23,7 @@ constexpr double kTwoPi = 6.283185307179586476925286766559;
 // A 14 MHz pi with a series tank, 50 ohm both ends, its loss fixed at the
 // edge (a constant Q has no rational H), with or without ESR.
 Network real_pi(double esr) {
-  Network net;
-  const std::size_t c1 = add_element(net, "C1", ElementKind::kCapacitor, 214.6e-12);
-  const std::size_t l2 = add_element(net, "L2", ElementKind::kInductor, 627.0e-9);
-  const std::size_t c2 = add_element(net, "C2", ElementKind::kCapacitor, 47.25e-12);
-  const std::size_t c3 = add_element(net, "C3", ElementKind::kCapacitor, 395.7e-12);
-  net.branches.push_back({Place::kShunt, Arm::of(c1)});
-  net.branches.push_back({Place::kSeries, Arm::parallel({Arm::of(l2), Arm::of(c2)})});
-  net.branches.push_back({Place::kShunt, Arm::of(c3)});
-  net.source_ohms = net.load_ohms = 50;
-  assign_nodes(net);
+  Network net = test::pi_with_tank();
   set_quality(net, 150, 1000, kTwoPi * 14.35e6);
   for (Element& e : net.elements) {
     if (e.kind == ElementKind::kInductor) {
