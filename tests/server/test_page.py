@@ -273,6 +273,24 @@ def test_the_form_chooser_names_each_types_first_arm(served, browser):
         assert texts["tee"] == f"tee: {tee} first", texts
 
 
+BEST = {"type": "bandpass", "ripple": "0.1", "edge": "950,1050", "stopband": "900,1100",
+        "loss": "40", "impedance": "50", "form": "best", "c_range": "1pF,30uF"}
+
+
+def test_the_best_form_of_a_band_pass_is_the_commands(served, browser):
+    # form best ranks every form, the equivalent band-pass ladders among them:
+    # with capacitors of 30 uF at most, one of those is the only buildable.
+    browser.get(link(served, BEST))
+    expected = command_json("design", "--type", "bandpass", "--ripple", "0.1", "--edge",
+                            "950,1050", "--stopband", "900,1100", "--loss", "40", "--impedance",
+                            "50", "--form", "best", "--c-range", "1pF,30uF")
+    shown = wait_rows(browser, names=[e["name"] for e in expected["elements"]])
+    check_elements(shown, expected["elements"])
+    summary = browser.find_element(By.ID, "summary").text
+    assert f"{expected['form']} form" in summary, summary
+    assert expected["form"] not in ("pi", "tee"), expected["form"]
+
+
 COUPLED = {"type": "bandpass", "response": "chebyshev", "ripple": "0.1", "edge": "95MHz,105MHz",
            "stopband": "85MHz,115MHz", "loss": "30", "impedance": "50", "form": "coupled-c",
            "resonator_inductance": "20nH"}
