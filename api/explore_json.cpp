@@ -56,6 +56,10 @@ nlohmann::ordered_json explore_json(const ExploreResult& r, std::size_t top) {
     list.push_back(std::move(j));
   }
   nlohmann::ordered_json out;
+  // The candidates' terminations, as design notes them.
+  if (!r.terminations_note.empty()) {
+    out["notes"] = nlohmann::ordered_json::array({r.terminations_note});
+  }
   out["candidates"] = std::move(list);
   return out;
 }
