@@ -74,6 +74,10 @@ const KeySpec kKeys[] = {
      D | X},
     {"zeros", K::kFrequencyList, "Hz", nullptr,
      "Finite zero frequencies F1,F2,...", kRequirements},
+    {"stop", K::kText, "", nullptr,
+     "Stop-band segment F1..F2:LOSS (low-pass; F2 left out: to infinity), given once for each "
+     "segment, in place of {stopband} and {loss}",
+     D, 0, false, true},
     {"output", K::kFile, "", nullptr,
      "The DATA.FIL to write (default DATA.FIL; - standard output)", A},
     {"output", K::kFile, "", nullptr, "Also write the DATA.FIL to this file (- standard output)",

@@ -51,6 +51,9 @@ struct KeySpec {
   unsigned commands;          // kApproxBit | ...
   unsigned required = 0;      // the commands that need it
   bool command_only = false;  // command syntax (--json), no key of a request
+  // Given more than once (--stop A --stop B), its values joined by commas,
+  // as a script's list of them is.
+  bool repeatable = false;
 };
 
 // The rows of `command` in the command's order (the command's own rows,

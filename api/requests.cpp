@@ -9,6 +9,8 @@
 #include "analysis/element_range.h"
 #include "api/frequency_unit.h"
 #include "api/response_request.h"
+#include "api/stop_segments.h"
+#include "approx/mask_design.h"
 #include "common/bounded_read.h"
 #include "common/data_file.h"
 #include "common/failure.h"
@@ -269,6 +271,29 @@ void require_edge(const KeyTexts& k) {
   if (!k.given("edge")) raise_bad_input(quantity("edge") + " is required");
 }
 
+// The requirements of a stop-band mask: the order, zeros and zeros at
+// infinity that approx/mask_design places for it, which the design then
+// realizes as typed zeros; the stop band from the mask's lowest end.
+ApproxRequirements mask_requirements(const KeyTexts& k, const Real113& edge, FrequencyUnit unit) {
+  for (const char* key : {"stopband", "theta", "loss", "order", "infinity", "zeros"}) {
+    if (!k.text(key).empty()) {
+      raise_bad_input(quantity("stop") + " and " + quantity(key) + " exclude each other");
+    }
+  }
+  if (response_kind(k) != ResponseKind::kElliptic) {
+    raise_bad_input(quantity("stop") + " is for the elliptic response");
+  }
+  ApproxRequirements q;
+  q.ripple_db = ripple_requirement(k);
+  q.edge = edge;
+  const MaskDesign m = design_for_mask(q.ripple_db, edge, stop_segments(k, unit));
+  q.stopband = m.segments.front().segment.low;
+  q.order = m.design.order;
+  q.infinity = m.design.zeros_at_infinity;
+  q.zeros = m.design.frequency;
+  return q;
+}
+
 // The low-pass requirements with every frequency in `unit`: a value that
 // names its own unit converted (exactly between the hertz units).
 ApproxRequirements lowpass_requirements(const KeyTexts& k, FrequencyUnit unit) {
@@ -278,6 +303,9 @@ ApproxRequirements lowpass_requirements(const KeyTexts& k, FrequencyUnit unit) {
     return frequency_in_unit(quantity(key), f, bare.of(key, {f}, k.text(key)), unit);
   };
   const Real113 edge = in_unit("edge");
+  if (key_spec(k.command(), "stop") != nullptr && !k.text("stop").empty()) {
+    return mask_requirements(k, edge, unit);
+  }
   std::optional<Real113> ws;
   if (!k.text("stopband").empty()) ws = in_unit("stopband");
   if (const auto ratio = theta_ratio(k)) ws = edge * *ratio;
@@ -299,6 +327,9 @@ DesignRequest design_request(const KeyTexts& k) {
   if (r.type == FilterType::kLowPass) {
     r.approx = lowpass_requirements(k, unit);
   } else {
+    if (key_spec(k.command(), "stop") != nullptr && !k.text("stop").empty()) {
+      raise_bad_input(quantity("stop") + " is for the low-pass");
+    }
     const BareUnit bare(k);
     const auto in_hz = [&](const char* key) {
       const std::vector<FrequencyText> items = frequency_list(quantity(key), k.text(key));

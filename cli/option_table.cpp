@@ -21,6 +21,7 @@ void OptionTable::add_keys(CLI::App& cmd, Command c) {
       value = k->default_text;
       o->capture_default_str();
     }
+    if (k->repeatable) o->multi_option_policy(CLI::MultiOptionPolicy::Join)->delimiter(',');
     if (k->kind == KeyKind::kFile) o->type_name(kFileTypeName);
     if (k->kind == KeyKind::kFrequency || k->kind == KeyKind::kFrequencyList) {
       o->type_name(kFrequencyTypeName);
