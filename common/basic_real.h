@@ -37,6 +37,7 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
 #include "common/decimal_to_binary.h"
 #include "common/failure.h"
@@ -62,6 +63,12 @@ class BasicReal {
   BasicReal() : v_(0) {}
   // Exact for every whole number below 2^Bits in magnitude.
   BasicReal(int i) : v_(i) {}  // NOLINT(google-explicit-constructor)
+  // No conversion from a floating-point number: it would reach the int
+  // constructor and drop the fraction (0.159 became 0, silently), also in a
+  // mixed expression (x * 0.5, x < 0.5). RealTraits<R>::from_double
+  // (common/real_traits.h) widens a double exactly.
+  template <class F, std::enable_if_t<std::is_floating_point_v<F>, int> = 0>
+  BasicReal(F) = delete;
 
   // The value of `b`; raises "Overflow" when it is not finite.
   static BasicReal from_backend(const Backend& b) {

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
 #include "common/basic_real.h"
 
@@ -58,6 +59,12 @@ class BasicReal<56, -128, 126> {
     sig_ = m << (55 - msb);
     exp_ = msb;
   }
+  // No conversion from a floating-point number: it would reach the int
+  // constructor and drop the fraction (0.159 became 0, silently), also in a
+  // mixed expression (x * 0.5, x < 0.5). RealTraits<R>::from_double
+  // (common/real_traits.h) widens a double exactly.
+  template <class F, std::enable_if_t<std::is_floating_point_v<F>, int> = 0>
+  BasicReal(F) = delete;
 
   // The value of `b`; raises "Overflow" when it is not finite.
   static BasicReal from_backend(const Backend& b) {

@@ -39,9 +39,19 @@ struct RealTraits<BasicReal<B, Lo, Hi>> {
   // Every BasicReal is finite: an operation that would leave the range raises.
   static bool finite(const Type&) { return true; }
   // Exact within the Real's range (a double's 53 bits are fewer than any
-  // Real's); "Overflow" above it.
+  // Real's); "Overflow" above it and for inf and nan, a zero of d's sign
+  // below it. Formed from d's own bits: cpp_bin_float's conversion from a
+  // double keeps the double's exponent whatever the type's range, so that
+  // 1e-300 became a 56-bit Real far below its range and 2^127 the encoding
+  // of zero.
   static Type from_double(double d) {
-    return Type::from_backend(typename Type::Backend(d));
+    if (!std::isfinite(d)) raise(FailureKind::kOverflow);
+    if (d == 0) return std::signbit(d) ? -Type() : Type();
+    int e = 0;
+    const double f = std::frexp(d, &e);  // |f| in [0.5, 1)
+    const auto m = static_cast<long long>(std::ldexp(f, 53));  // exact: 53 bits
+    const Type r = Type::scaled(mp::cpp_int(m), e - 53);
+    return r.is_zero() && d < 0 ? -r : r;
   }
   static int log2_estimate(const Type& x) {
     bool negative = false;

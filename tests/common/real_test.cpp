@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
+#include <type_traits>
 
 #include "common/decimal.h"
 #include "common/number_text.h"
+#include "common/real_traits.h"
 #include "tests/test_util.h"
 
 namespace zl {
@@ -136,6 +141,89 @@ TEST(RealTest, Real113CarriesTheSameAlgorithmsFurther) {
   const Real r = Real::rounded_from(third);
   EXPECT_EQ(r, Real(1) / 3);
   EXPECT_NE(Real113::rounded_from(r), third);
+}
+
+// A double taken into a Real: no implicit way (an int constructor took 0.159
+// as 0), and the exact widening of RealTraits, judged against the double's
+// own binary value from frexp.
+static_assert(!std::is_convertible_v<double, Real113>, "a double reaches Real113 implicitly");
+static_assert(!std::is_constructible_v<Real113, double>, "Real113(double) compiles");
+static_assert(!std::is_constructible_v<Real113, long double>, "Real113(long double) compiles");
+static_assert(!std::is_constructible_v<Real, double>, "Real(double) compiles");
+static_assert(!std::is_constructible_v<Real, float>, "Real(float) compiles");
+static_assert(std::is_convertible_v<int, Real113>, "whole numbers still convert");
+
+// The double's exact value as sign, odd mantissa and exponent (0, 0 for a zero).
+struct Binary {
+  bool negative;
+  mp::cpp_int mant;
+  int exp2;
+};
+Binary binary_of(double d) {
+  Binary b{std::signbit(d), 0, 0};
+  if (d == 0) return b;
+  int e = 0;
+  const double f = std::frexp(std::fabs(d), &e);  // in [0.5, 1), exact
+  auto m = static_cast<std::uint64_t>(std::ldexp(f, 53));  // exact: 53 bits
+  int exp2 = e - 53;
+  while ((m & 1) == 0) {
+    m >>= 1;
+    ++exp2;
+  }
+  b.mant = m;
+  b.exp2 = exp2;
+  return b;
+}
+
+template <class R>
+void expect_exact(double d) {
+  const R r = RealTraits<R>::from_double(d);
+  bool negative = false;
+  mp::cpp_int mant;
+  int exp2 = 0;
+  r.decompose(negative, mant, exp2);
+  const Binary want = binary_of(d);
+  EXPECT_EQ(mant, want.mant);
+  EXPECT_EQ(exp2, want.exp2);
+  // The sign of a zero too.
+  EXPECT_EQ(r.is_zero() ? std::signbit(r.to_double()) : negative, want.negative);
+}
+
+TEST(RealTest, DoublesWidenExactly) {
+  const double cases[] = {0.159,
+                          -0.159,
+                          1.0 / 3,
+                          1e-300,
+                          std::numeric_limits<double>::denorm_min(),  // 2^-1074
+                          std::numeric_limits<double>::min(),
+                          1e300,
+                          std::numeric_limits<double>::max(),
+                          -0.0,
+                          0.0,
+                          12345678901234567.0,
+                          std::ldexp(1.0, 126) * (2 - std::ldexp(1.0, -52)),
+                          std::ldexp(1.0, -128)};
+  for (double d : cases) {
+    SCOPED_TRACE(d);
+    expect_exact<Real113>(d);
+  }
+  // The Real holds every double of its range exactly; beyond it, above
+  // raises, below is a zero of the double's sign.
+  for (double d : {0.159, -0.159, 1.0 / 3, 12345678901234567.0, std::ldexp(1.0, -128),
+                   std::ldexp(1.0, 126) * (2 - std::ldexp(1.0, -52)), -0.0, 0.0}) {
+    SCOPED_TRACE(d);
+    expect_exact<Real>(d);
+  }
+  for (double d : {1e300, std::numeric_limits<double>::max(), std::ldexp(1.0, 127)}) {
+    SCOPED_TRACE(d);
+    EXPECT_THROW(RealTraits<Real>::from_double(d), Failure);
+    EXPECT_THROW(RealTraits<Real>::from_double(-d), Failure);
+  }
+  for (double d : {1e-300, std::numeric_limits<double>::denorm_min(), std::ldexp(1.0, -129)}) {
+    SCOPED_TRACE(d);
+    EXPECT_TRUE(RealTraits<Real>::from_double(d).is_zero());
+    EXPECT_TRUE(std::signbit(RealTraits<Real>::from_double(-d).to_double()));
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/real_traits.h"
 #include "design/design.h"
 #include "design/option_values.h"
 #include "tests/support/chain_loss.h"
@@ -47,8 +48,8 @@ DesignRequest request_of(const Requirements& c) {
   if (c.loss) r.approx.loss_db = real(c.loss);
   r.approx.order = c.order;
   if (c.type == FilterType::kLowPass) {
-    r.approx.edge = Real113(c.edges_hz.at(0));
-    r.approx.stopband = Real113(c.stop_edges_hz.at(0));
+    r.approx.edge = RealTraits<Real113>::from_double(c.edges_hz.at(0));
+    r.approx.stopband = RealTraits<Real113>::from_double(c.stop_edges_hz.at(0));
   } else {
     r.approx.edge = Real113(1);
     r.edges_hz = c.edges_hz;
