@@ -271,10 +271,10 @@ void add_extras_json(const ResponseExtras& x, nlohmann::ordered_json& j) {
     for (const StandardValue& v : x.eseries->values) {
       list.push_back({{"exact", v.exact},
                       {"standard", v.standard},
-                      {"deviation", v.deviation_percent}});
+                      {"deviation", v.deviation_percent},
+                      {"name", v.name}});
       if (!x.eseries->plain) {
         nlohmann::ordered_json& item = list.back();
-        item["name"] = v.name;
         item["series"] = v.source;
         item["line"] = v.line > 0 ? nlohmann::ordered_json(v.line) : nlohmann::ordered_json(nullptr);
         item["tolerance_percent"] =

@@ -52,6 +52,8 @@ DESIGNS = [
          impedance=50, l_range="0.5nH,1uH", c_range="0.1pF,1uF"),
     dict(type="bandpass", edge="95MHz,105MHz", stopband="85MHz,115MHz", ripple=0.1, loss=30,
          response="chebyshev", form="coupled-c", resonator_inductance="20nH"),
+    # One series for every element: the standard values' plain layout.
+    dict(LOWPASS, eseries="E12", snap="nearest"),
 ]
 
 
@@ -78,6 +80,11 @@ def test_approx_synth_and_explore_results_are_as_documented(workdir):
     validator("explore_result").validate(explored)
     validator("explore_result").validate(zladder.explore(**LOWPASS, tolerance=1, trials=20,
                                                          rank="yield"))
+    # An all-pole band-pass: its candidates include the coupled forms.
+    coupled = zladder.explore(type="bandpass", response="chebyshev", ripple=0.1,
+                              edge="2.3GHz,2.6GHz", order=4)
+    assert {"coupled-c", "coupled-l"} <= {c["form"] for c in coupled["candidates"]}
+    validator("explore_result").validate(coupled)
 
 
 def test_the_schema_refuses_what_no_result_holds():
