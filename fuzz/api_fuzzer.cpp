@@ -6,7 +6,11 @@
 // fuzz target passes over those options: any mention of trials, points,
 // frequencies, tolerance, a plot or explore's removal orders, and standard
 // values or parts not rounded to the nearest (the best combination searches
-// up to 10^9 combinations: minutes under the sanitizers).
+// up to 10^9 combinations: minutes under the sanitizers); also a form chosen
+// as best (explore's whole ranking: 27 s of one core for an order-25
+// band-pass), the coupled forms and the equivalent band-pass ladders named
+// by their branches (a tuning fit, a search of up to 2000 ladders), and the
+// delay equalizer (a fit of up to 12 sections).
 //
 // Every answer must be 200 with a JSON object, 400 with {"error": "<one
 // printable line>"}, 404 for the path that is none, or 413 for a body over
@@ -28,8 +32,9 @@ namespace {
 constexpr const char* kTarget = "api_fuzzer";
 
 bool passed_over(std::string_view body) {
-  for (const char* word : {"trials", "points", "frequencies", "tolerance", "plot",
-                           "removal"}) {
+  for (const char* word : {"trials", "points", "frequencies", "tolerance", "plot", "removal",
+                           "best", "coupled", "shunt-", "series-", "equalize",
+                           "delay_ripple"}) {
     if (body.find(word) != std::string_view::npos) return true;
   }
   const bool standard_values = body.find("eseries") != std::string_view::npos ||

@@ -6,7 +6,11 @@
 // or make one run take long are passed over: an argument holding '/' (a path
 // elsewhere), and the options that set how much is computed (--trials,
 // --points, --frequencies, --tolerance, and explore or --removal best, which
-// realize every removal order: seconds each, minutes under the sanitizers).
+// realize every removal order: seconds each, minutes under the sanitizers),
+// the coupled-resonator forms and the equivalent band-pass ladders named by
+// their branches (shunt-..., series-...: a tuning fit of up to 9 s and a
+// search of up to 2000 ladders of 3 s at order 25), and the delay equalizer
+// (--equalize, --delay-ripple: a fit of up to 12 sections, over 1 s).
 // Standard values are rounded to the nearest (--snap nearest added where no
 // --snap is given): the best combination searches up to 10^9 combinations,
 // seconds of one core and minutes under the sanitizers.
@@ -46,7 +50,9 @@ inline bool passed_over(const std::string& arg) {
   return arg.find('/') != std::string::npos || arg.rfind("--trials", 0) == 0 ||
          arg.rfind("--points", 0) == 0 || arg.rfind("--frequencies", 0) == 0 ||
          arg.rfind("--tolerance", 0) == 0 || arg.find("explore") != std::string::npos ||
-         arg.find("best") != std::string::npos;
+         arg.find("best") != std::string::npos || arg.find("coupled") != std::string::npos ||
+         arg.find("shunt-") != std::string::npos || arg.find("series-") != std::string::npos ||
+         arg.rfind("--equalize", 0) == 0 || arg.rfind("--delay-ripple", 0) == 0;
 }
 
 // The argument list, or empty when the input is passed over.

@@ -165,5 +165,38 @@ TEST(FuzzRegressionTest, ZladderRefusalsStayOneShortPrintableLine) {
   }
 }
 
+// Inputs whose one run takes seconds of one core, and so minutes under the
+// sanitizers, are passed over (-1) and never run: the fuzzing's 20 s
+// time-out is for a hang, not for a slow design. The pi and tee forms run.
+TEST(FuzzRegressionTest, ZladderPassesOverSlowRuns) {
+  const std::string bandpass =
+      "design\n--type\nbandpass\n--response\nchebyshev\n--ripple\n0.1\n--edge\n9MHz,11MHz\n"
+      "--order\n";
+  const struct {
+    std::string input;
+    bool runs;
+  } cases[] = {
+      {bandpass + "25\n--form\ncoupled-c", false},
+      {bandpass + "25\n--form\ncoupled-l\n--resonator-inductance\n1uH", false},
+      {bandpass + "25\n--form\nseries-lc.shunt-lc", false},
+      {bandpass + "25\n--form\nshunt-lc.series-c", false},
+      {bandpass + "25\n--form\nbest", false},
+      {bandpass + "20\n--equalize\nauto\n--delay-ripple\n1ns", false},
+      {bandpass + "20\n--equalize\n12", false},
+      {bandpass + "4\n--form\ntee", true},
+      {bandpass + "4\n--eseries\nE24\n--parts\nparallel", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    int status = -1;
+    ASSERT_NO_THROW(status = fuzz_zladder::run_input(c.input));
+    if (c.runs) {
+      EXPECT_EQ(status, 0);
+    } else {
+      EXPECT_EQ(status, -1);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zl
