@@ -191,6 +191,17 @@ nlohmann::ordered_json json_value(const DesignOutput& d) {
         d.requirements->min_stopband_loss_db
             ? nlohmann::ordered_json(*d.requirements->min_stopband_loss_db)
             : nlohmann::ordered_json(nullptr);
+    if (!d.requirements->segments.empty()) {
+      nlohmann::ordered_json& segments = j["stop_segments"] = nlohmann::ordered_json::array();
+      for (const DesignRequirements::Segment& g : d.requirements->segments) {
+        segments.push_back({{"low", hz(g.low)},
+                            {"high", g.high ? nlohmann::ordered_json(hz(*g.high))
+                                            : nlohmann::ordered_json(nullptr)},
+                            {"loss_db", g.loss_db},
+                            {"least_loss_db", g.least_loss_db},
+                            {"margin_db", g.margin_db}});
+      }
+    }
   }
   j["notes"] = s.notes;
   const std::string range_note = ngspice_range_note(s.network);

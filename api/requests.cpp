@@ -326,6 +326,9 @@ DesignRequest design_request(const KeyTexts& k) {
   r.type = parse_filter_type(k.text("type"));
   if (r.type == FilterType::kLowPass) {
     r.approx = lowpass_requirements(k, unit);
+    if (key_spec(k.command(), "stop") != nullptr && !k.text("stop").empty()) {
+      r.mask = checked_lowpass_mask(r.approx.edge, stop_segments(k, unit));
+    }
   } else {
     if (key_spec(k.command(), "stop") != nullptr && !k.text("stop").empty()) {
       raise_bad_input(quantity("stop") + " is for the low-pass");

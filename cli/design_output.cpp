@@ -64,6 +64,14 @@ std::string table_text(const DesignOutput& d) {
                  : "from " + edge_frequency_words(d, *d.requirements->stopband_edge)) +
          "\n";
   }
+  if (d.requirements) {
+    for (const DesignRequirements::Segment& g : d.requirements->segments) {
+      t += "Stop-band segment " + edge_frequency_words(d, g.low) + " to " +
+           (g.high ? edge_frequency_words(d, *g.high) : std::string("infinity")) + ", " +
+           figure(g.loss_db) + " dB asked: least loss " + figure(g.least_loss_db) +
+           " dB, margin " + figure(g.margin_db) + " dB\n";
+    }
+  }
   t += "Removal " + (s.removal.empty()       ? std::string("-")
                      : s.band_form.empty() ? comma_list(s.removal)
                                            : band_tokens_text(s.removal)) +

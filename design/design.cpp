@@ -9,6 +9,7 @@
 
 #include "analysis/band_transform.h"
 #include "analysis/frequency_grid.h"
+#include "approx/mask_design.h"
 #include "approx/data_fil.h"
 #include "approx/response_design.h"
 #include "common/data_file.h"
@@ -717,6 +718,16 @@ DesignResult design_at(const DesignRequest& request, int* searched_order) {
     DesignRequirements req;
     req.stopband_edge = as_double(q.stopband);
     req.min_stopband_loss_db = as_double(design.min_stopband_loss_db);
+    if (!plan) {
+      for (const SegmentFigure& f : mask_figures(q.ripple_db, q.edge, request.mask, design.omega,
+                                                 design.zeros_at_infinity)) {
+        req.segments.push_back({f.segment.low.to_double(),
+                                f.segment.high ? std::optional<double>(f.segment.high->to_double())
+                                               : std::nullopt,
+                                f.segment.loss_db.to_double(), f.least_loss_db.to_double(),
+                                f.margin_db.to_double()});
+      }
+    }
     d.requirements = req;
     const std::optional<double> amin = as_double(q.loss_db);
     if (!plan) {

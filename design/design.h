@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/band_plan.h"
+#include "approx/stop_mask.h"
 #include "approx/approximation.h"
 #include "approx/response_design.h"
 #include "common/file_writer.h"
@@ -118,6 +119,9 @@ struct DesignRequest {
   // (design/general_design.h); none: minimum phase, or what a load takes.
   // The z-domain path has the minimum-phase side alone.
   std::optional<RootChoice> reflection_zeros;
+  // A low-pass stop-band mask whose design `approx` holds (checked, in the
+  // unit of the edge): each segment's figures are given beside the design.
+  std::vector<StopSegment> mask;
 };
 
 // The requirements a design was made from, or (`synth`) the stop band that
@@ -126,6 +130,15 @@ struct DesignRequirements {
   std::optional<double> stopband_edge;        // unit of the edge
   // The ladder's least loss from it up, as its deck measures it.
   std::optional<double> min_stopband_loss_db;
+  // A mask's segments (ends in the unit of the edge, no high: to infinity)
+  // with the design's least loss over each and its margin over the loss
+  // asked, in dB.
+  struct Segment {
+    double low;
+    std::optional<double> high;
+    double loss_db, least_loss_db, margin_db;
+  };
+  std::vector<Segment> segments;
 };
 
 // A high-pass, band-pass or band-stop design: its type and, for the band

@@ -61,6 +61,16 @@ TEST(ZladderStopMask, TheLadderKeepsTheRippleAndEverySegmentsLoss) {
       const long double least =
           test::dense_extreme_loss_db(net, kTwoPi * s.low, kTwoPi * high, 1, 4000);
       EXPECT_GE(least, s.loss - 1e-6L) << s.low;
+      // The segment's figures as the result gives them.
+      ASSERT_TRUE(r.output.requirements);
+      bool found = false;
+      for (const DesignRequirements::Segment& g : r.output.requirements->segments) {
+        if (std::abs(kTwoPi * g.low * 1e6 - kTwoPi * s.low) > 1) continue;
+        found = true;
+        EXPECT_NEAR(g.least_loss_db, static_cast<double>(least), 1e-6);
+        EXPECT_NEAR(g.margin_db, static_cast<double>(least) - s.loss, 1e-6);
+      }
+      EXPECT_TRUE(found) << s.low;
     }
   }
 }

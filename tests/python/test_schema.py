@@ -54,6 +54,7 @@ DESIGNS = [
          response="chebyshev", form="coupled-c", resonator_inductance="20nH"),
     # One series for every element: the standard values' plain layout.
     dict(LOWPASS, eseries="E12", snap="nearest"),
+    dict(ripple=0.1, edge="1MHz", stop=["1.2MHz..1.3MHz:60", "1.3MHz..:30"]),
 ]
 
 
