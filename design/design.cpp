@@ -56,6 +56,12 @@ FilterMasks lowpass_masks(const Synthesis& s, std::optional<double> ws,
   m.plot_max_hz = 10 * (ws ? hz_of(s, *ws) : edge_hz(s));
   m.detail_max_hz = 1.1 * edge_hz(s);
   m.edge_hz = edge_hz(s);
+  const std::optional<double> per = s.unit == "H"   ? std::optional<double>(1)
+                                    : s.unit == "K" ? std::optional<double>(1e3)
+                                    : s.unit == "M" ? std::optional<double>(1e6)
+                                    : s.unit == "G" ? std::optional<double>(1e9)
+                                                    : std::nullopt;
+  if (per) m.lowpass_centre_hz = s.edge * *per / 10;
   return m;
 }
 

@@ -24,6 +24,10 @@ struct FilterMasks {
   double plot_min_hz = 0, plot_max_hz = 0;      // the whole response
   double detail_min_hz = 0, detail_max_hz = 0;  // pass band and a little more
   double edge_hz = 0;  // where the Q's loss resistors are computed
+  // A low-pass's centre, a tenth of its edge, from the edge as typed in a
+  // unit of hertz (1 kHz: 100 Hz exactly; plot_min_hz is formed from the
+  // edge in rad/s and may lie an ulp off); none in rad/s.
+  std::optional<double> lowpass_centre_hz;
   std::string title;
 };
 

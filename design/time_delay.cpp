@@ -121,7 +121,9 @@ TimeDelayReport analyze_time_delay(const Network& net, const FilterMasks& m,
   report.request = r;
   const std::vector<FrequencyInterval> bands = pass_intervals(m);
   const FrequencyInterval& first = bands.front();
-  const double centre = pass_band_centre_hz(first, m.plot_min_hz, m.plot_max_hz);
+  const double centre = first.low_hz == 0 && m.lowpass_centre_hz
+                            ? *m.lowpass_centre_hz
+                            : pass_band_centre_hz(first, m.plot_min_hz, m.plot_max_hz);
   report.delay = delay_figures(net, {}, bands, centre, m.plot_max_hz);
   std::vector<AllPassSection> sections;
   if (r.equalize || r.equalize_auto) {

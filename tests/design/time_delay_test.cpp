@@ -74,6 +74,35 @@ TEST(TimeDelay, DelayFiguresAlwaysTimeFiguresWhenAsked) {
   EXPECT_NEAR(*t.figures.delay_s, d.time->delay.centre_s, 0.3 * d.time->delay.centre_s);
 }
 
+// A low-pass's delay is given at a tenth of its edge: from the edge as
+// typed, the correctly rounded decimal (1 kHz gave 100.00000000000001 Hz by
+// way of the edge in rad/s).
+TEST(TimeDelay, LowPassCentreIsATenthOfTheTypedEdge) {
+  const struct {
+    const char* edge;
+    const char* letter;
+    const char* name;
+    double hertz_per_unit;
+    double centre_hz;
+  } cases[] = {
+      {"1", "K", "kHz", 1e3, 100},          {"3", "K", "kHz", 1e3, 300},
+      {"14.35", "M", "MHz", 1e6, 1435000},  {"2.2", "G", "GHz", 1e9, 220000000},
+      {"7", "H", "Hz", 1, 0.7},             {"123.456", "M", "MHz", 1e6, 12345600},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edge + std::string(c.name));
+    DesignRequest r;
+    r.response = ResponseKind::kChebyshev;
+    r.approx.ripple_db = real_option<Real113>("ripple", "0.1");
+    r.approx.edge = real_option<Real113>("edge", c.edge);
+    r.approx.order = 5;
+    r.ladder.unit = {c.letter, c.name, c.hertz_per_unit};
+    const DesignResult d = design_filter(r);
+    ASSERT_TRUE(d.time) << d.refusal;
+    EXPECT_EQ(d.time->delay.centre_hz, c.centre_hz);
+  }
+}
+
 TEST(TimeDelay, BandPassShowsTheCarrierOrItsEnvelope) {
   for (const bool envelope : {false, true}) {
     DesignRequest r = bandpass();
