@@ -271,6 +271,11 @@ void require_edge(const KeyTexts& k) {
   if (!k.given("edge")) raise_bad_input(quantity("edge") + " is required");
 }
 
+// A stop-band mask given, to a command that takes one.
+bool mask_given(const KeyTexts& k) {
+  return key_spec(k.command(), "stop") != nullptr && !k.text("stop").empty();
+}
+
 // The requirements of a stop-band mask: the order, zeros and zeros at
 // infinity that approx/mask_design places for it, which the design then
 // realizes as typed zeros; the stop band from the mask's lowest end.
@@ -303,7 +308,7 @@ ApproxRequirements lowpass_requirements(const KeyTexts& k, FrequencyUnit unit) {
     return frequency_in_unit(quantity(key), f, bare.of(key, {f}, k.text(key)), unit);
   };
   const Real113 edge = in_unit("edge");
-  if (key_spec(k.command(), "stop") != nullptr && !k.text("stop").empty()) {
+  if (mask_given(k)) {
     return mask_requirements(k, edge, unit);
   }
   std::optional<Real113> ws;
@@ -326,11 +331,11 @@ DesignRequest design_request(const KeyTexts& k) {
   r.type = parse_filter_type(k.text("type"));
   if (r.type == FilterType::kLowPass) {
     r.approx = lowpass_requirements(k, unit);
-    if (key_spec(k.command(), "stop") != nullptr && !k.text("stop").empty()) {
+    if (mask_given(k)) {
       r.mask = checked_lowpass_mask(r.approx.edge, stop_segments(k, unit));
     }
   } else {
-    if (key_spec(k.command(), "stop") != nullptr && !k.text("stop").empty()) {
+    if (mask_given(k)) {
       raise_bad_input(quantity("stop") + " is for the low-pass");
     }
     const BareUnit bare(k);
