@@ -59,6 +59,15 @@ std::vector<AllPassSection> equalizer_sections(const DesignResult& r) {
   return out;
 }
 
+// The plot's time panel: the response the time figures are of, when a
+// plot and the time responses are asked for; kPlotTimePoints times.
+constexpr long kPlotTimePoints = 801;
+PlotTimeResponse plot_time(const DesignResult& r, const DesignFileNames& names) {
+  if (names.plot.empty() || !r.time || !r.time->time) return {};
+  TimeSamples s = figures_response(r.extras.modified, r.output.masks, *r.time, kPlotTimePoints);
+  return {std::move(s.t_s), std::move(s.value), std::move(s.heading)};
+}
+
 // The equalizer's sections as the circuit files hold them; none without one.
 EqualizerCircuit equalizer_circuit(const DesignResult& r) {
   EqualizerCircuit c;
@@ -147,7 +156,7 @@ std::vector<FileText> design_files(const DesignResult& result, const DesignFileN
   }
   for (FileText& f : response_files(d.synthesis.network, result.extras, d.masks,
                                     result.responses, names.csv, names.plot,
-                                    equalizer_sections(result))) {
+                                    equalizer_sections(result), plot_time(result, names))) {
     files.push_back(std::move(f));
   }
   if (!names.touchstone.empty()) {

@@ -593,7 +593,8 @@ std::vector<FileText> response_files(const Network& nominal,
                                      const FilterMasks& m,
                                      const ResponseRequest& a,
                                      const std::string& csv, const std::string& plot,
-                                     const std::vector<AllPassSection>& equalizer) {
+                                     const std::vector<AllPassSection>& equalizer,
+                                     const PlotTimeResponse& time) {
   std::vector<FileText> files;
   const std::size_t points = static_cast<std::size_t>(a.points);
   if (!csv.empty()) {
@@ -629,6 +630,16 @@ std::vector<FileText> response_files(const Network& nominal,
     p.detail_max_hz = m.detail_max_hz;
     const std::vector<double> f = plot_frequencies(m, points, plot_axes(p).response_hz);
     p.nominal = curve_of(nominal, "nominal", f);
+    if (!equalizer.empty()) {
+      for (std::size_t i = 0; i < f.size(); ++i) {
+        double tau = p.nominal.group_delay_s[i];
+        for (const AllPassSection& s : equalizer) tau += allpass_delay(s, rad(f[i]));
+        p.equalized_delay_s.push_back(tau);
+      }
+    }
+    p.time_s = time.t_s;
+    p.time_response = time.value;
+    p.time_heading = time.heading;
     if (x.q) {
       Network q = nominal;
       set_quality(q, x.q->q_inductor, x.q->q_capacitor, rad(x.q->q_at_hz));

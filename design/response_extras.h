@@ -242,16 +242,24 @@ std::vector<double> table_frequencies_hz(const FilterMasks& m, const ResponseReq
 // parasitics of `p`, set from its values.
 Network real_parts(Network net, const ResponseRequest& a, const LadderParasitics& p);
 
+// The plot's time panel: times in s from 0 and the response at each.
+struct PlotTimeResponse {
+  std::vector<double> t_s, value;
+  std::string heading;
+};
+
 // The CSV table and the plot, as texts to write under the names `csv` and
 // `plot` ("" for none). With an equalizer's sections (rad/s, after the
 // ladder as the netlist holds it), the table has the cascade's group delay
-// beside the ladder's.
+// beside the ladder's and the plot's delay panel the cascade's beside the
+// ladder's; a time response (none: empty) is the plot's fourth panel.
 std::vector<FileText> response_files(const Network& nominal,
                                      const ResponseExtras& x,
                                      const FilterMasks& m,
                                      const ResponseRequest& a,
                                      const std::string& csv, const std::string& plot,
-                                     const std::vector<AllPassSection>& equalizer = {});
+                                     const std::vector<AllPassSection>& equalizer = {},
+                                     const PlotTimeResponse& time = {});
 
 }  // namespace zl
 

@@ -216,6 +216,42 @@ std::string table_text(const Network& net, const FilterMasks& m, const TimeDelay
 
 }  // namespace
 
+std::vector<double> figures_response_at(const Network& net, const FilterMasks& m,
+                                        const std::vector<AllPassSection>& sections,
+                                        const std::vector<double>& t, std::string& shown) {
+  if (t.size() > static_cast<std::size_t>(kMaxTimePoints)) {
+    raise_bad_input("a time response of more than " + std::to_string(kMaxTimePoints) +
+                    " times is not computed");
+  }
+  if (m.pass_bands.empty() || !(std::isfinite(m.edge_hz) && m.edge_hz > 0)) {
+    raise_bad_input("a time response needs the pass band and the edge of its design");
+  }
+  const TimeView v = view_of(m, TimeSignal::kStep, true);
+  shown = name_of(v);
+  return time_values(time_series(modes_of(net, m, sections), v), t);
+}
+
+TimeSamples figures_response(const Network& net, const FilterMasks& m,
+                             const TimeDelayReport& report, long points) {
+  TimeSamples out;
+  if (!report.time || points < 2) return out;
+  std::vector<AllPassSection> sections;
+  if (report.equalizer) {
+    for (const EqualizerSectionReport& s : report.equalizer->sections) sections.push_back(s.section);
+  }
+  out.t_s.resize(static_cast<std::size_t>(points));
+  for (std::size_t i = 0; i < out.t_s.size(); ++i) {
+    out.t_s[i] = report.time->span_s * static_cast<double>(i) / static_cast<double>(points - 1);
+  }
+  std::string shown;
+  out.value = figures_response_at(net, m, sections, out.t_s, shown);
+  const std::string with = report.equalizer ? " with the delay equalizer" : "";
+  out.heading = shown == "envelope"
+                    ? "Envelope of the carrier at the band's centre switched on at t = 0" + with
+                    : "Step response" + with;
+  return out;
+}
+
 std::string step_csv_text(const Network& net, const FilterMasks& m, const TimeDelayReport& report) {
   return table_text(net, m, report, TimeSignal::kStep);
 }

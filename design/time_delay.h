@@ -99,6 +99,25 @@ struct TimeDelayReport {
 TimeDelayReport analyze_time_delay(const Network& net, const FilterMasks& m,
                                    const TimeDelayRequest& r);
 
+// The response whose figures the report gives (the step, or a band-pass
+// carrier's envelope), with the equalizer when there is one, at `points`
+// times (2 or more) from 0 over the report's span: the plot's time panel.
+// Empty without a time part.
+struct TimeSamples {
+  std::vector<double> t_s, value;
+  std::string heading;
+};
+TimeSamples figures_response(const Network& net, const FilterMasks& m,
+                             const TimeDelayReport& report, long points);
+
+// That response of a ladder with the pass bands of `m` (its edge_hz where a
+// constant Q's loss is fixed) followed by the sections (rad/s; none: the
+// ladder alone) at the times t (s, each finite and at least 0, at most
+// 10^6 of them; else bad input); `shown` is set to "step" or "envelope".
+std::vector<double> figures_response_at(const Network& net, const FilterMasks& m,
+                                        const std::vector<AllPassSection>& sections,
+                                        const std::vector<double>& t, std::string& shown);
+
 // The texts of the step and impulse tables of a report (empty without its
 // time part), columns as its request asks.
 std::string step_csv_text(const Network& net, const FilterMasks& m, const TimeDelayReport& report);

@@ -111,6 +111,23 @@ void check_plot_data(const PlotData& d) {
   check_count("extra curves", d.extras.size(), kMaxExtraCurves);
   check_curve(d.nominal);
   for (const PlotCurve& c : d.extras) check_curve(c);
+  if (!d.equalized_delay_s.empty() &&
+      d.equalized_delay_s.size() != d.nominal.frequencies_hz.size()) {
+    refuse("the equalized delay has " + std::to_string(d.equalized_delay_s.size()) +
+           " values for " + std::to_string(d.nominal.frequencies_hz.size()) + " frequencies");
+  }
+  check_label(d.time_heading);
+  check_count("points in time", d.time_s.size(), kMaxPlotPoints);
+  if (d.time_response.size() != d.time_s.size() || d.time_s.size() == 1) {
+    refuse("a time response needs two or more times, one value at each");
+  }
+  for (std::size_t i = 0; i < d.time_s.size(); ++i) {
+    const double t = d.time_s[i];
+    if (!std::isfinite(t) || !std::isfinite(d.time_response[i]) ||
+        (i == 0 ? t != 0 : !(t > d.time_s[i - 1]))) {
+      refuse("the time response's times must ascend from 0, each value finite");
+    }
+  }
 }
 
 // ---- The scene: everything PLplot draws, computed beforehand, so that the
@@ -505,6 +522,13 @@ Panel delay_panel(const PlotData& d) {
       }
     }
   }
+  for (std::size_t i = 0; i < d.equalized_delay_s.size(); ++i) {
+    const double f = d.nominal.frequencies_hz[i], t = d.equalized_delay_s[i];
+    if (f >= d.detail_min_hz && f <= d.detail_max_hz && std::isfinite(t)) {
+      lo = std::min(lo, t);
+      hi = std::max(hi, t);
+    }
+  }
   const Unit t = delay_unit(std::max(hi, -lo));
   Panel p;
   Axes& a = p.main;
@@ -527,6 +551,44 @@ Panel delay_panel(const PlotData& d) {
   p.xlabel = std::string("frequency (") + u.name + ")";
   p.ylabel = std::string("group delay (") + t.name + ")";
   p.heading = "Group delay";
+  if (!d.equalized_delay_s.empty()) {
+    add_curve(a, mapped(d.nominal.frequencies_hz, linear_position, u.scale),
+              d.equalized_delay_s, t.scale, kFirstCurve, kDashed);
+    p.heading += "; dashed: with the delay equalizer";
+  }
+  return p;
+}
+
+// Panel 4: the response in time over [0, the last time], from below its
+// least value (0 at most) to above its greatest, with the final value of a
+// step (1) as a grid line.
+Panel time_panel(const PlotData& d) {
+  const Unit u = delay_unit(d.time_s.back());
+  const auto [lo, hi] = std::minmax_element(d.time_response.begin(), d.time_response.end());
+  Panel p;
+  Axes& a = p.main;
+  a.x0 = 0;
+  a.x1 = d.time_s.back() / u.scale;
+  const double top = std::max(*hi, 1.0), bottom = std::min(*lo, 0.0);
+  const double span = top - bottom;
+  a.y0 = bottom - 0.05 * span;
+  a.y1 = top + 0.08 * span;
+  a.xopt = "bcnst";
+  a.yopt = "bcnstv";
+  a.grid_xopt = "g";
+  a.grid_yopt = "g";
+  Polyline one;
+  one.x = {a.x0, a.x1};
+  one.y = {1, 1};
+  one.colour = kZeroMark;
+  one.style = kDashed;
+  one.width = 1;
+  a.lines.push_back(one);
+  add_curve(a, mapped(d.time_s, linear_position, u.scale), d.time_response, 1, kFirstCurve,
+            kSolid);
+  p.xlabel = std::string("time (") + u.name + ")";
+  p.ylabel = "response, normalized";
+  p.heading = plplot_text(d.time_heading);
   return p;
 }
 
@@ -599,10 +661,13 @@ Scene scene_of(const PlotData& d) {
   const double top = 0.93 - kLegendRow * static_cast<double>(rows);
   const PlotAxes axes = axes_of(d);
   s.panels = {loss_panel(d, axes), pass_band_panel(d, axes), delay_panel(d)};
+  const bool timed = !d.time_s.empty();
+  if (timed) s.panels.push_back(time_panel(d));
   // Heights: the whole response gets the most room.
-  const double bottom = 0.05, gap = 0.065;
-  const double room = top - bottom - 2 * gap;
-  const double share[] = {0.42, 0.31, 0.27};
+  const double bottom = 0.05, gap = timed ? 0.055 : 0.065;
+  const double room = top - bottom - static_cast<double>(s.panels.size() - 1) * gap;
+  const double three[] = {0.42, 0.31, 0.27}, four[] = {0.34, 0.24, 0.21, 0.21};
+  const double* share = timed ? four : three;
   double y = top;
   for (std::size_t k = 0; k < s.panels.size(); ++k) {
     Panel& p = s.panels[k];

@@ -53,6 +53,16 @@ struct PlotData {
   // Drawn over the nominal curve, each in its own colour, with a legend:
   // finite Q, standard values, tolerance samples.
   std::vector<PlotCurve> extras;
+  // Panel 3 beside the ladder's group delay, dashed in the nominal curve's
+  // colour: the delay of the ladder followed by its delay equalizer at the
+  // nominal curve's frequencies (one value each); empty: none.
+  std::vector<double> equalized_delay_s;
+  // A fourth panel below the others, the response in time (the step, or
+  // a band-pass carrier's envelope): times in s from 0, ascending, and the
+  // normalized response at each (one value each, finite), with its
+  // heading; empty: no such panel.
+  std::vector<double> time_s, time_response;
+  std::string time_heading;
 };
 
 // An interval of an axis, low < high.
@@ -96,13 +106,16 @@ inline constexpr std::size_t kMaxPlotZeros = 64;
 inline constexpr std::size_t kMaxPlotBands = 16;
 inline constexpr std::size_t kMaxPlotLabel = 200;
 
-// The picture as SVG text: white background, three panels stacked, title
-// on top. Refused (bad input): anything outside the capacities above; a
+// The picture as SVG text: white background, three panels stacked (four
+// with a time response), title on top. Refused (bad input): anything outside the capacities above; a
 // frequency range that is not 0 < min < max (panel 1) or 0 <= min < max
 // (panels 2 and 3), finite; amax_db or amin_db not finite or not above 0;
 // a band whose high edge is not above its low edge; a curve whose
 // frequencies are not finite, above 0 and strictly ascending, or whose value
-// lists differ in length from them; a zero that is not finite and above 0.
+// lists differ in length from them; a zero that is not finite and above 0;
+// an equalized delay of another length than the nominal curve's; times not
+// finite, from 0 and ascending, responses of another length or not finite,
+// more than kMaxPlotPoints of them, a time heading longer than a label.
 // A failure that PLplot reports is raised as bad input too: PLplot neither
 // prints to the terminal (standard error is silenced while it draws) nor
 // ends the process. It draws into a temporary file of the system's

@@ -19,6 +19,7 @@
 #include "api/key_table.h"
 #include "api/requests.h"
 #include "api/result_network.h"
+#include "api/result_time.h"
 #include "api/script_run.h"
 #include "common/failure.h"
 #include "common/file_writer.h"
@@ -345,6 +346,43 @@ const char* kept(std::string text) {
   return texts.back()->c_str();
 }
 
+// The time response of a result at t in seconds: a number gives numbers
+// back, a list or a one-dimensional array numpy arrays.
+py::dict time_response(py::handle result, py::handle times) {
+  if (!PyDict_Check(result.ptr())) {
+    raise_script_refusal("result: " + type_name(result) +
+                          " is not the dict of zladder.design or zladder.synth");
+  }
+  const nlohmann::json j = to_json(result, "result", /*mappings=*/true);
+  auto t = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(times);
+  if (!t) {
+    PyErr_Clear();
+    raise_script_refusal("t: " + type_name(times) + " is not an array of numbers");
+  }
+  const bool scalar = t.ndim() == 0;
+  if (!scalar && t.ndim() != 1) raise_script_refusal("t: not a number or a one-dimensional array");
+  const std::vector<double> ts(t.data(), t.data() + t.size());
+  zl::TimeArrays r;
+  {
+    py::gil_scoped_release unlocked;
+    try {
+      r = zl::result_time_response(j, ts);
+    } catch (const zl::Failure& e) {
+      raise_script_refusal(e.line());
+    }
+  }
+  py::dict d;
+  d["shown"] = py::str(r.shown);
+  if (scalar) {
+    d["time_s"] = py::float_(r.time_s.at(0));
+    d["response"] = py::float_(r.response.at(0));
+  } else {
+    d["time_s"] = array_of(r.time_s);
+    d["response"] = array_of(r.response);
+  }
+  return d;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(zladder, m) {
@@ -403,4 +441,11 @@ PYBIND11_MODULE(zladder, m) {
         "complex s11, s21 referred to the ports' own terminations as in the\n"
         "Touchstone file (touchstone=PATH writes it), with the result's Q and\n"
         "standard values.");
+  m.def("time_response", &time_response, py::arg("result"), py::arg("t"),
+        "The time response of a design or synth result at the times t in seconds (a\n"
+        "number, a list or a one-dimensional array; a number gives numbers back, the\n"
+        "others numpy arrays): time_s, response and shown, 'step' or for a band-pass\n"
+        "'envelope' (of a carrier at the band's centre switched on at t = 0),\n"
+        "normalized to the pass band's gain, with the result's Q, standard values and\n"
+        "delay equalizer.");
 }

@@ -529,6 +529,49 @@ TEST_F(PlotTest, PictureShowsEveryCurveAndTheRequirements) {
   }
 }
 
+// The delay equalizer's dashed delay in panel 3 and the step below it in a
+// fourth panel: each drawn in the nominal colour where its panel lies, and
+// named in the headings.
+TEST_F(PlotTest, EqualizedDelayAndTheStepHaveTheirPanels) {
+  PlotData d = low_pass_data();
+  d.extras.clear();
+  for (std::size_t i = 0; i < d.nominal.frequencies_hz.size(); ++i) {
+    d.equalized_delay_s.push_back(d.nominal.group_delay_s[i] + 2e-3);
+  }
+  for (int i = 0; i <= 400; ++i) {
+    const double t = 1e-5 * i;
+    d.time_s.push_back(t);
+    d.time_response.push_back(1 - std::exp(-t / 5e-4) * std::cos(t / 2e-4));
+  }
+  d.time_heading = "Step response with the delay equalizer";
+  const fs::path svg = work_.path() / "timed.svg";
+  write_plot_svg(svg, d);
+  const Picture p = png_of(svg);
+  // Four panels: the step's in the bottom fifth; in the delay's above it a
+  // dashed curve, which PLplot draws as a polyline a dash: many more of
+  // them than in the picture without the equalizer's delay.
+  EXPECT_GT(count_colour(p, kNominal, 0.8, 1), 300u);
+  PlotData solid = d;
+  solid.equalized_delay_s.clear();
+  auto polylines = [](const std::string& svg_text) {
+    std::size_t n = 0;
+    for (std::size_t at = svg_text.find("<polyline"); at != std::string::npos;
+         at = svg_text.find("<polyline", at + 1)) {
+      ++n;
+    }
+    return n;
+  };
+  EXPECT_GT(polylines(test::read_file(svg)), polylines(plot_svg(solid)) + 50);
+  const std::string text = test::read_file(svg);
+  for (const char* label : {"dashed: with the delay equalizer",
+                            "Step response with the delay equalizer", "time (ms)"}) {
+    EXPECT_NE(text.find(svg_text(label)), std::string::npos) << label;
+  }
+  // Without them, three panels as before: nothing of a fourth.
+  PlotData plain = low_pass_data();
+  EXPECT_EQ(plot_svg(plain).find(svg_text("time (ms)")), std::string::npos);
+}
+
 // A band-pass mask (stop bands on both sides), infinite losses at the
 // zeros, NaN gaps, no return loss or delay at all, one extra curve: the
 // picture is drawn, the stop-band mask shows, and a '#' stays a '#'.
@@ -671,6 +714,21 @@ TEST(PlotDataTest, RefusesWhatCannotBeDrawn) {
          c.insertion_loss_db.resize(kMaxPlotPoints + 1, 1.0);
          c.return_loss_db.resize(kMaxPlotPoints + 1, 20.0);
          c.group_delay_s.resize(kMaxPlotPoints + 1, 1e-3);
+       }},
+      {"equalized delay short",
+       [](PlotData& d) { d.equalized_delay_s.assign(d.nominal.frequencies_hz.size() - 1, 1e-3); }},
+      {"one time", [](PlotData& d) { d.time_s = {0}; d.time_response = {0}; }},
+      {"times not from 0", [](PlotData& d) { d.time_s = {1e-3, 2e-3}; d.time_response = {0, 1}; }},
+      {"times not ascending",
+       [](PlotData& d) { d.time_s = {0, 2e-3, 1e-3}; d.time_response = {0, 1, 1}; }},
+      {"response list short", [](PlotData& d) { d.time_s = {0, 1e-3}; d.time_response = {0}; }},
+      {"NaN response",
+       [](PlotData& d) { d.time_s = {0, 1e-3}; d.time_response = {0, std::nan("")}; }},
+      {"long time heading",
+       [](PlotData& d) {
+         d.time_s = {0, 1e-3};
+         d.time_response = {0, 1};
+         d.time_heading.assign(kMaxPlotLabel + 1, 'x');
        }},
   };
   const PlotData good = low_pass_data();
