@@ -83,6 +83,11 @@ std::optional<Estimate> estimate(const std::string& command, const std::string& 
   } else if (const auto p = j.find("points"); p != j.end()) {
     if (const auto n = count_of(*p)) rows = std::isfinite(*n) ? std::max(0.0, *n) : 1e300;
   }
+  // The step table has a row a point, whatever the frequencies.
+  double time_rows = 1001;
+  if (const auto p = j.find("points"); p != j.end()) {
+    if (const auto n = count_of(*p)) time_rows = std::isfinite(*n) ? std::max(0.0, *n) : 1e300;
+  }
   if (!j.contains("frequencies") && !j.contains("sweep") && !j.contains("sweep_scale")) {
     rows += kBandRows;
   }
@@ -98,6 +103,7 @@ std::optional<Estimate> estimate(const std::string& command, const std::string& 
     else if (name == "touchstone") e.bytes += rows * kTouchstoneRow;
     else if (name == "response") e.bytes += rows * kResponseRow * sets;
     else if (name == "plot_svg") e.bytes += std::min(rows, kMaxPlotPoints) * kPlotPoint;
+    else if (name == "step_csv") e.bytes += time_rows * kCsvRow;
   }
   return e;
 }

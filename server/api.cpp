@@ -43,6 +43,7 @@ constexpr OutputName kOutputs[] = {
     {"plot_svg", "plot"},   {"netlist", "netlist"},   {"csv", "csv"},
     {"touchstone", "touchstone"}, {"schematic_svg", "schematic"},
     {"ltspice", "ltspice"}, {"data_fil", "output"},   {"response", "csv"},
+    {"step_csv", "step"},
 };
 
 const OutputName* output_named(const std::string& name) {

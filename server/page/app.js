@@ -10,18 +10,19 @@
   var designButton = document.getElementById("design");
   var responsePlot = null;
   var delayPlot = null;
+  var stepPlot = null;
   var plotWindows = null;  // {pass: [lo, hi], all: [lo, hi]}
   var plotRows = null;     // {all: rows of the design's response, pass: of its pass band's own}
   var passShown = false;   // the response plot shows the pass band
   // The outputs the command offers (asked of the server at the start).
   var offered = [];
-  var OUTPUTS = ["netlist", "ltspice", "touchstone", "csv", "schematic_svg", "plot_svg"];
+  var OUTPUTS = ["netlist", "ltspice", "touchstone", "csv", "schematic_svg", "plot_svg", "step_csv"];
   // Files that the command may refuse for a design it makes: each asked
   // for in a request of its own, so that its refusal leaves the design and
   // the other files.
   var SEPARATE = ["ltspice", "touchstone"];
   var OUTPUT_KEYS = {netlist: "netlist", ltspice: "ltspice", touchstone: "touchstone",
-                     csv: "csv", schematic_svg: "schematic", plot_svg: "plot"};
+                     csv: "csv", schematic_svg: "schematic", plot_svg: "plot", step_csv: "step"};
 
   function fields() {
     return Array.prototype.filter.call(form.elements, function (e) {
@@ -141,6 +142,8 @@
     Object.keys(options).forEach(function (k) { body[k] = options[k]; });
     body.outputs = offered.filter(function (o) { return SEPARATE.indexOf(o) < 0; })
                           .concat(["response"]);
+    // A band-pass's step view is the envelope of its carrier.
+    if (options.type === "bandpass" && body.outputs.indexOf("step_csv") >= 0) body.envelope = true;
     var extras = offered.filter(function (o) { return SEPARATE.indexOf(o) >= 0; }).map(function (o) {
       var b = {};
       Object.keys(options).forEach(function (k) { b[k] = options[k]; });
@@ -529,7 +532,8 @@
                    ["touchstone", "Touchstone", "s2p", "text/plain"],
                    ["csv", "CSV", "csv", "text/csv"],
                    ["schematic_svg", "Schematic (SVG)", "schematic.svg", "image/svg+xml"],
-                   ["plot_svg", "Plot (SVG)", "plot.svg", "image/svg+xml"]];
+                   ["plot_svg", "Plot (SVG)", "plot.svg", "image/svg+xml"],
+                   ["step_csv", "Step (CSV)", "step.csv", "text/csv"]];
 
   function renderDownloads(j, options) {
     var box = document.getElementById("downloads");
@@ -574,12 +578,46 @@
     });
   }
 
+  // The step response (a band-pass: the envelope of a carrier at its centre
+  // switched on at t = 0) from the step table: "time_s,<what>" rows.
+  function renderStep(j) {
+    var fig = document.getElementById("step-figure");
+    var text = j.outputs && j.outputs.step_csv;
+    if (stepPlot) { stepPlot.destroy(); stepPlot = null; }
+    if (typeof text !== "string") { fig.hidden = true; return; }
+    var lines = text.split("\n").filter(function (l) { return l.length > 0; });
+    var what = lines[0].split(",")[1];
+    var rows = lines.slice(1).map(function (l) {
+      var c = l.split(",");
+      return [Number(c[0]), Number(c[1])];
+    });
+    fig.hidden = false;
+    var eq = j.equalizer ? " with the delay equalizer" : "";
+    var name = what === "envelope" ? "Envelope of the carrier" : "Step";
+    document.getElementById("step-caption").textContent =
+        (what === "envelope" ? "Envelope of a carrier at the band's centre switched on at t = 0"
+                             : "Step response, normalized to the pass band's gain") + eq;
+    stepPlot = new Dygraph(document.getElementById("step-plot"), rows, {
+      labels: ["Time", name],
+      colors: ["#0072B2"],
+      axes: {
+        x: {valueFormatter: function (x) { return si(x, "s", 5); },
+            axisLabelFormatter: function (x) { return si(x, "s", 3); }, axisLabelWidth: 60},
+        y: {valueFormatter: function (y) { return y.toFixed(5); }, axisLabelWidth: 40}
+      },
+      labelsDiv: document.getElementById("step-legend"),
+      legend: "always",
+      strokeWidth: 1.6
+    });
+  }
+
   function render(j, options) {
     results.hidden = false;
     renderSummary(j);
     renderElements(j);
     renderSchematic(j.outputs || {});
     renderPlots(j, options);
+    renderStep(j);
     renderDownloads(j, options);
   }
 

@@ -1,7 +1,7 @@
 """The design page in Debian's chromium, headless, driven through chromedriver
 and selenium: a link's design, a band-pass, a refusal beside the form with the
 Design button free, Back to the previous design, the form chooser's words per
-type, the plot's hover, the netlist downloaded and run in ngspice, the
+type, the plot's hover, the step view, the netlist downloaded and run in ngspice, the
 schematic and plot downloaded as SVG, and screenshots at desktop and phone
 widths (kept in ZL_ARTEFACTS)."""
 import glob
@@ -251,12 +251,43 @@ def test_the_schematic_and_the_plot_download_as_svg(served, browser, downloads):
         assert "</svg>" in text
         made[out] = text
     # Each is the command's own picture, byte for byte (their titles name
-    # no command line).
+    # no command line); the page asks for the step table, so its plot has
+    # the step's panel, as the command's with --time-figures.
     for out in ("--schematic", "--plot"):
-        r = subprocess.run([ZLADDER] + LOWPASS_ARGS + [out, "-"], capture_output=True, text=True,
-                           timeout=60)
+        timed = ["--time-figures"] if out == "--plot" else []
+        r = subprocess.run([ZLADDER] + LOWPASS_ARGS + timed + [out, "-"], capture_output=True,
+                           text=True, timeout=60)
         assert r.returncode == 0, r.stderr
         assert made[out] == r.stdout, out
+
+
+def test_the_step_view_is_the_commands_step_table(served, browser):
+    browser.get(link(served, LOWPASS))
+    wait_rows(browser, count=7)
+    fig = browser.find_element(By.ID, "step-figure")
+    WebDriverWait(browser, 10).until(lambda d: fig.is_displayed())
+    plot = browser.find_element(By.ID, "step-plot")
+    WebDriverWait(browser, 10).until(lambda d: plot.find_elements(By.TAG_NAME, "canvas"))
+    r = subprocess.run([ZLADDER] + LOWPASS_ARGS + ["--step", "-"], capture_output=True, text=True,
+                       timeout=60)
+    assert r.returncode == 0, r.stderr
+    rows = [tuple(float(x) for x in line.split(",")) for line in r.stdout.splitlines()[1:]]
+    legend = browser.find_element(By.ID, "step-legend")
+    for fraction in (0.2, 0.5):
+        x = int(plot.size["width"] * (fraction - 0.5))
+        ActionChains(browser).move_to_element_with_offset(plot, x, 0).perform()
+        WebDriverWait(browser, 5).until(lambda d: "Step" in legend.text)
+        m = re.match(r"(.+?s): Step: ([-0-9.]+)", legend.text)
+        assert m, legend.text
+        t = parse_si(m.group(1), "s")
+        k = min(range(len(rows)), key=lambda i: abs(rows[i][0] - t))
+        assert abs(rows[k][0] - t) <= 1e-4 * rows[-1][0], (legend.text, rows[k])
+        assert abs(float(m.group(2)) - rows[k][1]) <= 5e-6, (legend.text, rows[k])
+    assert "Step response" in browser.find_element(By.ID, "step-caption").text
+    # A band-pass shows its carrier's envelope.
+    browser.get(link(served, dict(LOWPASS, type="bandpass", **BANDPASS_EDGES)))
+    WebDriverWait(browser, 20).until(
+        lambda d: "Envelope" in d.find_element(By.ID, "step-caption").text)
 
 
 def test_the_form_chooser_names_each_types_first_arm(served, browser):
@@ -322,8 +353,8 @@ def test_the_coupled_forms_are_offered_for_a_band_pass_and_shown_as_tuned(served
         "value") == ""
 
 
-def parse_si(text):
-    m = re.match(r"([-0-9.e+]+) ([GMk\u00b5mnpf]?)Hz", text)
+def parse_si(text, unit="Hz"):
+    m = re.match(r"([-0-9.e+]+) ([GMk\u00b5mnpf]?)" + unit, text)
     scale = {"G": 1e9, "M": 1e6, "k": 1e3, "": 1, "m": 1e-3, "\u00b5": 1e-6, "n": 1e-9, "p": 1e-12, "f": 1e-15}
     return float(m.group(1)) * scale[m.group(2)]
 
