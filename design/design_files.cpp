@@ -130,11 +130,13 @@ std::vector<FileText> design_files(const DesignResult& result, const DesignFileN
     if (!names.schematic.empty()) {
       SchematicOptions o;
       o.title = design_title(d);
+      o.equalizer = equalizer_circuit(result);
       files.push_back({names.schematic, schematic_svg(result.extras.modified, o)});
     }
     if (!names.ltspice.empty()) {
       LtspiceOptions o;
       o.title = circuit_title(d);
+      o.equalizer = equalizer_circuit(result);
       o.comments = circuit_comments(d, result.extras, made_by);
       // No LTspice part holds a constant Q: its fixed resistors give the Q
       // at one frequency, the pass band's centre unless q_at names one.

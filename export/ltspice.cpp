@@ -195,6 +195,7 @@ std::string ltspice_asc(const Network& network, const LtspiceOptions& options) {
   check_options(options);
   SchematicOptions so;
   so.max_row_width = options.max_row_width;
+  so.equalizer = options.equalizer;
   const SchematicLayout layout = schematic_layout(network, so);
 
   std::string t = "Version 4\n";
@@ -205,6 +206,9 @@ std::string ltspice_asc(const Network& network, const LtspiceOptions& options) {
   const std::string loss = ltspice_loss_expression(layout, network);
   texts.push_back(";Insertion loss in dB: " + loss +
                   " (the source's amplitude makes the output read it)");
+  for (const EqualizerPart& p : equalizer_parts(options.equalizer, "in", "out")) {
+    if (p.kind == 'K') texts.push_back("!" + p.name + " " + p.a + " " + p.b + " " + spice_number(p.value));
+  }
   texts.push_back("!.ac dec " + std::to_string(points_per_decade(options)) + " " +
                   spice_number(options.start_hz) + " " + spice_number(options.stop_hz));
   int k = 0;
@@ -231,9 +235,14 @@ std::string ltspice_asc(const Network& network, const LtspiceOptions& options) {
     t += "FLAG " + xy(f.at) + " " + f.net + "\n";
   }
   for (const PlacedSymbol& s : layout.symbols) {
-    t += symbol_lines(s, s.role == SymbolRole::kElement
-                             ? &network.elements.at(s.element)
-                             : nullptr);
+    // An equalizer's coil is lossless: Rser=0 as the ladder's are.
+    Element lossless;
+    lossless.kind = s.kind == SymbolKind::kInductor ? ElementKind::kInductor
+                                                    : ElementKind::kCapacitor;
+    lossless.value = s.value;
+    t += symbol_lines(s, s.role == SymbolRole::kElement     ? &network.elements.at(s.element)
+                         : s.role == SymbolRole::kEqualizer ? &lossless
+                                                            : nullptr);
   }
   for (std::size_t i = 0; i < texts.size(); ++i) {
     t += "TEXT 32 " + std::to_string(text_top + 32 * static_cast<int>(i)) +

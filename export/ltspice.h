@@ -44,6 +44,10 @@ struct LtspiceOptions {
   // clipped to the sweep (a band the clipping empties is left out).
   std::vector<SweepBand> pass_bands, stop_bands;
   int max_row_width = SchematicOptions{}.max_row_width;
+  // A delay equalizer after the ladder, drawn as the layout draws it
+  // (export/schematic_layout.h), each coupled pair of coils a directive
+  // "K<name> L<a> L<b> k".
+  EqualizerCircuit equalizer;
 };
 
 // The points a decade that `.ac dec` is given at most.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -82,6 +83,11 @@ constexpr int kDcPathsPerRow = 8;
 constexpr int kDcPathLead = 2 * kGrid;
 constexpr int kDcPathCellWidth = 10 * kGrid;
 constexpr int kDcPathCellHeight = kSlot + 3 * kGrid;
+
+// A bridged T's bridge: its axis this far above the rail, so that the line
+// coils' labels (kHorizontalAbove) and the bridge capacitor's body below
+// its axis (kHorizontalBelow) are a grid step apart.
+constexpr int kBridgeRise = kHorizontalAbove + kHorizontalBelow + kGrid;
 
 // Half the width of each symbol's body across its axis.
 int body_half_width(SymbolKind k) {
@@ -387,9 +393,11 @@ class Builder {
 
 // A column of the drawing, from left to right.
 struct Column {
-  enum class Kind { kSource, kSourceR, kSeries, kShunt, kFarEnd };
+  enum class Kind { kSource, kSourceR, kSeries, kShunt, kBridgedT, kFarEnd };
   Kind kind = Kind::kSource;
   const Arm* arm = nullptr;  // kSeries, kShunt
+  std::size_t section = 0;   // kBridgedT: index into the equalizer's sections
+  int first_coil = 0;        // kBridgedT: the slot of the coil from the input
   Extent extent;             // along the arm, across it
   int width = 0;             // on the sheet
   int above = 0;             // above the top rail
@@ -476,9 +484,46 @@ PlacedSymbol source_symbol(const Network& network) {
   return vs;
 }
 
+// The parts of section `k` of the equalizer (between placeholder nodes:
+// their names and values), and the value text each is drawn with: a
+// coupled pair's k beside the first coil's value.
+std::vector<EqualizerPart> section_parts(const EqualizerCircuit& e, std::size_t k,
+                                         const std::string& in, const std::string& out) {
+  std::vector<EqualizerPart> all = equalizer_parts(e, in, out);
+  std::vector<EqualizerPart> mine;
+  for (EqualizerPart& p : all) {
+    if (p.section == static_cast<int>(k + 1)) mine.push_back(std::move(p));
+  }
+  return mine;
+}
+
+std::string part_value_text(const EqualizerPart& p, const std::vector<EqualizerPart>& parts) {
+  std::string t = drawn_value(p.value, p.kind == 'L' ? "H" : "F");
+  for (const EqualizerPart& k : parts) {
+    if (k.kind == 'K' && k.a == p.name) {
+      char c[32];
+      std::snprintf(c, sizeof c, ", k %.4g", k.value);
+      t += c;
+    }
+  }
+  return t;
+}
+
+// The part of `parts` named by its role's suffix ("A" the input coil, ...).
+const EqualizerPart* part_named(const std::vector<EqualizerPart>& parts, char kind,
+                                const std::string& suffix) {
+  for (const EqualizerPart& p : parts) {
+    if (p.kind == kind && p.name.size() > suffix.size() &&
+        p.name.compare(p.name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+      return &p;
+    }
+  }
+  return nullptr;
+}
+
 // The columns, left to right, each with its size.
 std::vector<Column> sized_columns(const Network& network, const Builder& b,
-                                  const PlacedSymbol& vs) {
+                                  const PlacedSymbol& vs, const EqualizerCircuit& eq) {
   std::vector<Column> columns;
   {
     Column c;
@@ -513,6 +558,28 @@ std::vector<Column> sized_columns(const Network& network, const Builder& b,
         }
       }
     }
+    columns.push_back(c);
+  }
+  for (std::size_t k = 0; k < eq.sections.size(); ++k) {
+    const std::vector<EqualizerPart> parts = section_parts(eq, k, "in", "out");
+    const EqualizerPart* la = part_named(parts, 'L', "A");
+    const EqualizerPart* lb = part_named(parts, 'L', "B");
+    const EqualizerPart* ca = part_named(parts, 'C', "A");
+    const EqualizerPart* cb = part_named(parts, 'C', "B");
+    const EqualizerPart* lc = part_named(parts, 'L', "C");
+    Column c;
+    c.kind = Column::Kind::kBridgedT;
+    c.section = k;
+    c.first_coil = horizontal_slot(label_width(la->name, part_value_text(*la, parts)));
+    const int second = horizontal_slot(label_width(lb->name, part_value_text(*lb, parts)));
+    int shunt_label = label_width(cb->name, part_value_text(*cb, parts));
+    if (lc) shunt_label = std::max(shunt_label, label_width(lc->name, part_value_text(*lc, parts)));
+    c.width = std::max({c.first_coil + second,
+                        horizontal_slot(label_width(ca->name, part_value_text(*ca, parts))),
+                        c.first_coil + vertical_label_extent(shunt_label)});
+    c.width = round_up_to_grid(c.width);
+    c.above = kBridgeRise + kHorizontalAbove;
+    c.height = lc ? 2 * kSlot : kSlot;
     columns.push_back(c);
   }
   {
@@ -553,8 +620,9 @@ std::vector<std::vector<std::size_t>> wrapped_rows(const std::vector<Column>& co
 // current row's rails and the points where its ground rail is joined.
 class Placement {
  public:
-  Placement(const Network& network, SchematicLayout& out, Builder& b, PlacedSymbol vs)
-      : net_(network), out_(out), b_(b), vs_(std::move(vs)) {
+  Placement(const Network& network, SchematicLayout& out, Builder& b, PlacedSymbol vs,
+            const EqualizerCircuit& eq)
+      : net_(network), out_(out), b_(b), vs_(std::move(vs)), eq_(eq) {
     groups_.add("0");
   }
 
@@ -662,6 +730,7 @@ class Placement {
       case Column::Kind::kSourceR: place_source_resistance(c, x); break;
       case Column::Kind::kSeries: place_series(c, x); break;
       case Column::Kind::kShunt: place_shunt(c, x); break;
+      case Column::Kind::kBridgedT: place_bridged_t(c, x); break;
       case Column::Kind::kFarEnd: place_far_end(x); break;
     }
   }
@@ -756,6 +825,68 @@ class Placement {
     }
   }
 
+  // An equalizer part in the slot [u0, u0 + along] on the axis of frame f,
+  // from net a to net b.
+  void place_part(const EqualizerPart& p, const std::vector<EqualizerPart>& parts, const Frame& f,
+                  int u0, int along, const std::string& a, const std::string& b) {
+    PlacedSymbol s = terminal_symbol(p.kind == 'L' ? SymbolKind::kInductor : SymbolKind::kCapacitor,
+                                     SymbolRole::kEqualizer, p.name, p.value,
+                                     part_value_text(p, parts));
+    s.vertical = f.vertical;
+    const int span = pin_span(s.kind);
+    const int p1 = u0 + (along - span) / 2 / kGrid * kGrid;
+    s.pin1 = f.at(p1, 0);
+    s.pin2 = f.at(p1 + span, 0);
+    s.net1 = a;
+    s.net2 = b;
+    b_.wire(f.at(u0, 0), s.pin1);
+    b_.wire(s.pin2, f.at(u0 + along, 0));
+    Builder::finish_symbol(s, p1 + span / 2, f, 0);
+    out_.symbols.push_back(std::move(s));
+  }
+
+  // A bridged T section: the line coils in the rail, meeting at the middle
+  // node; the bridge above them, joined to the rail at the section's ends;
+  // the shunt arm from the middle node down to the ground rail.
+  void place_bridged_t(const Column& c, int x) {
+    const EqualizerCircuit& eq = eq_;
+    const bool last = c.section + 1 == eq.sections.size();
+    const std::string in = node_;
+    const std::string out = last ? std::string(kEqualizerOutput) : "e" + std::to_string(c.section + 1);
+    const std::vector<EqualizerPart> parts = section_parts(eq, c.section, in, out);
+    const EqualizerPart* la = part_named(parts, 'L', "A");
+    const EqualizerPart* lb = part_named(parts, 'L', "B");
+    const EqualizerPart* ca = part_named(parts, 'C', "A");
+    const EqualizerPart* cb = part_named(parts, 'C', "B");
+    const EqualizerPart* lc = part_named(parts, 'L', "C");
+    b_.wire(cursor_, {x, rail_});
+    const int xm = x + c.first_coil, xe = x + c.width;
+    const std::string& mid = la->b;
+    place_part(*la, parts, Frame{false, x, rail_}, 0, c.first_coil, in, mid);
+    place_part(*lb, parts, Frame{false, xm, rail_}, 0, xe - xm, mid, out);
+    const int top = rail_ - kBridgeRise;
+    b_.wire({x, rail_}, {x, top});
+    b_.wire({xe, rail_}, {xe, top});
+    place_part(*ca, parts, Frame{false, x, top}, 0, c.width, in, out);
+    // The shunt arm: its coil (when it has one) and capacitor, centred in
+    // the row's height.
+    const int along = lc ? 2 * kSlot : kSlot;
+    const int y0 = rail_ + (height_ - along) / 2 / kGrid * kGrid;
+    b_.wire({xm, rail_}, {xm, y0});
+    if (lc) {
+      place_part(*lc, parts, Frame{true, xm, y0}, 0, kSlot, mid, lc->b);
+      place_part(*cb, parts, Frame{true, xm, y0 + kSlot}, 0, kSlot, lc->b, "0");
+    } else {
+      place_part(*cb, parts, Frame{true, xm, y0}, 0, kSlot, mid, "0");
+    }
+    b_.wire({xm, y0 + along}, {xm, ground_});
+    ground_joins_.push_back({xm, ground_});
+    if (flagged_.count(mid) == 0) flag({xm, rail_}, mid, false);
+    node_ = out;
+    cursor_ = {xe, rail_};
+    if (flagged_.count(node_) == 0) flag(cursor_, node_, false);
+  }
+
   void place_far_end(int x) {
     const int ax = x + kVerticalLeft;
     b_.wire(cursor_, {ax, rail_});
@@ -819,6 +950,7 @@ class Placement {
   SchematicLayout& out_;
   Builder& b_;
   const PlacedSymbol vs_;
+  const EqualizerCircuit& eq_;
   NetGroups groups_;
   std::set<std::string> flagged_;
   std::string node_;  // the line node of the rail's cursor
@@ -841,12 +973,17 @@ SchematicLayout schematic_layout(const Network& network,
   out.far_end = network.far_end;
   Builder b(network, out);
   PlacedSymbol vs = source_symbol(network);
-  const std::vector<Column> columns = sized_columns(network, b, vs);
+  if (!options.equalizer.empty() &&
+      (network.far_end != FarEnd::kLoad || ideal_source(network))) {
+    raise_bad_input("Schematic: a delay equalizer follows a ladder between a source resistance "
+                    "and a load only");
+  }
+  const std::vector<Column> columns = sized_columns(network, b, vs, options.equalizer);
   const std::vector<std::vector<std::size_t>> rows =
       wrapped_rows(columns, options.max_row_width);
   out.rows = static_cast<int>(rows.size());
   out.title_y = kTitleBaseline;
-  Placement placement(network, out, b, std::move(vs));
+  Placement placement(network, out, b, std::move(vs), options.equalizer);
   placement.place_rows(columns, rows);
   placement.add_dc_paths();
   return out;

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "analysis/network.h"
+#include "export/equalizer_circuit.h"
 
 namespace zl {
 
@@ -62,6 +63,7 @@ enum class SymbolRole {
                 // that gives an open far end a DC path (simulation only)
   kDcPath,      // a resistor that gives nodes only capacitors reach a DC path
                 // to ground (simulation only)
+  kEqualizer,   // a coil or capacitor of the delay equalizer after the ladder
 };
 
 struct PlacedSymbol {
@@ -121,9 +123,19 @@ struct SchematicOptions {
   // Rows wrap before a branch that would reach past this width; at least
   // kMinRowWidth.
   int max_row_width = 1280;
+  // A delay equalizer after the ladder (export/equalizer_circuit.h), drawn
+  // between the ladder's output and the load: each section a bridged T, its
+  // line coils in the top rail, the bridge capacitor above them from the
+  // section's input to its output, the shunt arm from the middle node down
+  // to the ground rail; coupled coils carry their k in the first coil's
+  // value text. Its output node is "eq_out", the layout's output_net. Only
+  // after a ladder with a load (refused otherwise: bad input).
+  EqualizerCircuit equalizer;
 };
 
 inline constexpr int kMinRowWidth = 480;
+// The output node of a drawn delay equalizer.
+inline constexpr const char* kEqualizerOutput = "eq_out";
 // More branches than this are refused: the layout's integers stay far from
 // overflow and the picture within what a viewer opens.
 inline constexpr std::size_t kMaxSchematicBranches = 400;

@@ -280,3 +280,82 @@ TEST(LtspiceTest, RefusesWhatLtspiceCannotHold) {
 
 }  // namespace
 }  // namespace zl
+
+namespace zl {
+namespace {
+
+// The magnitude and phase of a node over a linear sweep of a circuit given
+// as SPICE lines.
+std::vector<std::vector<double>> swept(const std::string& circuit, const std::string& node,
+                                       const test::WorkFolder& work, const std::string& name) {
+  const std::string deck = circuit +
+                           ".control\nset wr_singlescale\nset wr_vecnames\noption numdgt=15\n"
+                           "ac lin 200 5 1500\nlet mag = abs(v(" + node + "))\nlet ph = cph(v(" +
+                           node + "))\nwrdata " + name + ".txt mag ph\nquit 0\n.endc\n.end\n";
+  work.write(name + ".cir", deck);
+  return test::run_ngspice_table(work.path(), work.path() / (name + ".cir"),
+                                 work.path() / (name + ".txt"), {"frequency", "mag", "ph"})
+      .rows;
+}
+
+// The LTspice schematic of an equalized design, read back with its
+// coupling directives, is the deck's cascade: the same magnitude (but for
+// the source's amplitude) and phase at the equalizer's output in ngspice.
+TEST(LtspiceTest, TheEqualizerReadBackIsTheDecksCascade) {
+  if (!test::have_ngspice()) GTEST_SKIP() << "ngspice is not installed";
+  DesignRequest r = test::design_case_request(test::schematic_cases().front());
+  r.ladder.time.equalize = 3;
+  DesignFileNames names;
+  names.netlist = "f.cir";
+  names.ltspice = "f.asc";
+  ask_for_files(names, r.ladder);
+  const DesignResult d = design_filter(r);
+  ASSERT_TRUE(d.time && d.time->equalizer);
+  std::string deck, asc;
+  for (const FileText& t : design_files(d, names, "", key_spelling)) {
+    if (t.path == "f.cir") deck = t.text;
+    if (t.path == "f.asc") asc = t.text;
+  }
+  const FlatCircuit c = read_asc(asc);
+  std::string lines = "read back\n";
+  double amplitude = 0;
+  for (const FlatElement& e : c.elements) {
+    char v[40];
+    std::snprintf(v, sizeof v, "%.15g", e.value);
+    if (e.kind == 'V') amplitude = e.value;
+    lines += e.name + " " + e.a + " " + e.b + " " +
+             (e.kind == 'V' ? std::string("DC 0 AC ") + v : std::string(v)) + "\n";
+  }
+  int couplings = 0;
+  for (const std::string& k : c.directives) {
+    if (k.rfind("KE", 0) == 0) {
+      lines += k + "\n";
+      ++couplings;
+    }
+  }
+  for (const EqualizerSectionReport& s : d.time->equalizer->sections) {
+    const std::string n = s.name.substr(1);
+    for (const std::string part : {"LE" + n + "A", "LE" + n + "B", "CE" + n + "A", "CE" + n + "B"}) {
+      EXPECT_NE(find(c, part), nullptr) << part;
+    }
+    EXPECT_EQ(find(c, "LE" + n + "C") != nullptr, s.bridged.shunt_h > 0) << s.name;
+  }
+  const test::WorkFolder work;
+  const auto a = swept(lines, kEqualizerOutput, work, "asc");
+  const auto b = swept(deck.substr(0, deck.find(".control")), "out", work, "deck");
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    EXPECT_NEAR(a[i][1], amplitude * b[i][1], 1e-9 * amplitude * b[i][1]) << a[i][0] << " Hz";
+    double dph = a[i][2] - b[i][2];
+    while (dph > kPi) dph -= 2 * kPi;
+    while (dph < -kPi) dph += 2 * kPi;
+    EXPECT_NEAR(dph, 0, 1e-9) << a[i][0] << " Hz";
+  }
+  int coupled = 0;
+  for (const EqualizerSectionReport& s : d.time->equalizer->sections) coupled += s.bridged.coupling > 0;
+  EXPECT_EQ(couplings, coupled);
+  EXPECT_GT(coupled, 0);  // the directive is exercised
+}
+
+}  // namespace
+}  // namespace zl

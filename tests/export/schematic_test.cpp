@@ -23,6 +23,7 @@
 #include "tests/support/ngspice.h"
 #include "tests/support/process.h"
 #include "tests/support/schematic_cases.h"
+#include "transient/allpass_section.h"
 
 namespace zl {
 namespace {
@@ -93,12 +94,23 @@ bool runs_through(const LayoutWire& w, const GridBox& b) {
   return s.top > b.top && s.top < b.bottom && s.left < b.right && s.right > b.left;
 }
 
-// The checks of one network's layout and picture; `what` names it.
-void check_schematic(const Network& net, const std::string& what) {
+// The checks of one network's layout and picture (with an equalizer after
+// it, and a row width, when given); `what` names it.
+void check_schematic(const Network& net, const std::string& what,
+                     const EqualizerCircuit& equalizer = {}, int max_row_width = 0) {
   SCOPED_TRACE(what);
   SchematicOptions o;
   o.title = what + " <&> \"schematic\"";
+  o.equalizer = equalizer;
+  if (max_row_width > 0) o.max_row_width = max_row_width;
   const SchematicLayout layout = schematic_layout(net, o);
+  // Every part of the equalizer drawn once, the last at its output node.
+  for (const EqualizerPart& p : equalizer_parts(equalizer, "in", "out")) {
+    int n = 0;
+    for (const PlacedSymbol& s : layout.symbols) n += s.name == p.name && s.drawn;
+    EXPECT_EQ(n, p.kind == 'K' ? 0 : 1) << p.name;
+  }
+  if (!equalizer.empty()) EXPECT_EQ(layout.output_net, kEqualizerOutput);
 
   // Every element once, with its name and value; the terminations drawn.
   std::map<std::string, int> drawn;
@@ -228,6 +240,26 @@ INSTANTIATE_TEST_SUITE_P(Designs, SchematicDesignTest, testing::ValuesIn(schemat
 
 TEST(SchematicTest, HandBuiltLaddersRender) {
   for (const test::HandCase& c : hand_cases()) check_schematic(c.network, c.name);
+}
+
+// A ladder with a delay equalizer after it: sections of every kind (coupled
+// coils below Q = 1, no shunt coil at 1, a shunt coil above), on one row and
+// wrapped onto several, pass every check of the layout and the picture.
+TEST(SchematicTest, EqualizerSectionsAreDrawnAsBridgedTs) {
+  const Network net = design_filter(design_case_request(schematic_cases().front())).extras.modified;
+  EqualizerCircuit e;
+  e.ohms = net.load_ohms;
+  for (const auto& [w0, q] : {std::pair{2000.0, 0.4}, {4000.0, 1.0}, {6000.0, 2.5}}) {
+    const BridgedT t = bridged_t(lattice_arms({w0, q}, net.load_ohms));
+    e.sections.push_back({t.coil_h, t.coupling, t.bridge_f, t.shunt_h, t.shunt_f});
+  }
+  check_schematic(net, "equalized", e);
+  check_schematic(net, "equalized, wrapped", e, kMinRowWidth);
+  Network single = net;
+  single.far_end = FarEnd::kOpen;
+  SchematicOptions o;
+  o.equalizer = e;
+  EXPECT_THROW(schematic_layout(single, o), Failure);
 }
 
 TEST(SchematicTest, LongLaddersWrapOntoRowsAndKeepTheirOrder) {
