@@ -513,9 +513,8 @@ std::string netlist_text(const Network& network, const NetlistOptions& options) 
   write_subcircuit(deck, network, options, nodes);
   const bool equalized = !options.equalizer.empty();
   if (equalized) {
-    if (network.far_end != FarEnd::kLoad || ideal_source(network)) {
-      raise_bad_input("Netlist: a delay equalizer follows a ladder between a source "
-                      "resistance and a load only");
+    if (network.far_end != FarEnd::kLoad) {
+      raise_bad_input("Netlist: a delay equalizer follows a ladder into a load only");
     }
     write_equalizer(deck, options.equalizer, elements);
   }

@@ -45,8 +45,10 @@ struct NetlistOptions {
   // A delay equalizer after the ladder (export/equalizer_circuit.h); none
   // when empty. Its sections are the sub-circuit `zl_equalizer in out`,
   // between the ladder's output (node lout of the bench) and the load, so
-  // that the loss and the phase at "out" are those of the cascade. Only
-  // after a ladder with a load (refused otherwise: bad input).
+  // that the loss and the phase at "out" are those of the cascade (each
+  // section presents the load resistance to what drives it, so the ladder,
+  // from a source resistance or an ideal source, sees its load). Only after
+  // a ladder with a load (refused otherwise: bad input).
   EqualizerCircuit equalizer;
 };
 

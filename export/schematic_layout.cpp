@@ -973,10 +973,8 @@ SchematicLayout schematic_layout(const Network& network,
   out.far_end = network.far_end;
   Builder b(network, out);
   PlacedSymbol vs = source_symbol(network);
-  if (!options.equalizer.empty() &&
-      (network.far_end != FarEnd::kLoad || ideal_source(network))) {
-    raise_bad_input("Schematic: a delay equalizer follows a ladder between a source resistance "
-                    "and a load only");
+  if (!options.equalizer.empty() && network.far_end != FarEnd::kLoad) {
+    raise_bad_input("Schematic: a delay equalizer follows a ladder into a load only");
   }
   const std::vector<Column> columns = sized_columns(network, b, vs, options.equalizer);
   const std::vector<std::vector<std::size_t>> rows =

@@ -129,7 +129,7 @@ struct SchematicOptions {
   // section's input to its output, the shunt arm from the middle node down
   // to the ground rail; coupled coils carry their k in the first coil's
   // value text. Its output node is "eq_out", the layout's output_net. Only
-  // after a ladder with a load (refused otherwise: bad input).
+  // after a ladder into a load (refused otherwise: bad input).
   EqualizerCircuit equalizer;
 };
 

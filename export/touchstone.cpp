@@ -63,7 +63,7 @@ std::string touchstone_text(const Network& net, const std::vector<double>& frequ
   std::vector<SParameters> s = scattering(net, w, ref);
   const EqualizerCircuit& eq = options.equalizer;
   if (!eq.empty()) {
-    if (net.far_end != FarEnd::kLoad || net.source_ohms == 0 ||
+    if (net.far_end != FarEnd::kLoad ||
         !(std::fabs(eq.ohms - ref.port2_ohms) <= kSameOhms * ref.port2_ohms)) {
       raise_bad_input("A delay equalizer of the Touchstone file follows a ladder whose load "
                       "is the equalizer's resistance");

@@ -158,6 +158,41 @@ TEST(EqualizerDeck, BridgedTOfEveryKindIsTheLatticesAllPass) {
   EXPECT_LT(worst_delay, 1e-4);
 }
 
+// Each section presents the load resistance to what drives it: after a
+// ladder driven from an ideal voltage source (no source resistance) the
+// cascade keeps the ladder's magnitude too.
+TEST(EqualizerDeck, KeepsTheMagnitudeAfterAnIdealSource) {
+  if (!test::have_ngspice()) GTEST_SKIP() << "ngspice not installed";
+  Network net = design_filter(test::elliptic_lowpass_request(5, 1500)).extras.modified;
+  net.source_ohms = 0;
+  NetlistOptions o;
+  o.start_hz = 1;
+  o.stop_hz = 2000;
+  o.data_file = "unused.txt";
+  o.equalizer.ohms = net.load_ohms;
+  const BridgedT t = bridged_t(lattice_arms({kTwoPi * 700, 1.5}, net.load_ohms));
+  o.equalizer.sections.push_back({t.coil_h, t.coupling, t.bridge_f, t.shunt_h, t.shunt_f});
+  NetlistOptions bare = o;
+  bare.equalizer = {};
+  const test::WorkFolder work;
+  work.write("eq.cir", phase_deck(netlist_text(net, o), 10, 2000, 400));
+  work.write("bare.cir", phase_deck(netlist_text(net, bare), 10, 2000, 400));
+  const auto eq = test::run_ngspice_table(work.path(), work.path() / "eq.cir",
+                                          work.path() / "phase.txt", {"frequency", "mag", "ph"})
+                      .rows;
+  const auto alone = test::run_ngspice_table(work.path(), work.path() / "bare.cir",
+                                             work.path() / "phase.txt", {"frequency", "mag", "ph"})
+                         .rows;
+  ASSERT_EQ(eq.size(), alone.size());
+  for (std::size_t i = 0; i < eq.size(); ++i) {
+    EXPECT_NEAR(20 * std::log10(eq[i][1] / alone[i][1]), 0, 1e-9) << eq[i][0] << " Hz";
+  }
+  Network open = net;
+  open.source_ohms = 50;
+  open.far_end = FarEnd::kOpen;
+  EXPECT_THROW(netlist_text(open, o), Failure);
+}
+
 }  // namespace
 }  // namespace zl
 
