@@ -111,7 +111,7 @@ DelayFigures delay_figures(const Network& net, const std::vector<AllPassSection>
             [&](double u) { return -sign * delay_hz(a + (u - 1) * (b - a)); }, 1.0, 2.0,
             kRefineBits, iterations);
         const double t = -sign * bv;  // the delay there
-            if (sign * t > sign * v) {
+        if (sign * t > sign * v) {
           x = a + (bx - 1) * (b - a);
           v = t;
         }

@@ -22,25 +22,26 @@ struct DelayFigures {
   double ripple_s() const { return max_s - min_s; }
 };
 
-// Bands with an end at infinity are taken up to top_hz. Each band is
-// sampled at delay_samples points crowded towards its ends (where the
-// delay of a steep filter peaks), and the extreme samples refined by
-// golden sections between their neighbours. The delay is the rational
-// H's (transient/rational_delay.h) wherever its rounding bound allows,
-// else the chain's. Bad input: no band, a band
-// not within [0, top_hz] with its low end below its high end, a centre not
-// finite and at least 0, a network that the analysis refuses.
 // The samples of a band: kSamplesPerElement per capacitor and inductor
-// (of the ladder and of the all-pass sections),
-// between kLeastDelaySamples and kGreatestDelaySamples. The delay of a
-// ladder of n reactances is a sum of at most n bumps, one per natural
-// frequency, each at least as wide as its distance from the axis, which
-// the cosine spacing puts several samples on; the greatest and least then
-// lie beside the best sample, where the golden sections find them.
+// (of the ladder and of the all-pass sections, four each), between
+// kLeastDelaySamples and kGreatestDelaySamples. The delay of a ladder of n
+// reactances is a sum of at most n bumps, one per natural frequency, each
+// at least as wide as its distance from the axis, which the cosine spacing
+// puts several samples on; the greatest and least then lie beside the best
+// sample, where Brent's search finds them.
 inline constexpr long kSamplesPerElement = 6;
 inline constexpr long kLeastDelaySamples = 25;
 inline constexpr long kGreatestDelaySamples = 401;
 int delay_samples(const Network& net, std::size_t sections);
+
+// Bands with an end at infinity are taken up to top_hz. Each band is
+// sampled at delay_samples points crowded towards its ends (where the
+// delay of a steep filter peaks), and the extreme samples refined by
+// Brent's search between their neighbours. The delay is the rational H's
+// (transient/rational_delay.h) wherever its rounding bound allows, else
+// the chain's. Bad input: no band, a band not within [0, top_hz] with its
+// low end below its high end, a centre not finite and at least 0, a
+// network that the analysis refuses.
 DelayFigures delay_figures(const Network& net, const std::vector<AllPassSection>& sections,
                            const std::vector<FrequencyInterval>& pass_bands_hz,
                            double centre_hz, double top_hz);

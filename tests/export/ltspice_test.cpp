@@ -335,7 +335,7 @@ TEST(LtspiceTest, TheEqualizerReadBackIsTheDecksCascade) {
   }
   for (const EqualizerSectionReport& s : d.time->equalizer->sections) {
     const std::string n = s.name.substr(1);
-    for (const std::string part : {"LE" + n + "A", "LE" + n + "B", "CE" + n + "A", "CE" + n + "B"}) {
+    for (const std::string& part : {"LE" + n + "A", "LE" + n + "B", "CE" + n + "A", "CE" + n + "B"}) {
       EXPECT_NE(find(c, part), nullptr) << part;
     }
     EXPECT_EQ(find(c, "LE" + n + "C") != nullptr, s.bridged.shunt_h > 0) << s.name;

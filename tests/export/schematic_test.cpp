@@ -110,7 +110,9 @@ void check_schematic(const Network& net, const std::string& what,
     for (const PlacedSymbol& s : layout.symbols) n += s.name == p.name && s.drawn;
     EXPECT_EQ(n, p.kind == 'K' ? 0 : 1) << p.name;
   }
-  if (!equalizer.empty()) EXPECT_EQ(layout.output_net, kEqualizerOutput);
+  if (!equalizer.empty()) {
+    EXPECT_EQ(layout.output_net, kEqualizerOutput);
+  }
 
   // Every element once, with its name and value; the terminations drawn.
   std::map<std::string, int> drawn;
