@@ -111,6 +111,26 @@ TEST(EqualizerDeck, KeepsTheLossAndMeetsTheDelayRippleAsked) {
   EXPECT_LT(worst, 1e-5);
 }
 
+// The magnitude and phase at the output over a linear sweep of the deck of
+// `net` with the equalizer of `o`, and of the deck without it.
+using Rows = std::vector<std::vector<double>>;
+std::pair<Rows, Rows> with_and_without(const Network& net, const NetlistOptions& o,
+                                       double lo_hz, double hi_hz, int points) {
+  NetlistOptions bare = o;
+  bare.equalizer = {};
+  const test::WorkFolder work;
+  work.write("eq.cir", phase_deck(netlist_text(net, o), lo_hz, hi_hz, points));
+  work.write("bare.cir", phase_deck(netlist_text(net, bare), lo_hz, hi_hz, points));
+  const std::vector<std::string> columns = {"frequency", "mag", "ph"};
+  Rows eq = test::run_ngspice_table(work.path(), work.path() / "eq.cir",
+                                    work.path() / "phase.txt", columns)
+                .rows;
+  Rows alone = test::run_ngspice_table(work.path(), work.path() / "bare.cir",
+                                       work.path() / "phase.txt", columns)
+                   .rows;
+  return {std::move(eq), std::move(alone)};
+}
+
 TEST(EqualizerDeck, BridgedTOfEveryKindIsTheLatticesAllPass) {
   if (!test::have_ngspice()) GTEST_SKIP() << "ngspice not installed";
   const Network net = design_filter(test::elliptic_lowpass_request(5, 1500)).extras.modified;
@@ -132,17 +152,7 @@ TEST(EqualizerDeck, BridgedTOfEveryKindIsTheLatticesAllPass) {
   EXPECT_NE(deck.find("KE2 LE2A LE2B"), std::string::npos);
   EXPECT_EQ(deck.find("LE3C"), std::string::npos);
   EXPECT_NE(deck.find("LE4C e4m e4s"), std::string::npos);
-  NetlistOptions bare = o;
-  bare.equalizer = {};
-  const test::WorkFolder work;
-  work.write("eq.cir", phase_deck(deck, 10, 2000, 1991));
-  work.write("bare.cir", phase_deck(netlist_text(net, bare), 10, 2000, 1991));
-  const auto eq = test::run_ngspice_table(work.path(), work.path() / "eq.cir",
-                                          work.path() / "phase.txt", {"frequency", "mag", "ph"})
-                      .rows;
-  const auto alone = test::run_ngspice_table(work.path(), work.path() / "bare.cir",
-                                             work.path() / "phase.txt", {"frequency", "mag", "ph"})
-                         .rows;
+  const auto [eq, alone] = with_and_without(net, o, 10, 2000, 1991);
   ASSERT_EQ(eq.size(), alone.size());
   double worst_db = 0, worst_delay = 0;
   for (std::size_t i = 0; i < eq.size(); ++i) {
@@ -172,17 +182,7 @@ TEST(EqualizerDeck, KeepsTheMagnitudeAfterAnIdealSource) {
   o.equalizer.ohms = net.load_ohms;
   const BridgedT t = bridged_t(lattice_arms({kTwoPi * 700, 1.5}, net.load_ohms));
   o.equalizer.sections.push_back({t.coil_h, t.coupling, t.bridge_f, t.shunt_h, t.shunt_f});
-  NetlistOptions bare = o;
-  bare.equalizer = {};
-  const test::WorkFolder work;
-  work.write("eq.cir", phase_deck(netlist_text(net, o), 10, 2000, 400));
-  work.write("bare.cir", phase_deck(netlist_text(net, bare), 10, 2000, 400));
-  const auto eq = test::run_ngspice_table(work.path(), work.path() / "eq.cir",
-                                          work.path() / "phase.txt", {"frequency", "mag", "ph"})
-                      .rows;
-  const auto alone = test::run_ngspice_table(work.path(), work.path() / "bare.cir",
-                                             work.path() / "phase.txt", {"frequency", "mag", "ph"})
-                         .rows;
+  const auto [eq, alone] = with_and_without(net, o, 10, 2000, 400);
   ASSERT_EQ(eq.size(), alone.size());
   for (std::size_t i = 0; i < eq.size(); ++i) {
     EXPECT_NEAR(20 * std::log10(eq[i][1] / alone[i][1]), 0, 1e-9) << eq[i][0] << " Hz";
