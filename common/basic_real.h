@@ -63,6 +63,14 @@ class BasicReal {
   BasicReal() : v_(0) {}
   // Exact for every whole number below 2^Bits in magnitude.
   BasicReal(int i) : v_(i) {}  // NOLINT(google-explicit-constructor)
+  // Any other integer type, from its full width: exact below 2^Bits in
+  // magnitude, rounded to nearest (ties to even) above. Without it a long or
+  // size_t reached the int constructor and wrapped beyond int's range.
+  template <class I,
+            std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, int>,
+                             int> = 0>
+  BasicReal(I i)  // NOLINT(google-explicit-constructor)
+      : BasicReal(scaled(mp::cpp_int(i), 0)) {}
   // No conversion from a floating-point number: it would reach the int
   // constructor and drop the fraction (0.159 became 0, silently), also in a
   // mixed expression (x * 0.5, x < 0.5). RealTraits<R>::from_double

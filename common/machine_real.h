@@ -59,6 +59,27 @@ class BasicReal<56, -128, 126> {
     sig_ = m << (55 - msb);
     exp_ = msb;
   }
+  // Any other integer type of up to 64 bits, from its full width: exact below
+  // 2^56 in magnitude, rounded to nearest (ties to even) above. Without it a
+  // long or size_t reached the int constructor and wrapped beyond int's
+  // range. A wider integer type does not compile.
+  template <class I,
+            std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, int>,
+                             int> = 0>
+  BasicReal(I i) {  // NOLINT(google-explicit-constructor)
+    static_assert(sizeof(I) <= sizeof(u64), "BasicReal: integer wider than 64 bits");
+    if (i == 0) return;
+    bool neg = false;
+    u64 m = 0;
+    if constexpr (std::is_signed_v<I>) {
+      neg = i < 0;
+      const u64 w = static_cast<u64>(static_cast<std::int64_t>(i));
+      m = neg ? u64{0} - w : w;  // |LLONG_MIN| = 2^63 is a u64
+    } else {
+      m = static_cast<u64>(i);
+    }
+    *this = round(neg, static_cast<u128>(m), 0, false);  // within the range
+  }
   // No conversion from a floating-point number: it would reach the int
   // constructor and drop the fraction (0.159 became 0, silently), also in a
   // mixed expression (x * 0.5, x < 0.5). RealTraits<R>::from_double

@@ -49,8 +49,6 @@ bool canonical(const std::vector<int>& tokens, const std::vector<bool>& places) 
   return true;
 }
 
-R exactly(long double x) { return R::from_backend(R::Backend(x)); }
-
 long double ld(const Real113& x) { return x.backend().convert_to<long double>(); }
 
 double positive_double(long double v, const std::string& name) {
@@ -115,7 +113,7 @@ BandFunction band_function(const BandPrototype& p) {
       if (part.form != Arm::Form::kElement) {
         raise_bad_input("the band-pass ladders take a pi prototype of capacitors, inductors and tanks");
       }
-      const R v = exactly(p.values[part.element]);
+      const R v = RealTraits<R>::from_long_double(p.values[part.element]);
       (p.network.elements[part.element].kind == ElementKind::kCapacitor ? C : L) = v;
     }
     if (br.arm.parts.size() != 2 || L.is_zero() || C.is_zero()) {

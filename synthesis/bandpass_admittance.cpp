@@ -69,9 +69,6 @@ void rescale(Poly& a, Poly& b) {
   }
 }
 
-// A long double exactly (WorkReal holds its 64 bits).
-R exactly(long double x) { return R::from_backend(R::Backend(x)); }
-
 }  // namespace
 
 BandAdmittance bandpass_admittance(const Network& prototype,
@@ -89,12 +86,12 @@ BandAdmittance bandpass_admittance(const Network& prototype,
   std::vector<R> v;
   for (long double x : values) {
     if (!(std::isfinite(x) && x > 0)) raise_bad_input("a prototype value is not above 0");
-    v.push_back(exactly(x));
+    v.push_back(RealTraits<R>::from_long_double(x));
   }
   if (!(relative_bandwidth > Real113(0))) raise_bad_input("the bandwidth must be above 0");
   const R b = R::rounded_from(relative_bandwidth);
   BandAdmittance out;
-  out.load = exactly(prototype.load_ohms);
+  out.load = RealTraits<R>::from_long_double(prototype.load_ohms);
   Poly V = Poly::constant(out.load), I = Poly::constant(R(1));
   for (std::size_t k = prototype.branches.size(); k > 0; --k) {
     const Branch& br = prototype.branches[k - 1];

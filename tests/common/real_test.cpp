@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -15,6 +16,10 @@
 
 namespace zl {
 namespace {
+
+// The range of the long double with more bits than it has (as the
+// band-pass synthesis works in).
+using WideReal = BasicReal<226, -16382, 16383>;
 
 Real parse(const char* s) { return test::real_of(s); }
 
@@ -223,6 +228,145 @@ TEST(RealTest, DoublesWidenExactly) {
     SCOPED_TRACE(d);
     EXPECT_TRUE(RealTraits<Real>::from_double(d).is_zero());
     EXPECT_TRUE(std::signbit(RealTraits<Real>::from_double(-d).to_double()));
+  }
+}
+
+// The whole number a Real holds (its exponent is not negative for these).
+template <class R>
+mp::cpp_int whole_value(const R& x) {
+  bool negative = false;
+  mp::cpp_int mant;
+  int exp2 = 0;
+  x.decompose(negative, mant, exp2);
+  EXPECT_GE(exp2, 0);
+  const mp::cpp_int v = exp2 >= 0 ? mant << exp2 : mant;
+  return negative ? mp::cpp_int(-v) : v;
+}
+
+template <class R>
+void expect_integers_exact_or_rounded() {
+  static_assert(!std::is_convertible_v<double, R> && !std::is_convertible_v<float, R>,
+                "floating-point numbers must not convert to a Real");
+  const mp::cpp_int two = 2;
+  const mp::cpp_int p53 = mp::pow(two, 53), p56 = mp::pow(two, 56),
+                    p63 = mp::pow(two, 63), p64 = mp::pow(two, 64);
+  // Below 2^Bits in magnitude a whole number is kept exactly; above, it is
+  // rounded to Bits bits, ties to even. `want56` is the 56-bit value.
+  struct Case {
+    const char* what;
+    R value;
+    mp::cpp_int exact;
+    mp::cpp_int want56;
+  };
+  const Case cases[] = {
+      {"INT_MAX + 1L", R(static_cast<long>(INT_MAX) + 1L), mp::cpp_int(INT_MAX) + 1,
+       mp::cpp_int(INT_MAX) + 1},
+      {"INT_MIN - 1LL", R(static_cast<long long>(INT_MIN) - 1), mp::cpp_int(INT_MIN) - 1,
+       mp::cpp_int(INT_MIN) - 1},
+      {"UINT_MAX", R(UINT_MAX), mp::cpp_int(UINT_MAX), mp::cpp_int(UINT_MAX)},
+      {"2^53 + 1", R((1LL << 53) + 1), p53 + 1, p53 + 1},
+      {"-(2^55 + 1)", R(-((1LL << 55) + 1)), -(p56 / 2 + 1), -(p56 / 2 + 1)},
+      {"2^56 + 1 (a tie: to even)", R((1ULL << 56) + 1), p56 + 1, p56},
+      {"2^56 + 3 (a tie: to even)", R((1ULL << 56) + 3), p56 + 3, p56 + 4},
+      {"2^57 + 7 (above the tie)", R((1LL << 57) + 7), 2 * p56 + 7, 2 * p56 + 8},
+      {"2^57 + 5 (below the tie)", R((1LL << 57) + 5), 2 * p56 + 5, 2 * p56 + 4},
+      {"LLONG_MAX", R(LLONG_MAX), p63 - 1, p63},
+      {"LLONG_MIN", R(LLONG_MIN), -p63, -p63},
+      {"SIZE_MAX", R(SIZE_MAX), p64 - 1, p64},
+      {"std::int16_t -32768", R(std::int16_t{-32768}), mp::cpp_int(-32768), mp::cpp_int(-32768)},
+      {"unsigned char 255", R(static_cast<unsigned char>(255)), mp::cpp_int(255), mp::cpp_int(255)},
+      {"0UL", R(0UL), mp::cpp_int(0), mp::cpp_int(0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const mp::cpp_int got = whole_value(c.value);
+    if (R::kBits >= 64) {
+      EXPECT_EQ(got, c.exact);
+    } else {
+      EXPECT_EQ(got, c.want56);
+    }
+  }
+}
+
+TEST(RealTest, IntegersOfEveryWidthConvertFromTheirFullWidth) {
+  expect_integers_exact_or_rounded<Real>();
+  expect_integers_exact_or_rounded<BasicReal<56, -128, 126, true>>();
+  expect_integers_exact_or_rounded<Real113>();
+}
+
+TEST(RealTest, LongDoublesWidenExactlyWithinTheRange) {
+  using LD = long double;
+  constexpr int kLdBits = std::numeric_limits<LD>::digits;
+  // Every long double is m * 2^e with |m| < 2^kLdBits; the Real's value is
+  // checked as such a pair, exactly.
+  auto expect_value = [](const auto& r, const mp::cpp_int& m, int e) {
+    bool negative = false;
+    mp::cpp_int mant;
+    int exp2 = 0;
+    r.decompose(negative, mant, exp2);
+    mp::cpp_int want = mp::abs(m);
+    while (want != 0 && !mp::bit_test(want, 0)) {
+      want >>= 1;
+      ++e;
+    }
+    EXPECT_EQ(negative, m < 0);
+    EXPECT_EQ(mant, want);
+    if (want != 0) {
+      EXPECT_EQ(exp2, e);
+    }
+  };
+  const mp::cpp_int top = (mp::cpp_int(1) << kLdBits) - 1;  // all bits set
+  struct Case {
+    const char* what;
+    LD value;
+    mp::cpp_int m;
+    int e;
+  };
+  const Case in_range[] = {
+      {"1", 1.0L, 1, 0},
+      {"-3/4", -0.75L, -3, -2},
+      {"all bits, near 1", std::ldexp(static_cast<LD>(top), -kLdBits), top, -kLdBits},
+      {"all bits, near 2^100", -std::ldexp(static_cast<LD>(top), 100 - kLdBits), -top,
+       100 - kLdBits},
+      {"2^-128", std::ldexp(1.0L, -128), 1, -128},
+  };
+  for (const Case& c : in_range) {
+    SCOPED_TRACE(c.what);
+    expect_value(RealTraits<WideReal>::from_long_double(c.value), c.m, c.e);
+  }
+  // The 56-bit Real rounds a long double's 64 bits once, to nearest, ties to
+  // even: 1 + 2^-56 is a tie (to 1), 1 + 2^-56 + 2^-63 is above it.
+  if (kLdBits >= 64) {
+    expect_value(RealTraits<Real>::from_long_double(1.0L + std::ldexp(1.0L, -56)), 1, 0);
+    expect_value(RealTraits<Real>::from_long_double(-(1.0L + std::ldexp(1.0L, -56) +
+                                                     std::ldexp(1.0L, -63))),
+                 -((mp::cpp_int(1) << 55) + 1), -55);
+  }
+  expect_value(RealTraits<Real>::from_long_double(-0.75L), -3, -2);
+  // Beyond the range: above raises, below is a zero of the value's sign
+  // (Boost's conversion kept the long double's exponent for these).
+  for (LD d : {std::ldexp(1.0L, 127), std::numeric_limits<LD>::max(),
+               std::numeric_limits<LD>::infinity(), std::numeric_limits<LD>::quiet_NaN()}) {
+    SCOPED_TRACE(static_cast<double>(d));
+    EXPECT_THROW(RealTraits<Real>::from_long_double(d), Failure);
+    EXPECT_THROW(RealTraits<Real>::from_long_double(-d), Failure);
+  }
+  for (LD d : {std::ldexp(1.0L, -129), 1e-300L, std::numeric_limits<LD>::denorm_min(), 0.0L}) {
+    SCOPED_TRACE(static_cast<double>(d));
+    const Real pos = RealTraits<Real>::from_long_double(d);
+    const Real neg = RealTraits<Real>::from_long_double(-d);
+    EXPECT_TRUE(pos.is_zero());
+    EXPECT_TRUE(neg.is_zero());
+    EXPECT_FALSE(std::signbit(pos.to_double()));
+    EXPECT_TRUE(std::signbit(neg.to_double()));
+  }
+  // A subnormal long double is below the range of a Real whose range ends
+  // at the long double's smallest normal number.
+  EXPECT_TRUE(RealTraits<WideReal>::from_long_double(std::numeric_limits<LD>::denorm_min())
+                  .is_zero());
+  if (std::numeric_limits<LD>::max_exponent - 1 <= 16383) {
+    expect_value(RealTraits<WideReal>::from_long_double(std::numeric_limits<LD>::min()), 1,
+                 std::numeric_limits<LD>::min_exponent - 1);
   }
 }
 
