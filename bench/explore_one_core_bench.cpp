@@ -59,7 +59,12 @@ int main() {
     return a;
   };
   const std::vector<std::string> lp = {"--ripple", "0.01", "--edge", "1000", "--stopband", "1050"};
+  const std::vector<std::string> cheb = {"design", "--type", "bandpass", "--response", "chebyshev",
+                                         "--ripple", "0.1", "--edge", "9MHz,11MHz", "--order", "25"};
   const Run runs[] = {
+      {"design --form best, Chebyshev band-pass order 25", with(cheb, {"--form", "best"})},
+      {"design --form best, the same, resonators 1 uH", with(cheb, {"--form", "best", "--resonator-inductance", "1uH"})},
+      {"explore, Chebyshev band-pass order 25", with({"explore", "--type", "bandpass", "--response", "chebyshev", "--ripple", "0.1", "--edge", "9MHz,11MHz", "--order", "25"}, {"--top", "1"})},
       {"explore, band-pass order 20, 1 thread", with(with({"explore"}, band), {"--order", "20", "--threads", "1", "--top", "0", "--json"})},
       {"explore, band-pass order 20, default threads", with(with({"explore"}, band), {"--order", "20", "--top", "0", "--json"})},
       {"design --removal best, band-pass order 20", with(with({"design"}, band), {"--order", "20", "--removal", "best"})},

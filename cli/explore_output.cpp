@@ -31,7 +31,8 @@ std::string explore_table_text(const ExploreResult& r, std::size_t top) {
                   ", both forms: " + std::to_string(r.candidates.size()) + " candidates, " +
                   std::to_string(realizable) + " realizable\n";
   if (!r.terminations_note.empty()) t += "Note: " + r.terminations_note + "\n";
-  if (r.band_orders > 0) {
+  if (!r.coupled_note.empty()) t += "Note: " + r.coupled_note + "\n";
+  if (r.band_orders > 0 || r.band_sampled) {
     std::size_t band = 0, other_load = 0;
     for (const Candidate& c : r.candidates) {
       band += c.band_form.empty() ? 0 : 1;

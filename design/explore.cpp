@@ -74,6 +74,24 @@ constexpr double kFailedOrderNs = 1.6e9;
 // (design/response_extras.cpp: its grids) per candidate, 350 ns each on
 // the dearest ladder.
 constexpr double kYieldEvaluationNs = 350.0;
+// A coupled-resonator candidate (its tuning, check and figures) by the
+// order of the band-pass prototype, on one core: the upper envelope of
+// the coupled-c and coupled-l designs of a 0.1 dB Chebyshev band-pass
+// (9 to 11 MHz) measured, order 8: 0.12 s, 13: 0.39, 17: 1.03, 21: 2.53,
+// 25: 5.2 (tuned or missing the requirement alike), with some 20 % to
+// spare.
+constexpr DegreeCost kCoupledCost[] = {
+    {2, 0.05e9}, {8, 0.15e9}, {13, 0.47e9}, {17, 1.25e9}, {21, 3.05e9}, {25, 6.25e9}};
+// An order of an equivalent band-pass ladder (its synthesis, Norton's
+// transformations, its dual, both figures), by the order of the
+// prototype, on one core: the upper envelope of those measured (explore
+// of an order-6 and an order-8 elliptic band-pass: 0.40 and 0.60 ms an
+// order; of 0.1 dB Chebyshev band-passes, 9 to 11 MHz, order 13: 0.55,
+// 17: 0.86, 21: 1.0, 25: 1.0, the last two mostly orders not realizable;
+// a realizable order 25, of 50 elements, taken as some 1.9 by the
+// elements' square from order 17), with some 20 % to spare.
+constexpr DegreeCost kBandLadderCost[] = {{2, 0.3e6}, {6, 0.5e6},  {8, 0.75e6}, {13, 0.8e6},
+                                          {17, 1.05e6}, {21, 1.6e6}, {25, 2.4e6}};
 
 template <std::size_t N>
 double order_cost_ns(const DegreeCost (&table)[N], int degree) {
@@ -300,6 +318,20 @@ void rank_candidates(std::vector<Candidate>& c, ExploreRank rank) {
   }
 }
 
+// The processing sequence of n orders: a fixed shuffle, so that a run cut
+// by its work bound keeps orders from all over the list, not its first
+// ones only.
+std::vector<std::size_t> processing_sequence(std::size_t n) {
+  std::vector<std::size_t> seq(n);
+  std::iota(seq.begin(), seq.end(), std::size_t{0});
+  SplitMix64 mix(0x5eed);
+  for (std::size_t i = n; i > 1; --i) {
+    const std::size_t j = static_cast<std::size_t>(mix.next() % i);
+    std::swap(seq[i - 1], seq[j]);
+  }
+  return seq;
+}
+
 // The equivalent band-pass ladders of a doubly terminated band-pass
 // design, each order shunt first and its dual, as `design --form NAME
 // --removal R` realizes them: from the prototype of the design as design
@@ -308,7 +340,13 @@ void rank_candidates(std::vector<Candidate>& c, ExploreRank rank) {
 // in band_orders, not listed); their function is the design's, which the
 // extraction's self-check holds each to, so the check of the design is
 // theirs.
-void add_band_candidates(const ExploreRequest& request, unsigned threads, ExploreResult& out) {
+//
+// Each order is charged kBandLadderCost by the prototype's order against
+// `budget_ns`, the work the run has left: when the orders would pass it, a
+// spread of them that keeps within it is looked at (a fixed shuffle's
+// first ones, in their own order), and band_sampled says so.
+void add_band_candidates(const ExploreRequest& request, unsigned threads, double budget_ns,
+                         ExploreResult& out) {
   if (!request.design || request.design->type != FilterType::kBandPass) return;
   DesignRequest d = *request.design;
   if (d.ladder.termination != Termination::kDouble) return;
@@ -325,7 +363,20 @@ void add_band_candidates(const ExploreRequest& request, unsigned threads, Explor
     if (e.kind() != FailureKind::kBadInput) throw;
     return;  // no zeros at 0 and infinity to order, or no design: no band ladders
   }
-  const BandOrders orders = band_orders(f, request.sample_seed);
+  BandOrders orders = band_orders(f, request.sample_seed);
+  const double per_order = order_cost_ns(kBandLadderCost, base.output.synthesis.order);
+  const double affordable = std::max(0.0, std::floor(budget_ns / per_order));
+  if (affordable < static_cast<double>(orders.orders.size())) {
+    const std::size_t n = static_cast<std::size_t>(affordable);
+    std::vector<std::size_t> picked = processing_sequence(orders.orders.size());
+    picked.resize(n);
+    std::sort(picked.begin(), picked.end());
+    std::vector<std::vector<int>> kept;
+    kept.reserve(n);
+    for (std::size_t i : picked) kept.push_back(std::move(orders.orders[i]));
+    orders.orders = std::move(kept);
+    orders.sampled = true;
+  }
   out.band_orders = orders.orders.size();
   out.band_sampled = orders.sampled;
   const DesignOutput& o = base.output;
@@ -384,8 +435,13 @@ void set_realized(Candidate& c, const DesignResult& r, const ElementRange& range
 // realizes them: tuned, checked against the requirement (their function
 // only approximately the design's). As with the equivalent ladders, only
 // those that can be had are listed: a band too wide for the form, or a
-// tuned ladder that misses the requirement, is left out.
-void add_coupled_candidates(const ExploreRequest& request, ExploreResult& out) {
+// tuned ladder that misses the requirement, is left out. Each is charged
+// kCoupledCost by the prototype's order `degree` against `budget_ns`, the
+// work the run has left, which it lowers: one that would pass it is not
+// designed, and coupled_note names it. For --form best (`for_best`) each is
+// charged twice: the top one is designed again as the result.
+void add_coupled_candidates(const ExploreRequest& request, int degree, bool for_best,
+                            double& budget_ns, ExploreResult& out) {
   if (!request.design || request.design->type != FilterType::kBandPass) return;
   const DesignRequest& asked = *request.design;
   const ResponseKind r = asked.response;
@@ -394,7 +450,14 @@ void add_coupled_candidates(const ExploreRequest& request, ExploreResult& out) {
         r == ResponseKind::kBessel || r == ResponseKind::kLegendre)) {
     return;
   }
+  std::vector<std::string> left_out;
   for (CouplingKind kind : {CouplingKind::kCapacitive, CouplingKind::kInductive}) {
+    const double cost = order_cost_ns(kCoupledCost, degree) * (for_best ? 2 : 1);
+    if (cost > budget_ns) {
+      left_out.push_back(coupled_form_name(kind));
+      continue;
+    }
+    budget_ns -= cost;
     DesignRequest d = asked;
     d.data_fil = false;
     d.ladder = order_ladder(d.ladder, {});
@@ -413,12 +476,19 @@ void add_coupled_candidates(const ExploreRequest& request, ExploreResult& out) {
     }
     out.candidates.push_back(std::move(cand));
   }
+  if (!left_out.empty()) {
+    out.coupled_note = left_out.size() == 1
+                           ? "form " + left_out[0] +
+                                 " left out: its design would pass the work bound of the run"
+                           : "forms " + left_out[0] + " and " + left_out[1] +
+                                 " left out: their designs would pass the work bound of the run";
+  }
 }
 
 // The candidates of a general design: both sides of its reflection zeros,
 // each in both forms, realized as `design --reflection-zeros SIDE --form
 // FORM` realizes them.
-ExploreResult explore_reflection_sides(const ExploreRequest& request) {
+ExploreResult explore_reflection_sides(const ExploreRequest& request, bool for_best) {
   const DesignRequest& asked = *request.design;
   if (asked.reflection_zeros) {
     raise_bad_input("explore lists both sides of the reflection zeros: " +
@@ -442,6 +512,7 @@ ExploreResult explore_reflection_sides(const ExploreRequest& request) {
                       quantity("points"));
     }
   }
+  int degree = 0;  // of the prototype, once one side is designed
   for (RootChoice side : {RootChoice::kMinimumPhase, RootChoice::kMaximumPhase}) {
     for (LadderForm form : kForms) {
       Candidate c;
@@ -458,6 +529,7 @@ ExploreResult explore_reflection_sides(const ExploreRequest& request) {
           c.reason = r.refusal;
         } else {
           out.NZ = r.output.synthesis.NZ;
+          degree = r.output.synthesis.order;
           set_realized(c, r, d.ladder.responses.range);
         }
       } catch (const NoPositiveLadder& f) {
@@ -469,11 +541,16 @@ ExploreResult explore_reflection_sides(const ExploreRequest& request) {
       out.candidates.push_back(std::move(c));
     }
   }
-  add_coupled_candidates(request, out);
-  add_band_candidates(request, std::max(1u, request.threads == 0
-                                                ? std::thread::hardware_concurrency()
-                                                : std::min(request.threads, kMaxExploreThreads)),
-                      out);
+  // The four designs charged as the general synthesis of their degree
+  // (the dearest, 25, when none could be had).
+  if (degree == 0) degree = 25;
+  double budget_ns = request.work_bound_ns - 4 * order_cost_ns(kGeneralCost, degree);
+  add_coupled_candidates(request, degree, for_best, budget_ns, out);
+  add_band_candidates(request,
+                      std::max(1u, request.threads == 0
+                                       ? std::thread::hardware_concurrency()
+                                       : std::min(request.threads, kMaxExploreThreads)),
+                      budget_ns, out);
   rank_candidates(out.candidates, request.rank);
   return out;
 }
@@ -620,20 +697,6 @@ struct OrderCharge {
   }
 };
 
-// The processing sequence of n orders: a fixed shuffle, so that a run cut
-// by its work bound keeps orders from all over the list, not its first
-// ones only.
-std::vector<std::size_t> processing_sequence(std::size_t n) {
-  std::vector<std::size_t> seq(n);
-  std::iota(seq.begin(), seq.end(), std::size_t{0});
-  SplitMix64 mix(0x5eed);
-  for (std::size_t i = n; i > 1; --i) {
-    const std::size_t j = static_cast<std::size_t>(mix.next() % i);
-    std::swap(seq[i - 1], seq[j]);
-  }
-  return seq;
-}
-
 namespace {
 
 // The function whose removal orders are the candidates. A doubly
@@ -678,17 +741,17 @@ CandidateFunction candidate_function(const ExploreRequest& request) {
   return c;
 }
 
-ExploreResult explore_candidates(const CandidateFunction& function);
+ExploreResult explore_candidates(const CandidateFunction& function, bool for_best);
 
 }  // namespace
 
 ExploreResult explore(const ExploreRequest& request) {
-  return explore_candidates(candidate_function(request));
+  return explore_candidates(candidate_function(request), false);
 }
 
 namespace {
 
-ExploreResult explore_candidates(const CandidateFunction& function) {
+ExploreResult explore_candidates(const CandidateFunction& function, bool for_best) {
   const ExploreRequest& request = function.request;
   if (request.design.has_value() == request.synth.has_value()) {
     raise_bad_input("explore needs requirements or a specification file, not both");
@@ -729,7 +792,7 @@ ExploreResult explore_candidates(const CandidateFunction& function) {
                     " are for design: explore compares the ladders of exact lossless parts");
   }
   if (request.design && !is_equal_ripple(request.design->response)) {
-    return explore_reflection_sides(request);
+    return explore_reflection_sides(request, for_best);
   }
 
   // The number of zeros, from the specification every order is made of.
@@ -818,11 +881,15 @@ ExploreResult explore_candidates(const CandidateFunction& function) {
     return o.refused;
   });
   std::size_t kept = 0;
-  for (double total = 0; kept < orders.size(); ++kept) {
-    total += charged[kept];
-    if (total > request.work_bound_ns) break;
+  double spent = 0;  // by the orders kept
+  for (; kept < orders.size(); ++kept) {
+    if (spent + charged[kept] > request.work_bound_ns) break;
+    spent += charged[kept];
   }
-  if (kept == 0) kept = 1;  // the first order, whatever its work
+  if (kept == 0) {
+    kept = 1;  // the first order, whatever its work
+    spent = charged[0];
+  }
   // A refusal of the run's own: that of the first order that meets one,
   // whatever the threads (the orders after it may not have been made).
   if (refused < kept) throw Failure(outcomes[refused].kind, outcomes[refused].line);
@@ -833,13 +900,16 @@ ExploreResult explore_candidates(const CandidateFunction& function) {
   for (std::size_t k = 0; k < kept; ++k) {
     for (Candidate& c : outcomes[k].candidates) out.candidates.push_back(std::move(c));
   }
-  add_coupled_candidates(request, out);
-  add_band_candidates(request, std::max(1u, std::min<unsigned>(
-                                                request.threads == 0
-                                                    ? std::thread::hardware_concurrency()
-                                                    : request.threads,
-                                                kMaxExploreThreads)),
-                      out);
+  // The coupled forms and the equivalent band-pass ladders get what the
+  // orders kept left of the bound.
+  double budget_ns = request.work_bound_ns - spent;
+  add_coupled_candidates(request, 2 * out.NZ + infinite_zeros, for_best, budget_ns, out);
+  add_band_candidates(request,
+                      std::max(1u, std::min<unsigned>(request.threads == 0
+                                                          ? std::thread::hardware_concurrency()
+                                                          : request.threads,
+                                                      kMaxExploreThreads)),
+                      budget_ns, out);
   rank_candidates(out.candidates, request.rank);
   return out;
 }
@@ -849,7 +919,7 @@ ExploreResult explore_candidates(const CandidateFunction& function) {
 DesignResult realize_best(const ExploreRequest& asked) {
   const CandidateFunction function = candidate_function(asked);
   const ExploreRequest& request = function.request;
-  const ExploreResult r = explore_candidates(function);
+  const ExploreResult r = explore_candidates(function, true);
   if (r.candidates.empty() || !r.candidates.front().realizable) {
     raise_bad_input(quantity("removal") + " best: no removal order gives every element above 0 (" +
                     std::to_string(r.orders) + " tried)");
@@ -866,6 +936,7 @@ DesignResult realize_best(const ExploreRequest& asked) {
         (*best.reflection_zeros == RootChoice::kMinimumPhase ? "minimum" : "maximum") +
         " phase, " + ladder_form_name(best.form) + " form: the best by " +
         explore_rank_name(request.rank) + " of both sides in both forms");
+    if (!r.coupled_note.empty()) result.output.synthesis.notes.push_back(r.coupled_note);
     return result;
   }
   std::size_t realizable = 0;
@@ -891,6 +962,7 @@ DesignResult realize_best(const ExploreRequest& asked) {
         (r.reflection_sides ? " sides" : " removal orders") + " in both forms, " +
         std::to_string(r.band_orders) + " orders of the equivalent band-pass ladders" +
         (r.band_sampled ? ", sampled" : "") + ")");
+    if (!r.coupled_note.empty()) result.output.synthesis.notes.push_back(r.coupled_note);
     return result;
   }
   if (request.design) {
@@ -909,7 +981,12 @@ DesignResult realize_best(const ExploreRequest& asked) {
       ladder_form_name(best.form) + " form: the best by " +
       explore_rank_name(request.rank) + " of " + std::to_string(realizable) +
       " realizable candidates (" + std::to_string(r.orders) + " removal orders" +
-      (r.sampled ? ", sampled" : "") + ", both forms)");
+      (r.sampled ? ", sampled" : "") + ", both forms" +
+      (r.band_sampled ? ", " + std::to_string(r.band_orders) +
+                            " orders of the equivalent band-pass ladders, sampled"
+                      : std::string()) +
+      ")");
+  if (!r.coupled_note.empty()) result.output.synthesis.notes.push_back(r.coupled_note);
   return result;
 }
 

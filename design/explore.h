@@ -131,6 +131,9 @@ struct ExploreResult {
   // they are a sample; the realizable ones are among the candidates.
   std::size_t band_orders = 0;
   bool band_sampled = false;
+  // Which coupled-resonator forms were not designed because they would
+  // have passed the work bound, one line; "" when none was left out.
+  std::string coupled_note;
   // What the candidates' terminations are, as design says it: equal by
   // default (the even order's function transformed), or why they could not
   // be had; "" otherwise.

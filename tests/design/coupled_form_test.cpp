@@ -5,7 +5,9 @@
 // name alone with the same elements.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 
 #include "analysis/band_plan.h"
@@ -133,6 +135,61 @@ TEST(CoupledForm, ExploreListsBothFormsAndDesignRebuildsThemByName) {
   for (const Candidate& c : explore(elliptic).candidates) {
     EXPECT_EQ(c.band_form.rfind("coupled", 0), std::string::npos) << c.band_form;
   }
+}
+
+// The coupled forms and the equivalent band-pass ladders are charged to
+// explore's work bound: a bound below the coupled designs leaves them out
+// and says so, and the band orders it affords are a sample of all of them.
+// --form best at order 25 (a coupled design there takes seconds, and the
+// top one is designed again) leaves out both instead of running past the
+// bound.
+TEST(CoupledForm, ExploreChargesCoupledFormsAndBandLaddersToItsWorkBound) {
+  ExploreRequest e;
+  e.design = all_pole_band_pass(ResponseKind::kChebyshev);
+  e.threads = 2;
+  const ExploreResult full = explore(e);
+  EXPECT_EQ(full.coupled_note, "");
+  ASSERT_GT(full.band_orders, 2u);
+  std::set<std::string> all_band;
+  for (const Candidate& c : full.candidates) {
+    if (!c.band_form.empty()) all_band.insert(c.band_form + candidate_removal_text(c));
+  }
+  {
+    // 1 ms: the removal order is kept whatever its work, little else.
+    ExploreRequest bounded = e;
+    bounded.work_bound_ns = 1e6;
+    const ExploreResult r = explore(bounded);
+    EXPECT_EQ(r.coupled_note,
+              "forms coupled-c and coupled-l left out: their designs would pass the work bound "
+              "of the run");
+    EXPECT_TRUE(r.band_sampled);
+    EXPECT_LT(r.band_orders, full.band_orders);
+    for (const Candidate& c : r.candidates) {
+      EXPECT_EQ(c.band_form.rfind("coupled", 0), std::string::npos) << c.band_form;
+      if (!c.band_form.empty()) {
+        EXPECT_EQ(all_band.count(c.band_form + candidate_removal_text(c)), 1u)
+            << c.band_form << " " << candidate_removal_text(c);
+      }
+    }
+  }
+
+  DesignRequest big;
+  big.type = FilterType::kBandPass;
+  big.edges_hz = {9e6, 11e6};
+  big.response = ResponseKind::kChebyshev;
+  big.approx.chebyshev = true;
+  big.approx.ripple_db = real_option<Real113>("ripple", "0.1");
+  big.approx.order = 25;
+  big.ladder.form_asked = parse_form("best");
+  ExploreRequest best;
+  best.design = big;
+  best.rank = ExploreRank::kBuildable;
+  const DesignResult got = realize_best(best);
+  const std::vector<std::string>& notes = got.output.synthesis.notes;
+  EXPECT_NE(std::find(notes.begin(), notes.end(),
+                      "forms coupled-c and coupled-l left out: their designs would pass the "
+                      "work bound of the run"),
+            notes.end());
 }
 
 }  // namespace
