@@ -37,6 +37,16 @@ constexpr double kPi = 3.14159265358979323846;
 
 double edge_hz(const Synthesis& s) { return s.edge_rad_s * (0.5 / kPi); }
 
+// The power of ten of hertz in a unit letter of the edge (H, K, M, G);
+// none for R (rad/s) or a letter that names no unit of hertz.
+std::optional<int> hertz_exponent(const std::string& letter) {
+  if (letter == "H") return 0;
+  if (letter == "K") return 3;
+  if (letter == "M") return 6;
+  if (letter == "G") return 9;
+  return std::nullopt;
+}
+
 // Hertz of a frequency in the unit of the edge, on the ladder's own scale.
 double hz_of(const Synthesis& s, double f) { return f / s.edge * edge_hz(s); }
 
@@ -56,12 +66,9 @@ FilterMasks lowpass_masks(const Synthesis& s, std::optional<double> ws,
   m.plot_max_hz = 10 * (ws ? hz_of(s, *ws) : edge_hz(s));
   m.detail_max_hz = 1.1 * edge_hz(s);
   m.edge_hz = edge_hz(s);
-  const std::optional<double> per = s.unit == "H"   ? std::optional<double>(1)
-                                    : s.unit == "K" ? std::optional<double>(1e3)
-                                    : s.unit == "M" ? std::optional<double>(1e6)
-                                    : s.unit == "G" ? std::optional<double>(1e9)
-                                                    : std::nullopt;
-  if (per) m.lowpass_centre_hz = s.edge * *per / 10;
+  if (const std::optional<int> e = hertz_exponent(s.unit)) {
+    m.lowpass_centre_hz = s.edge * std::pow(10.0, *e) / 10;
+  }
   return m;
 }
 
@@ -530,7 +537,7 @@ Real113 edge_radians(const Real113& edge, const std::string& letter) {
   const Real113 two_pi = Real113::from_backend(
       2 * boost::math::constants::pi<Real113::Backend>());
   Real113 per(1);
-  const int e = letter == "K" ? 3 : letter == "M" ? 6 : letter == "G" ? 9 : 0;
+  const int e = hertz_exponent(letter).value_or(0);
   for (int k = 0; k < e; ++k) per = per * Real113(10);
   return edge * per * two_pi;
 }
